@@ -1,0 +1,53 @@
+# Entry points for people and CI. Each target installs and configures what it needs.
+.PHONY: setup run test check-fast asan bench fuzz format format-check hooks tidy clean
+
+JOBS ?= $(shell nproc)
+
+setup:
+	tools/dev/setup.sh
+
+run: setup
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev --target quil
+	tools/dev/run.sh $(ARGS)
+
+test: setup
+	cmake --preset dev
+	cmake --build --preset dev -j$(JOBS)
+	ctest --preset dev -j$(JOBS)
+
+check-fast:
+	cmake --build --preset dev -j$(JOBS)
+	ctest --preset fast -j$(JOBS)
+
+asan: setup
+	cmake --preset asan
+	cmake --build --preset asan -j$(JOBS)
+	ctest --preset asan -j$(JOBS)
+
+bench: setup
+	cmake --preset release
+	cmake --build --preset release -j$(JOBS)
+	for b in build/release/bin/*_bench; do \
+	  $$b --benchmark_format=json --benchmark_out=$$b.json >/dev/null && bench/ratios.py < $$b.json; done
+
+fuzz: setup
+	cmake --preset fuzz && cmake --build --preset fuzz -j$(JOBS)
+	for f in build/fuzz/bin/*_fuzz; do \
+	  mkdir -p fuzz/corpus/$$(basename $$f); $$f -max_total_time=60 fuzz/corpus/$$(basename $$f); done
+
+FORMAT_FILES = git ls-files -- '*.h' '*.cc'
+format:
+	$(FORMAT_FILES) | xargs -r clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -r clang-format --dry-run --Werror
+
+tidy:
+	git diff --name-only HEAD -- '*.cc' | xargs -r clang-tidy -p build/dev
+
+hooks:
+	git config core.hooksPath tools/hooks
+
+clean:
+	rm -rf build

@@ -1,0 +1,7 @@
+# The outside libraries, found once and named by their imported targets. Their
+# include directories are system includes, so their headers don't trip our
+# warnings. tools/dev/setup.sh installs every one of them.
+find_package(Threads REQUIRED)
+find_package(Iconv REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
+find_package(SQLite3)

@@ -1,0 +1,52 @@
+# quil_module(NAME <name> SOURCES <files...> [DEPENDS <modules...>] [LIBS <targets...>]
+#             [INCLUDE_ROOT <dir>])
+#
+# One engine folder = one static library quil_<name>. Its public header is
+# <name>/<name>.h, found through the parent folder, so every include reads
+# "storage/storage.h"; tools/dev/check_includes.py keeps modules to each
+# other's public header.
+function(quil_module)
+  cmake_parse_arguments(ARG "" "NAME;INCLUDE_ROOT" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  add_library(quil_${ARG_NAME} STATIC ${ARG_SOURCES})
+  if(NOT ARG_INCLUDE_ROOT)
+    set(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  endif()
+  target_include_directories(quil_${ARG_NAME} PUBLIC ${ARG_INCLUDE_ROOT})
+  list(TRANSFORM ARG_DEPENDS PREPEND quil_)
+  target_link_libraries(quil_${ARG_NAME} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} PRIVATE quil_warnings)
+endfunction()
+
+# quil_test(<name> SOURCES <files...> LINK <targets...> [LABELS slow|gui|...])
+#
+# One test program per source folder. Every test case becomes its own CTest
+# test, so `ctest -R` picks one and a failure names it. Tests without a label
+# are "fast": `make check-fast` runs only those.
+function(quil_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main
+                                        quil_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS fast)
+  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quil_bench(<name> SOURCES <files...> LINK <targets...>)
+function(quil_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name}
+    PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main quil_warnings)
+endfunction()
+
+# quil_fuzz(<name> SOURCES <files...> LINK <targets...>) -- clang only, preset "fuzz".
+function(quil_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,13 @@
+// The platform layer: a small Win16-style API of our own (windows, messages,
+// timers, message boxes, files, clock) that the engine and the programs use
+// instead of the system. This is the one header they include.
+#pragma once
+
+#include "platform/api/clock.h"
+#include "platform/api/dialog.h"
+#include "platform/api/file.h"
+#include "platform/api/memory.h"
+#include "platform/api/messages.h"
+#include "platform/api/types.h"
+#include "platform/api/window.h"
+// test_hooks.h is included by tests only.
