@@ -24,13 +24,13 @@ enum {
 
 /* Text numbers with a meaning (others give an empty text). */
 enum {
-  kTextFirstDateError = 1,   /* 1-9: invalid date strings; 10-18: unparsable dates. */
+  kTextFirstDateError = 1, /* 1-9: invalid date strings; 10-18: unparsable dates. */
   kTextLastDateError = 18,
-  kTextFirstMonthName = 21,  /* January .. December, first letter capital. */
-  kTextFirstWeekdayName = 33,/* Sunday .. Saturday. */
-  kTextFirstMonthAbbrev = 41,/* JAN .. DEC, upper case. */
-  kTextListFaultTitle = 55,  /* Title of the linked-list fault report. */
-  kTextFirstListError = 68,  /* 68-74: item-list container errors. */
+  kTextFirstMonthName = 21,   /* January .. December, first letter capital. */
+  kTextFirstWeekdayName = 33, /* Sunday .. Saturday. */
+  kTextFirstMonthAbbrev = 41, /* JAN .. DEC, upper case. */
+  kTextListFaultTitle = 55,   /* Title of the linked-list fault report. */
+  kTextFirstListError = 68,   /* 68-74: item-list container errors. */
   kTextLastListError = 74,
 };
 

@@ -22,7 +22,7 @@ enum class StatusCode : std::uint8_t {
   kInvalidInput,  // a malformed expression, name or argument from a caller
   kBusy,          // another session holds what this call needs
   kOutOfMemory,
-  kReported,      // the cause is already in the session's warning list
+  kReported,  // the cause is already in the session's warning list
 };
 
 class [[nodiscard]] Status {

@@ -1,5 +1,284 @@
-// placeholder being written
+// The engine's C interface: every export of libquilbase.so with its
+// documented upper-case name and argument order, the ordinal of every export,
+// and the types shared with programs. This is the one engine header programs
+// include (with platform/platform.h for windows and device contexts).
+//
+// Conventions of every export: it returns 1, a handle or a count on success
+// and 0 on failure; nothing is ever thrown across this interface. A failure
+// is added to the calling session's warning list and delivered at once by
+// message box (caption "RDBMS") or by the session's warning procedure, unless
+// the session has switched immediate delivery off. Texts are zero-terminated
+// Windows-1252.
 #pragma once
-#include <cstdint>
+
+#include <stdint.h>
+
+#include "platform/api/types.h"
+
 #define QUIL_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Handles. 0 is never a valid handle.
+typedef uint16_t QXUSER;      // A session (DB_INIT).
+typedef uint16_t QXCATALOG;   // A catalog being defined (DB_CREATECATALOG).
+typedef uint16_t QXTABLEDEF;  // A table definition (DB_DEFINETABLE, DB_QXTABLEHANDLE).
+typedef uint16_t QXTABLE;     // An open table (DB_OPENTABLE).
+typedef uint16_t QXREPORT;    // A report (RPT_INIT).
+
+// The 48-bit real of the interface: byte 0 is the exponent with bias 129 (0
+// means the value 0); bytes 1..5 hold 39 bits of mantissa, least significant
+// byte first, with the sign in the top bit of byte 5. The value is
+// (-1)^sign * 2^(e - 129) * (1 + m / 2^39).
+typedef struct Real48 {
+  uint8_t bytes[6];
+} Real48;
+
+// Conversions between Real48 and double. RealFromDouble rounds to the
+// nearest 39-bit mantissa; magnitudes below the smallest Real48 become 0 and
+// magnitudes above the largest saturate to it (a Real48 has no infinity).
+QUIL_EXPORT double QUIL_REALTODOUBLE(Real48 value);
+QUIL_EXPORT Real48 QUIL_DOUBLETOREAL(double value);
+
+// The procedure that receives delivered warning text (DB_SETWARNINGPROC). The
+// text is valid only during the call.
+typedef void (*QXWARNINGPROC)(const char* text);
+
+// The ordinal of every export. Ordinals are fixed: programs written against
+// the ordinal table find the exports through QUIL_GetProcByOrdinal.
+enum QuilOrdinal {
+  QXORD_DB_INIT = 1,
+  QXORD_DB_SETWORKDIRECTORY = 2,
+  QXORD_DB_SETDEFAULTDATEFORMAT = 3,
+  QXORD_DB_SETNOTIFYWINDOW = 4,
+  QXORD_DB_SETWARNINGPROC = 5,
+  QXORD_DB_ENABLEERRORHANDLING = 6,
+  QXORD_DB_WARNING = 7,
+  QXORD_DB_CLEARWARNINGS = 8,
+  QXORD_DB_CREATECATALOG = 9,
+  QXORD_DB_DEFINETABLE = 10,
+  QXORD_DB_DEFINEDERIVEDTABLE = 11,
+  QXORD_DB_DEFINECOLUMN = 12,
+  QXORD_DB_DEFINEPK = 13,
+  QXORD_DB_DEFINEFK = 14,
+  QXORD_DB_DEFINEINDEX = 15,
+  QXORD_DB_SETCHARACTEROVERFLOWS = 16,
+  QXORD_DB_SETNUMERICOVERFLOWS = 17,
+  QXORD_DB_SETCONVERSIONERRORS = 18,
+  QXORD_DB_WRITECATALOG = 19,
+  QXORD_DB_WRITESCHEMATEXTFILE = 20,
+  QXORD_DB_LOADCATALOG = 21,
+  QXORD_DB_SETTABLEPATH = 22,
+  QXORD_DB_SETTABLEPATHALL = 23,
+  QXORD_DB_SETINDEXPATH = 24,
+  QXORD_DB_SETINDEXPATHALL = 25,
+  QXORD_DB_OPENCATALOG = 26,
+  QXORD_DB_UNLOADCATALOG = 27,
+  QXORD_DB_CREATEDERIVEDTABLE = 28,
+  QXORD_DB_OPENTABLE = 29,
+  QXORD_DB_OPENPHYSICALFILES = 30,
+  QXORD_DB_CLOSEPHYSICALFILES = 31,
+  QXORD_DB_SETORDER = 32,
+  QXORD_DB_IMPORTASCII = 33,
+  QXORD_DB_IMPORTASCIIDELIMITED = 34,
+  QXORD_DB_EXPORTASCII = 35,
+  QXORD_DB_EXPORTASCIIDELIMITED = 36,
+  QXORD_DB_ADDROW = 37,
+  QXORD_DB_DELETEROW = 38,
+  QXORD_DB_UPDATEROW = 39,
+  QXORD_DB_GETFIRSTROW = 40,
+  QXORD_DB_GETNEXTROW = 41,
+  QXORD_DB_GETTEXT = 42,
+  QXORD_DB_GETTEXTLENGTH = 43,
+  QXORD_DB_GETNUMROWS = 44,
+  QXORD_DB_GETNUMDELETIONS = 45,
+  QXORD_DB_GETINT = 46,
+  QXORD_DB_GETREAL = 47,
+  QXORD_DB_GETDATE = 48,
+  QXORD_DB_GETFORMATTEDDATE = 49,
+  QXORD_DB_NUMCOLUMNS = 50,
+  QXORD_DB_CLOSETABLE = 51,
+  QXORD_DB_BEGINWORK = 52,
+  QXORD_DB_COMMITWORK = 53,
+  QXORD_DB_ROLLBACKWORK = 54,
+  QXORD_DB_EXIT = 55,
+  QXORD_DB_ADDWARNING = 56,
+  QXORD_DB_LOADLISTBOX_TABLES = 57,
+  QXORD_DB_LOADLISTBOX_COLUMNS = 58,
+  QXORD_DB_DROPTABLE = 59,
+  QXORD_DB_COLUMNNAME = 60,
+  QXORD_DB_COLUMNWIDTH = 61,
+  QXORD_DB_GETREFSIZE = 62,
+  QXORD_DB_MAKEROWREF = 63,
+  QXORD_DB_GETROWBYREF = 64,
+  QXORD_DB_GETPREVROW = 65,
+  QXORD_DB_GETLASTROW = 66,
+  QXORD_DB_GETTEXT_POS = 67,
+  QXORD_DB_GETTEXTLENGTH_POS = 68,
+  QXORD_DB_COLUMNTYPE = 69,
+  QXORD_DB_COLUMNPOS = 70,
+  QXORD_DB_TABLETYPE = 71,
+  QXORD_DB_UPDATEROWS = 72,
+  QXORD_DB_DELETEROWS = 73,
+  QXORD_DB_GETFIRSTROWWHERE = 74,
+  QXORD_DB_GETLASTROWWHERE = 75,
+  QXORD_DB_GETNEXTROWWHERE = 76,
+  QXORD_DB_GETPREVROWWHERE = 77,
+  QXORD_DB_DO = 78,
+  QXORD_DB_TRANSACTIONINPROGRESS = 79,
+  QXORD_DB_QUALIFIEDCOLUMNNAME = 80,
+  QXORD_DB_QXTABLEHANDLE = 81,
+  QXORD_DB_QXNUMCOLUMNS = 82,
+  QXORD_DB_QXCOLNAME = 83,
+  QXORD_DB_QXCOLWIDTH = 84,
+  QXORD_DB_QXQUALIFIEDCOLNAME = 85,
+  QXORD_DB_QXCOLTYPE = 86,
+  QXORD_DB_QXCOLDECIMALS = 87,
+  QXORD_DB_CLOSECATALOG = 88,
+  QXORD_DB_QXCOLPOS = 89,
+  QXORD_DB_TABLETOLISTBOX = 90,
+  QXORD_DB_DATATOLISTBOX = 91,
+  QXORD_DB_IMPORTDBASE = 92,
+  QXORD_DB_EDITATTACH = 93,
+  QXORD_DB_EDITDETACH = 94,
+  QXORD_DB_EDITSDETACH = 95,
+  QXORD_DB_EDITSADDTOTABLE = 96,
+  QXORD_DB_EDITSUPDATEROW = 97,
+  QXORD_DB_EDITSFROMROW = 98,
+  QXORD_DB_GETLBITEMLENGTH = 99,
+  QXORD_DB_GETLBITEM = 100,
+  QXORD_DB_EDITSCLEAR = 101,
+  QXORD_DB_CREATESNAPSHOTTABLE = 102,
+  QXORD_DB_IMPORTFROM = 103,
+  QXORD_DB_IMPORTROW = 104,
+  QXORD_DB_CREATEINDEX = 105,
+  QXORD_DB_DROPINDEX = 106,
+  QXORD_DB_ERASESNAPSHOTTABLE = 107,
+  QXORD_DB_COLUMNTOCOMBOBOX = 108,
+  QXORD_DB_DATACOLTOCOMBOBOX = 109,
+  QXORD_DB_PRINTSCHEMATEXT = 110,
+  QXORD_DB_VALIDDATEFORMAT = 111,
+  QXORD_DB_VALIDDATE = 112,
+  QXORD_DB_VALIDDEFAULTDATE = 113,
+  QXORD_DB_GETDEFAULT_POS = 114,
+  QXORD_DB_BUFFERADD = 120,
+  QXORD_DB_BUFFERUPDATE = 121,
+  QXORD_DB_BUFFERCLEAR = 122,
+  QXORD_DB_PUTTEXT = 123,
+  QXORD_DB_GETLOGICAL = 124,
+  QXORD_DB_PUTLOGICAL = 125,
+  QXORD_DB_GETBINARY = 126,
+  QXORD_DB_PUTBINARY = 127,
+  QXORD_DB_PUTREAL = 128,
+  QXORD_DB_GETBINARYLENGTH = 129,
+  QXORD_DB_CLEARCOLUMN = 130,
+  QXORD_DB_PUTDATE = 131,
+  QXORD_DB_PACK = 132,
+  QXORD_DB_REINDEX = 133,
+  QXORD_DB_QXGETUSERID = 134,
+  QXORD_DB_DELETEROW_C = 200,
+  QXORD_DB_GETNUMROWS_C = 201,
+  QXORD_DB_GETNUMDELETIONS_C = 202,
+  QXORD_DB_GETINT_C = 203,
+  QXORD_DB_GETTEXTLENGTH_C = 204,
+  QXORD_DB_GETTEXTLENGTH_POS_C = 205,
+  QXORD_DB_GETFIRSTROW_C = 206,
+  QXORD_DB_GETLASTROW_C = 207,
+  QXORD_DB_GETNEXTROW_C = 208,
+  QXORD_DB_GETPREVROW_C = 209,
+  QXORD_DB_GETFIRSTROWWHERE_C = 210,
+  QXORD_DB_GETLASTROWWHERE_C = 211,
+  QXORD_DB_GETNEXTROWWHERE_C = 212,
+  QXORD_DB_GETPREVROWWHERE_C = 213,
+  QXORD_DB_TABLETYPE_C = 214,
+  QXORD_DB_COLUMNPOS_C = 215,
+  QXORD_DB_COLUMNTYPE_C = 216,
+  QXORD_DB_COLUMNWIDTH_C = 217,
+  QXORD_RPT_INIT = 301,
+  QXORD_RPT_DESTROY = 302,
+  QXORD_RPT_CREATEGROUP = 303,
+  QXORD_RPT_SETPAGESIZE = 304,
+  QXORD_RPT_SETSECTIONSIZE = 305,
+  QXORD_RPT_SETBREAKBEFORE = 306,
+  QXORD_RPT_SETBREAKAFTER = 307,
+  QXORD_RPT_SETDLGTEXT = 308,
+  QXORD_RPT_ADDLINE = 309,
+  QXORD_RPT_ADDRECT = 310,
+  QXORD_RPT_ADDCIRCLE = 311,
+  QXORD_RPT_ADDBITMAP = 312,
+  QXORD_RPT_ADDTEXT = 313,
+  QXORD_RPT_ADDDBCOL = 314,
+  QXORD_RPT_ADDPAGENUM = 315,
+  QXORD_RPT_ADDDATE = 316,
+  QXORD_RPT_ADDTIME = 317,
+  QXORD_RPT_ADDSUM = 318,
+  QXORD_RPT_ADDCOUNT = 319,
+  QXORD_RPT_ADDAVG = 320,
+  QXORD_RPT_ADDMIN = 321,
+  QXORD_RPT_ADDMAX = 322,
+  QXORD_RPT_ADDUSERFUNC = 323,
+  QXORD_RPT_PRINTREPORT = 324,
+  QXORD_RPT_NEXTPAGE = 325,
+  QXORD_RPT_OPENCATALOG = 351,
+  QXORD_RPT_CLOSECATALOG = 352,
+  QXORD_RPT_EXITDATABASE = 353,
+  QXORD_RPT_SETORDER = 354,
+  QXORD_RPT_IMPORTSNAPSHOT = 355,
+  QXORD_RPT_CREATESNAPSHOTTABLE = 356,
+  QXORD_RPT_DROPTABLE = 357,
+  QXORD_WEP = 358,
+};
+
+// The address of the export with `ordinal`, or a null pointer for an ordinal
+// that is not assigned or whose export this build does not provide. Cast it
+// to the export's type.
+QUIL_EXPORT void* QUIL_GetProcByOrdinal(uint16_t ordinal);
+
+// Sessions, users and warnings.
+
+// Opens a session for `user_id` (1 to 8 of "0"-"9", "@", "A"-"Z", "_",
+// "a"-"z"; unique without regard to case). `session_code` must be 0. Returns
+// the user handle, or 0 after a message box that says why.
+QUIL_EXPORT QXUSER DB_INIT(const char* user_id, int16_t session_code);
+// Ends a session: closes its tables, releases the catalogs no other session
+// holds, rolls back an open transaction. An unknown handle is ignored.
+QUIL_EXPORT void DB_EXIT(QXUSER user);
+// Sets the directory for temporary files; it must be writable.
+QUIL_EXPORT int16_t DB_SETWORKDIRECTORY(QXUSER user, const char* directory);
+// Sets the date picture used where a call gives none ("" means "YYYYMMDD").
+QUIL_EXPORT int16_t DB_SETDEFAULTDATEFORMAT(QXUSER user, const char* format);
+// Sets the window that receives busy notifications; 0 switches them off.
+QUIL_EXPORT int16_t DB_SETNOTIFYWINDOW(QXUSER user, HWND window);
+// Sets the procedure that receives delivered warnings; null means a box.
+QUIL_EXPORT int16_t DB_SETWARNINGPROC(QXUSER user, QXWARNINGPROC procedure);
+// Non-zero: deliver every failure at once (the default). 0: keep warnings
+// until DB_WARNING or DB_CLEARWARNINGS.
+QUIL_EXPORT void DB_ENABLEERRORHANDLING(QXUSER user, int16_t on);
+// Delivers the warning list now and clears it.
+QUIL_EXPORT void DB_WARNING(QXUSER user);
+QUIL_EXPORT void DB_CLEARWARNINGS(QXUSER user);
+// Adds `text` as a new warning entry (not delivered until the next flush).
+QUIL_EXPORT void DB_ADDWARNING(QXUSER user, const char* text);
+// Copies the session's user id into `user_id` (room for 9 bytes).
+QUIL_EXPORT int16_t DB_QXGETUSERID(QXUSER user, char* user_id);
+
+// Dates. Message buffers hold 256 bytes; each call copies its message there
+// (empty on success) when the buffer is not null.
+
+// 1 when `picture` is a valid date picture.
+QUIL_EXPORT int16_t DB_VALIDDATEFORMAT(const char* picture, char* message);
+// 1 when `date` reads as a valid date through `picture`.
+QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* picture, char* message);
+// As DB_VALIDDATE with the session's default picture.
+QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* message);
+
+// Extensions used by the quil command; not part of the ordinal table.
+// Reads `text` through `picture` (null or "" for the session's default) and
+// writes the date string "YYYYMMDD" into `date_string` (9 bytes).
+QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* picture,
+                                   char* date_string, char* message);
+// Writes the date string "YYYYMMDD" as `picture` shows it into `text` (256
+// bytes).
+QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture, char* text,
+                                    char* message);
+
+// The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

@@ -12,6 +12,8 @@ MessageBoxRecorder::MessageBoxRecorder() {
   });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook({}); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+  SetMessageBoxHook({});
+}
 
 }  // namespace quil::test

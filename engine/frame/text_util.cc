@@ -1,0 +1,33 @@
+#include "frame/text_util.h"
+
+#include <cstring>
+
+namespace quil {
+
+std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
+  const std::string placeholder = "{" + std::string(key) + "}";
+  std::string out(pattern);
+  for (std::size_t at = out.find(placeholder); at != std::string::npos;
+       at = out.find(placeholder, at + value.size())) {
+    out.replace(at, placeholder.size(), value);
+  }
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+void CopyOut(std::string_view text, char* out, std::size_t room) {
+  if (out == nullptr || room == 0) return;
+  const std::size_t n = text.size() < room - 1 ? text.size() : room - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace quil

@@ -1,0 +1,79 @@
+// The quil command as a person runs it: arguments in, text and an exit
+// status out.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;  // Standard output and standard error, in order.
+};
+
+Run Quil(const std::string& args) {
+  Run run;
+  const std::string command = std::string(QUIL_BINARY) + " " + args + " 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 512> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+TEST(QuilCommand, DateReadsThroughAPictureAndReformats) {
+  struct Case {
+    const char* args;
+    int status;
+    std::string out;
+  };
+  const Case kCases[] = {
+      {"date DD/MM/YYYY 27/03/1993", 0, "19930327\n"},
+      {"date DDMMYY 010203", 0, "20030201\n"},
+      {"date --to 'D~ Mmmm YYYY' YYMMDD 930327", 0, "27th March 1993\n"},
+      {"date --to MMM YYYYMMDD 20241231", 0, "DEC\n"},
+      {"date DD/MM/YYYY 31/04/2024", 1, "April, June, September and November have only 30 days.\n"},
+      {"date MM/DD/YYYY 3/4/2001", 1, "The date does not match the date format.\n"},
+      {"date DM 111", 1,
+       "Date format string \"DM\" may produce ambiguous dates (e.g. does 111 = 1 11 or 11 1). "
+       "Use multiple \"D\" or \"M\" symbols or some delimiting text between the symbols.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Run run = Quil(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(QuilCommand, UsageErrorsExitWithTwoAndHelpWithZero) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* starts_with;
+  };
+  const Case kCases[] = {
+      {"", 2, "usage: quil COMMAND"},
+      {"--help", 0, "usage: quil COMMAND"},
+      {"frobnicate", 2, "quil: unknown command \"frobnicate\""},
+      {"date --help", 0, "usage: quil date"},
+      {"date YYYYMMDD", 2, "quil date: expected PICTURE and DATE"},
+      {"date --to", 2, "quil date: --to needs a picture"},
+      {"date --bogus YYYYMMDD 19930327", 2, "quil date: unknown option --bogus"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Run run = Quil(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.out.starts_with(c.starts_with)) << run.out;
+  }
+}
+
+}  // namespace
