@@ -1,7 +1,7 @@
 // Library start and exit of libquilbase.so.
 #include "include/quilbase.h"
 
-#include "frame/library.h"
+#include "frame/frame.h"
 
 namespace {
 

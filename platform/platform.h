@@ -3,6 +3,7 @@
 // instead of the system. This is the one header they include.
 #pragma once
 
+#include "platform/api/charset.h"
 #include "platform/api/clock.h"
 #include "platform/api/dialog.h"
 #include "platform/api/file.h"

@@ -1,8 +1,8 @@
 // The process's open-file limit. Programs ask for 200 files; on Linux that is
 // the soft RLIMIT_NOFILE, raised up to the hard limit when it is lower.
-#include <sys/resource.h>
-
 #include <algorithm>
+
+#include <sys/resource.h>
 
 #include "platform/api/file.h"
 

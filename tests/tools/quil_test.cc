@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct QuilRun {
   int status = -1;
   std::string out;  // Standard output and standard error, in order.
 };
 
-Run Quil(const std::string& args) {
-  Run run;
+QuilRun Quil(const std::string& args) {
+  QuilRun run;
   const std::string command = std::string(QUIL_BINARY) + " " + args + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -47,7 +47,7 @@ TEST(QuilCommand, DateReadsThroughAPictureAndReformats) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args);
-    const Run run = Quil(c.args);
+    const QuilRun run = Quil(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
   }
@@ -70,7 +70,7 @@ TEST(QuilCommand, UsageErrorsExitWithTwoAndHelpWithZero) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args);
-    const Run run = Quil(c.args);
+    const QuilRun run = Quil(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(run.out.starts_with(c.starts_with)) << run.out;
   }

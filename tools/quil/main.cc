@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/platform.h"
 
 namespace quil::cli {
 namespace {
@@ -54,6 +55,9 @@ int Main(std::span<const std::string_view> args) {
 }  // namespace quil::cli
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+  // The terminal speaks UTF-8; the engine's texts are Windows-1252.
+  std::vector<std::string> ansi;
+  for (int i = 1; i < argc; ++i) ansi.push_back(AnsiFromUtf8(argv[i]));
+  const std::vector<std::string_view> args(ansi.begin(), ansi.end());
   return quil::cli::Main(args);
 }

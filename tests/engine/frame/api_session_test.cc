@@ -5,8 +5,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "platform/api/test_hooks.h"
@@ -269,14 +267,15 @@ TEST_F(SessionTest, WorkDirectoryProbeLeavesNothingBehind) {
 
 TEST_F(SessionTest, AWorkDirectoryThatCannotTakeAFileIsInvalidButStaysStored) {
   test::TempDir dir;
-  const QXUSER user = Open("ro");
+  test::WriteFile(dir.path() / "plain", "not a directory");
+  const QXUSER user = Open("notdir");
   DB_ENABLEERRORHANDLING(user, 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // No write bit: refused even for root.
-  EXPECT_EQ(DB_SETWORKDIRECTORY(user, dir.path().c_str()), 0);
-  chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(FindSession(user)->work_directory(), dir.dir());
-  EXPECT_EQ(FindSession(user)->warnings().text(), "Directory \"" + dir.dir() + "\" is invalid." +
-                                                      kRule + "Error in \"DB_SetWorkDirectory\".");
+  const std::string given = dir.file("plain");
+  EXPECT_EQ(DB_SETWORKDIRECTORY(user, given.c_str()), 0);
+  EXPECT_EQ(FindSession(user)->work_directory(), given + "/");
+  EXPECT_EQ(FindSession(user)->warnings().text(),
+            "Directory \"" + given + "/\" is invalid." + kRule +
+                "Error in \"DB_SetWorkDirectory\".");
 }
 
 TEST_F(SessionTest, DefaultDateFormatStartsAsYyyymmddAndEmptyRestoresIt) {
