@@ -90,7 +90,7 @@ static_assert([] {
 }  // namespace
 
 extern "C" char* QuilToolGetText(char* buffer, int16_t number) {
-  std::string_view found;
+  std::string_view found = "";
   for (const auto& t : kTexts) {
     if (t.number == number) {
       found = t.text;

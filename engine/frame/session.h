@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ namespace quil::frame {
 
 // The procedure that receives delivered warning text.
 using WarningProc = void (*)(const char* text);
+
+// State a module above the frame keeps per session (the storage layer's
+// transaction journal). The session owns it and destroys it with itself.
+class SessionPart {
+ public:
+  virtual ~SessionPart() = default;
+};
 
 class Session : public HandleRecord {
  public:
@@ -51,6 +59,9 @@ class Session : public HandleRecord {
 
   bool in_transaction() const { return in_transaction_; }
   void set_in_transaction(bool on) { in_transaction_ = on; }
+  // The transaction journal; null until the storage layer makes one.
+  SessionPart* journal() const { return journal_.get(); }
+  void set_journal(std::unique_ptr<SessionPart> journal) { journal_ = std::move(journal); }
 
   HandleList& loaded_catalogs() { return loaded_catalogs_; }
   HandleList& created_catalogs() { return created_catalogs_; }
@@ -76,6 +87,7 @@ class Session : public HandleRecord {
   WarningList warnings_;
   bool error_switch_ = true;
   bool in_transaction_ = false;
+  std::unique_ptr<SessionPart> journal_;
   HandleList loaded_catalogs_{10};
   HandleList created_catalogs_{10};
   HandleList open_tables_{20};

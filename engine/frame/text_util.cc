@@ -6,11 +6,17 @@ namespace quil {
 
 std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
   const std::string placeholder = "{" + std::string(key) + "}";
-  std::string out(pattern);
-  for (std::size_t at = out.find(placeholder); at != std::string::npos;
-       at = out.find(placeholder, at + value.size())) {
-    out.replace(at, placeholder.size(), value);
+  // Built anew rather than replaced in place: a value that itself holds the
+  // placeholder is never filled again.
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = pattern.find(placeholder); at != std::string_view::npos;
+       at = pattern.find(placeholder, from)) {
+    out.append(pattern.substr(from, at - from));
+    out.append(value);
+    from = at + placeholder.size();
   }
+  out.append(pattern.substr(from));
   return out;
 }
 

@@ -1,0 +1,28 @@
+// Date pictures and date texts from users: the picture check, the formatter
+// and the parser on arbitrary bytes, and the storage text reader. The input
+// is split at its first NUL into a picture and a text (dates, if 8 bytes);
+// the sanitizers judge.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "storage/storage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string_view picture = input.substr(0, split);
+  const std::string_view text = split == std::string_view::npos ? input : input.substr(split + 1);
+  const int pivot = size > 0 ? data[0] % 101 : 10;
+
+  (void)quil::storage::ValidatePicture(picture);
+  (void)quil::storage::FormatDate(text, picture);
+  (void)quil::storage::FormatDate("19990321", picture);
+  (void)quil::storage::FormatDate("15821010", picture);
+  (void)quil::storage::ParseDate(text, picture, pivot);
+  (void)quil::storage::ParseStorageDateText(text);
+  (void)quil::storage::DayCount(text);
+  (void)quil::storage::WeekdayName(text);
+  (void)quil::storage::StorageTextToDateString(text);
+  return 0;
+}
