@@ -12,13 +12,13 @@ QUIL_PLATFORM_EXPORT DWORD GetTickCount();
 QUIL_PLATFORM_EXPORT DWORD GetCurrentTime();
 
 struct LocalDateTime {
-  int year = 0;    // Four digits.
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;  // 0..59
-  int second = 0;  // 0..59
-  int weekday = 0; // 0 Sunday .. 6 Saturday
+  int year = 0;     // Four digits.
+  int month = 0;    // 1..12
+  int day = 0;      // 1..31
+  int hour = 0;     // 0..23
+  int minute = 0;   // 0..59
+  int second = 0;   // 0..59
+  int weekday = 0;  // 0 Sunday .. 6 Saturday
 };
 // The local date and time (of the virtual clock while one is set).
 QUIL_PLATFORM_EXPORT LocalDateTime GetLocalDateTime();

@@ -12,7 +12,7 @@
 // box and returns its answer. Passing an empty function removes the hook.
 struct MessageBoxCall {
   HWND owner;
-  std::string text;     // Windows-1252, as the caller passed it.
+  std::string text;  // Windows-1252, as the caller passed it.
   std::string caption;
   UINT flags = 0;
 };
@@ -20,9 +20,14 @@ using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 QUIL_PLATFORM_EXPORT void SetMessageBoxHook(MessageBoxHook hook);
 
 // The virtual clock. While it is on, GetTickCount and GetLocalDateTime read
-// it instead of the system, GetMessage never blocks on real time (it fails
-// the test with a message instead of hanging when nothing could ever arrive),
-// and AdvanceVirtualClock moves time on, making due timers fire.
+// it instead of the system, and AdvanceVirtualClock moves time on, making due
+// timers fire. GetMessage never blocks on real time: on an empty queue it
+// moves the virtual clock on to the next timer that could answer it, and when
+// nothing could ever arrive it says so on standard error and returns 0 as for
+// WM_QUIT instead of hanging. Switching the clock keeps every timer's
+// remaining time. SetVirtualLocalDateTime sets the date and time the virtual
+// clock shows now (an impossible date is ignored); turning the clock on
+// without it starts from the system's local time.
 QUIL_PLATFORM_EXPORT void UseVirtualClock(bool on);
 QUIL_PLATFORM_EXPORT void AdvanceVirtualClock(DWORD milliseconds);
 QUIL_PLATFORM_EXPORT void SetVirtualLocalDateTime(int year, int month, int day, int hour,

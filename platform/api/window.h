@@ -43,7 +43,15 @@ inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 inline constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
-inline constexpr int CW_USEDEFAULT = static_cast<int>(0x8000);
+// Extended window styles.
+inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
+
+inline constexpr int CW_USEDEFAULT = -32768;  // The 16-bit 0x8000.
+
+// WM_SIZE's WPARAM.
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 // Offsets of GetWindowWord / GetWindowLong beyond the extra bytes.
 inline constexpr int GWL_WNDPROC = -4;
@@ -52,6 +60,9 @@ inline constexpr int GWW_HWNDPARENT = -8;
 inline constexpr int GWW_ID = -12;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
+// The pointer-sized slot of GetWindowLongPtr / SetWindowLongPtr, where a
+// window keeps its state object (0 until set).
+inline constexpr int GWLP_USERDATA = -21;
 // Offsets of GetClassWord / GetClassLong.
 inline constexpr int GCW_HBRBACKGROUND = -10;
 inline constexpr int GCW_HCURSOR = -12;
@@ -134,10 +145,21 @@ QUIL_PLATFORM_EXPORT BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance)
 QUIL_PLATFORM_EXPORT BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name,
                                        WNDCLASS* window_class);
 
-// Windows. CreateWindow sends WM_NCCREATE and WM_CREATE (a return of 0 or -1
-// respectively destroys the window and yields no handle); DestroyWindow
-// destroys the children first and sends WM_DESTROY then WM_NCDESTROY.
-// For a child window `menu` carries the child's id.
+// Windows. CreateWindow sends WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE, then
+// WM_PARENTNOTIFY to the parent of a child, then shows a WS_VISIBLE window
+// (WM_SHOWWINDOW). FALSE from WM_NCCREATE destroys the window with
+// WM_NCDESTROY alone; -1 from WM_CREATE destroys it as DestroyWindow does;
+// either way no handle is returned. CW_USEDEFAULT in x or width gives an
+// overlapped window a default position or size (y or height are then
+// ignored) and a child or pop-up 0. For a child window `menu` carries the
+// child's id; for any other window `parent` names its owner.
+//
+// DestroyWindow destroys the windows the window owns, hides it, sends
+// WM_DESTROY to it and then to its children (parents before children), then
+// WM_NCDESTROY to the children before the window itself (children first).
+// Its timers die with it and messages posted to it are dropped. A window may
+// destroy itself from inside its own procedure; afterwards its handle fails
+// IsWindow, and a handle is never reused for 16 destructions of its slot.
 QUIL_PLATFORM_EXPORT HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x,
                                        int y, int width, int height, HWND parent, HMENU menu,
                                        HINSTANCE instance, void* param);
@@ -157,6 +179,22 @@ QUIL_PLATFORM_EXPORT LONG GetWindowLong(HWND hwnd, int offset);
 QUIL_PLATFORM_EXPORT LONG SetWindowLong(HWND hwnd, int offset, LONG value);
 QUIL_PLATFORM_EXPORT WORD GetClassWord(HWND hwnd, int offset);
 QUIL_PLATFORM_EXPORT LONG GetClassLong(HWND hwnd, int offset);
+QUIL_PLATFORM_EXPORT WORD SetClassWord(HWND hwnd, int offset, WORD value);
+QUIL_PLATFORM_EXPORT LONG SetClassLong(HWND hwnd, int offset, LONG value);
+// GWLP_USERDATA holds a pointer-sized value; any other offset is passed on to
+// GetWindowLong / SetWindowLong.
+QUIL_PLATFORM_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int offset);
+QUIL_PLATFORM_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int offset, LONG_PTR value);
+
+// Window procedures as 32-bit tokens. GWL_WNDPROC and GCL_WNDPROC read and
+// take tokens, never addresses: a program subclasses a window with
+// SetWindowLong(hwnd, GWL_WNDPROC, MakeProcToken(&MyProc)) and passes the
+// previous token to CallWindowProc. MakeProcToken gives the same token for the
+// same procedure every time; CallWindowProc with an unknown token returns 0
+// and calls nothing.
+QUIL_PLATFORM_EXPORT LONG MakeProcToken(WNDPROC proc);
+QUIL_PLATFORM_EXPORT LRESULT CallWindowProc(LONG proc_token, HWND hwnd, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
 
 QUIL_PLATFORM_EXPORT BOOL SetWindowText(HWND hwnd, LPCSTR text);
 QUIL_PLATFORM_EXPORT int GetWindowText(HWND hwnd, LPSTR buffer, int size);
@@ -165,6 +203,11 @@ QUIL_PLATFORM_EXPORT BOOL ShowWindow(HWND hwnd, int command);
 QUIL_PLATFORM_EXPORT BOOL IsWindowVisible(HWND hwnd);
 QUIL_PLATFORM_EXPORT BOOL EnableWindow(HWND hwnd, BOOL enable);
 QUIL_PLATFORM_EXPORT BOOL IsWindowEnabled(HWND hwnd);
+// Position and size: a child's in its parent's client coordinates, any other
+// window's on the screen. WM_MOVE and WM_SIZE follow a change of either.
+QUIL_PLATFORM_EXPORT BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+QUIL_PLATFORM_EXPORT BOOL GetWindowRect(HWND hwnd, RECT* rect);  // On the screen.
+QUIL_PLATFORM_EXPORT BOOL GetClientRect(HWND hwnd, RECT* rect);  // From (0, 0).
 
 // Messages. SendMessage calls the window's procedure at once and returns its
 // result; PostMessage queues the message for GetMessage / PeekMessage.
@@ -180,9 +223,18 @@ QUIL_PLATFORM_EXPORT BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_first, UI
 QUIL_PLATFORM_EXPORT LRESULT DispatchMessage(const MSG* msg);
 QUIL_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* msg);
 
+// Waiting messages come out in this order: posted messages (oldest first),
+// then WM_QUIT once PostQuitMessage has been called, then due timers. A
+// non-null `hwnd` filter takes the messages of that window and of its
+// descendants.
+//
 // Timers. A timer posts WM_TIMER to its window (or calls `proc`) each time
 // its interval has passed on the layer's clock; at most one WM_TIMER of a
-// timer waits in the queue at a time, as on the original.
+// timer waits in the queue at a time, as on the original. The ticks keep to
+// the timer's own period however late the queue is read. A window timer's id
+// is the caller's (at most 0xFFFF, since it travels in WPARAM; setting it again
+// restarts the timer); a timer without a window gets a fresh id, which
+// SetTimer returns.
 QUIL_PLATFORM_EXPORT UINT SetTimer(HWND hwnd, UINT id, UINT elapse_ms, TIMERPROC proc);
 QUIL_PLATFORM_EXPORT BOOL KillTimer(HWND hwnd, UINT id);
 
@@ -203,3 +255,6 @@ QUIL_PLATFORM_EXPORT HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 QUIL_PLATFORM_EXPORT HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 QUIL_PLATFORM_EXPORT HCURSOR SetCursor(HCURSOR cursor);
 QUIL_PLATFORM_EXPORT HCURSOR GetCursor();
+// Raises (TRUE) or lowers (FALSE) the cursor's display count and returns the
+// new count; the cursor shows while the count is 0 or more.
+QUIL_PLATFORM_EXPORT int ShowCursor(BOOL show);
