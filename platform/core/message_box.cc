@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/api/charset.h"
 #include "platform/api/dialog.h"
 #include "platform/api/test_hooks.h"
 #include "platform/core/core.h"
@@ -18,27 +19,6 @@ MessageBoxHook& Hook() {
   static MessageBoxHook hook;
   return hook;
 }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Code points of 0x80-0x9F; 0 where the code page defines no character.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
-};
 
 LPCSTR TextOrEmpty(LPCSTR text) {
   return text == nullptr ? "" : text;
@@ -65,25 +45,10 @@ int DefaultButton(UINT flags) {
   return index < set.count ? set.buttons[index] : set.buttons[0];
 }
 
-std::string Cp1252ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x80 && byte < 0xA0) {
-      const char16_t c = kHighControls[byte - 0x80];
-      AppendUtf8(out, c != 0 ? c : 0xFFFD);
-    } else {
-      AppendUtf8(out, byte);  // ASCII, and Latin-1 from 0xA0 on.
-    }
-  }
-  return out;
-}
-
 std::string FallbackReport(LPCSTR caption, LPCSTR text) {
-  std::string report = Cp1252ToUtf8(caption == nullptr ? "Error" : caption);
+  std::string report = Utf8FromAnsi(caption == nullptr ? "Error" : caption);
   report += ": ";
-  report += Cp1252ToUtf8(TextOrEmpty(text));
+  report += Utf8FromAnsi(TextOrEmpty(text));
   std::erase(report, '\r');
   report += '\n';
   return report;

@@ -13,11 +13,6 @@ namespace plat {
 // past the last button falls back to the first, and an unknown set is OK.
 int DefaultButton(UINT flags);
 
-// Windows-1252 text as UTF-8. Bytes 0x80-0x9F follow the code page; the five
-// it leaves undefined become U+FFFD.
-// FIXME: use the layer's code-page conversion once platform/charset/ has it.
-std::string Cp1252ToUtf8(std::string_view text);
-
 // "{caption}: {text}\n" in UTF-8, without the carriage returns the texts
 // break their lines with. A null caption reads "Error", as on the original.
 std::string FallbackReport(LPCSTR caption, LPCSTR text);

@@ -72,24 +72,10 @@ TEST(MessageBoxFallback, WritesCaptionAndTextAndAnswersTheDefaultButton) {
   }
 }
 
-TEST(MessageBoxFallback, Cp1252HighBytesBecomeTheirCharacters) {
-  struct Case {
-    const char* cp1252;
-    const char* utf8;
-  };
-  const Case kCases[] = {
-      {"plain ASCII", "plain ASCII"},
-      {"\x80\x82\x85\x8A\x8C\x8E", "\xE2\x82\xAC\xE2\x80\x9A\xE2\x80\xA6\xC5\xA0\xC5\x92\xC5\xBD"},
-      {"\x91\x92\x96\x97\x99\x9F",
-       "\xE2\x80\x98\xE2\x80\x99\xE2\x80\x93\xE2\x80\x94\xE2\x84\xA2"
-       "\xC5\xB8"},
-      {"\x81\x8D\x8F\x90\x9D", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xA0\xC4\xFF", "\xC2\xA0\xC3\x84\xC3\xBF"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
-  }
+// The report reaches a UTF-8 terminal: Windows-1252 texts are converted.
+TEST(MessageBoxFallback, TheReportIsUtf8) {
+  EXPECT_EQ(FallbackReport("Caf\xe9", "\x80 5\r\n\x93ok\x94"),
+            "Caf\xC3\xA9: \xE2\x82\xAC 5\n\xE2\x80\x9Cok\xE2\x80\x9D\n");
 }
 
 TEST(MessageBoxFallback, NoDisplayWithoutABackend) {
