@@ -5,3 +5,4 @@ find_package(Threads REQUIRED)
 find_package(Iconv REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
 find_package(SQLite3)
+find_package(CLI11 CONFIG REQUIRED)  # The quil command's options.

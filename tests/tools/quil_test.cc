@@ -60,13 +60,13 @@ TEST(QuilCommand, UsageErrorsExitWithTwoAndHelpWithZero) {
     const char* starts_with;
   };
   const Case kCases[] = {
-      {"", 2, "usage: quil COMMAND"},
-      {"--help", 0, "usage: quil COMMAND"},
+      {"", 2, "A subcommand is required"},
+      {"--help", 0, "quil: inspect, query and change"},
       {"frobnicate", 2, "quil: unknown command \"frobnicate\""},
-      {"date --help", 0, "usage: quil date"},
-      {"date YYYYMMDD", 2, "quil date: expected PICTURE and DATE"},
-      {"date --to", 2, "quil date: --to needs a picture"},
-      {"date --bogus YYYYMMDD 19930327", 2, "quil date: unknown option --bogus"},
+      {"date --help", 0, "Check a date against a date picture"},
+      {"date YYYYMMDD", 2, "DATE is required"},
+      {"date --to", 2, "--to: 1 required TEXT missing"},
+      {"date --bogus YYYYMMDD 19930327", 2, "The following argument was not expected: --bogus"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args);

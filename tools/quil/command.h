@@ -1,10 +1,12 @@
-// What every quil subcommand shares: its name, its help, its entry point,
-// and the session it runs in. Each subcommand is one file in commands/.
+// What every quil subcommand shares: its registration with the option
+// parser, the session it runs in, and terminal output. Each subcommand is one
+// file in commands/ with a Register function that adds it to the app.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "quilbase.h"
 
@@ -14,13 +16,6 @@ namespace quil::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitEngineFailure = 1;  // The warning text is on standard error.
 inline constexpr int kExitUsage = 2;
-
-struct Command {
-  std::string_view name;
-  std::string_view summary;  // One line for `quil --help`.
-  std::string_view usage;    // The full `quil <name> --help` text.
-  int (*run)(std::span<const std::string_view> args);
-};
 
 // The engine session of this run, opened on first use: warnings go to
 // standard error. Returns 0 (after the engine's own message) when the engine
@@ -32,13 +27,11 @@ void EndSession();
 void PrintOut(std::string_view text);
 void PrintError(std::string_view text);
 
-// A usage error: the message and the subcommand's usage on standard error;
-// returns kExitUsage.
-int UsageError(const Command& command, std::string_view message);
+// The exit status a subcommand's callback leaves for main().
+void SetExitStatus(int status);
+int ExitStatus();
 
-// Whether `arg` asks for help.
-bool IsHelp(std::string_view arg);
-
-extern const Command kDateCommand;
+// The subcommands.
+void RegisterDate(CLI::App& app);
 
 }  // namespace quil::cli

@@ -42,14 +42,4 @@ void PrintError(std::string_view text) {
   Write(stderr, text);
 }
 
-int UsageError(const Command& command, std::string_view message) {
-  PrintError("quil " + std::string(command.name) + ": " + std::string(message) + "\n\n");
-  PrintError(command.usage);
-  return kExitUsage;
-}
-
-bool IsHelp(std::string_view arg) {
-  return arg == "--help" || arg == "-h";
-}
-
 }  // namespace quil::cli
