@@ -5,10 +5,14 @@
 
 #include "platform/api/charset.h"
 #include "platform/api/clock.h"
+#include "platform/api/controls.h"
 #include "platform/api/dialog.h"
 #include "platform/api/file.h"
+#include "platform/api/gdi.h"
+#include "platform/api/input.h"
 #include "platform/api/memory.h"
 #include "platform/api/messages.h"
+#include "platform/api/screen.h"
 #include "platform/api/types.h"
 #include "platform/api/window.h"
 // test_hooks.h is included by tests only.

@@ -45,6 +45,11 @@ QUIL_PLATFORM_EXPORT void DisarmFileFaults();
 // A cap on GetFreeSpace, in bytes; 0 removes it.
 QUIL_PLATFORM_EXPORT void SetFreeSpaceCap(DWORD bytes);
 
+// Beeps. While a hook is set, MessageBeep calls it (with its type) instead
+// of sounding; an empty function removes it.
+using BeepHook = std::function<void(UINT)>;
+QUIL_PLATFORM_EXPORT void SetBeepHook(BeepHook hook);
+
 // Whether the layer has a display to show windows and boxes on. The core has
 // none; a screen backend reports its own.
 QUIL_PLATFORM_EXPORT bool HasDisplay();

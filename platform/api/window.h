@@ -171,6 +171,14 @@ QUIL_PLATFORM_EXPORT BOOL IsWindow(HWND hwnd);
 QUIL_PLATFORM_EXPORT HWND GetParent(HWND hwnd);
 QUIL_PLATFORM_EXPORT int GetDlgCtrlID(HWND hwnd);
 QUIL_PLATFORM_EXPORT int GetClassName(HWND hwnd, LPSTR buffer, int size);
+// The default processing of a message: WM_CLOSE destroys the window;
+// WM_PAINT validates it (painting nothing) and WM_ERASEBKGND fills it with
+// its class background; WM_SETCURSOR lets a child's parent choose first and
+// then sets the class cursor of the window under the pointer; WM_CTLCOLOR
+// answers with the window colours; WM_SETREDRAW switches drawing off and on;
+// WM_SYSCOMMAND SC_CLOSE closes; an Alt+letter WM_SYSCHAR goes to the
+// top-level window as SC_KEYMENU, which beeps (no window has a menu); Alt+F4
+// closes the top-level window.
 QUIL_PLATFORM_EXPORT LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 QUIL_PLATFORM_EXPORT WORD GetWindowWord(HWND hwnd, int offset);
@@ -221,12 +229,17 @@ QUIL_PLATFORM_EXPORT BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_first, UIN
 QUIL_PLATFORM_EXPORT BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_first, UINT filter_last,
                                       UINT remove);
 QUIL_PLATFORM_EXPORT LRESULT DispatchMessage(const MSG* msg);
+// Posts the characters a WM_KEYDOWN types as WM_CHAR (a WM_SYSKEYDOWN's as
+// WM_SYSCHAR), each with the key's lParam; see input.h. Returns TRUE.
 QUIL_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* msg);
 
 // Waiting messages come out in this order: posted messages (oldest first),
-// then WM_QUIT once PostQuitMessage has been called, then due timers. A
-// non-null `hwnd` filter takes the messages of that window and of its
-// descendants.
+// then WM_QUIT once PostQuitMessage has been called, then input from the
+// screen (keys and mouse, oldest first), then WM_PAINT for a visible window
+// with an update region (screen.h), then due timers. A non-null `hwnd`
+// filter takes the messages of that window and of its descendants. A
+// WM_PAINT taken is not taken again until the window is dispatched its
+// paint or invalidated anew, so a loop that takes without dispatching ends.
 //
 // Timers. A timer posts WM_TIMER to its window (or calls `proc`) each time
 // its interval has passed on the layer's clock; at most one WM_TIMER of a

@@ -30,6 +30,26 @@ class WindowBackend {
   virtual void OnEnable(WindowRecord& /*window*/) {}
   virtual void OnStyleChanged(WindowRecord& /*window*/) {}
   virtual void OnCursorChanged(HCURSOR /*cursor*/, int /*display_count*/) {}
+  // Focus and capture moved (to nullptr: nowhere); called between
+  // WM_KILLFOCUS and WM_SETFOCUS, when the core's focus already names the
+  // new window.
+  virtual void OnFocusChanged(WindowRecord* /*focus*/) {}
+  virtual void OnCaptureChanged(WindowRecord* /*capture*/) {}
+  // A part of the client area (client coordinates) was invalidated.
+  virtual void OnInvalidated(WindowRecord& /*window*/, const RECT& /*rect*/) {}
+  // A window's scroll bar (SB_HORZ, SB_VERT or SB_CTL) changed range or
+  // position; showing or hiding a window scroll bar is a style change.
+  virtual void OnScrollBarChanged(WindowRecord& /*window*/, int /*bar*/) {}
+  // The window moved in its siblings' z-order (WindowRecord::children of its
+  // parent already shows the new order).
+  virtual void OnZOrderChanged(WindowRecord& /*window*/) {}
+  // WM_SETREDRAW switched the window's drawing off or back on.
+  virtual void OnRedrawChanged(WindowRecord& /*window*/) {}
+  virtual void Beep(UINT /*type*/) {}
+  // The screen's clipboard, text in Windows-1252; false when the screen has
+  // none (the layer then keeps the text itself).
+  virtual bool SetClipboardText(const std::string& /*ansi*/) { return false; }
+  virtual bool GetClipboardText(std::string* /*ansi*/) { return false; }
 
   // Event processing. ProcessEvents handles what is pending without waiting;
   // input it turns into messages is posted or sent before it returns.

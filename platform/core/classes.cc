@@ -44,7 +44,17 @@ ClassRecord* FindInTier(std::string_view name, bool system) {
   return found;
 }
 
+// The layer's own classes come first, once, so that a program's class of
+// the same name is found before them and never clashes with them.
+void StartLayerOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  StartWindowLayer();
+}
+
 ATOM Register(const WNDCLASS* wc, bool system) {
+  if (!system) StartLayerOnce();
   if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr ||
       IsIntAtom(wc->lpszClassName) || wc->lpszClassName[0] == '\0' || wc->cbClsExtra < 0 ||
       wc->cbWndExtra < 0) {
@@ -81,6 +91,7 @@ ClassRecord* ClassOf(HWND hwnd) {
 }  // namespace
 
 ClassRecord* FindClassRecord(LPCSTR name) {
+  StartLayerOnce();
   if (name == nullptr) return nullptr;
   if (IsIntAtom(name)) {
     return Classes().Find(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name)));

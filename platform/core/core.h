@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/api/window.h"
 #include "platform/core/backend.h"
@@ -20,6 +22,8 @@ WindowRecord* FindWindowRecord(HWND hwnd);
 // True when `hwnd` is `ancestor` or one of its descendants (both live).
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd);
 std::size_t LiveWindowCount();
+// The live top-level windows, in handle-table order.
+std::vector<HWND> TopLevelWindows();
 
 // Classes. A name may also be an integer atom (a pointer value below 0x10000).
 // The layer registers the standard controls' classes with RegisterSystemClass;
@@ -56,5 +60,75 @@ WindowBackend* window_backend();
 // (IDC_ARROW's 32512 and so on); 0 for a handle of neither.
 WORD CursorResourceId(HCURSOR cursor);
 WORD IconResourceId(HICON icon);
+// ShowCursor's display count (the cursor shows while it is 0 or more).
+int CursorDisplayCount();
+
+// The layer above the core: its own window classes (the standard controls)
+// and the painting side's view of update regions. The core starts it the
+// first time a window class is registered or looked up, so no program needs
+// an explicit start call. Defined with the controls.
+void StartWindowLayer();
+
+// Input from a screen backend. Key and mouse messages wait in a queue of
+// their own, taken after the posted messages (so the WM_CHAR that
+// TranslateMessage posts comes before the next key). The detail travels with
+// the message: the characters a key-down types (Windows-1252; the keyboard
+// layout is the screen's), and the modifier keys at that moment, which
+// become GetKeyState's state when the program takes the message.
+struct InputDetail {
+  std::string chars;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+// Posts a key or mouse message; consecutive mouse moves to one window with
+// the same buttons merge into the latest, as on the original.
+void PostInputMessage(const MSG& msg, const InputDetail& detail);
+// The detail of the input message taken last, if `msg` is that message.
+const InputDetail* TakenInputDetail(const MSG& msg);
+// GetAsyncKeyState's view: a key went down or up just now.
+void NoteAsyncKey(int virtual_key, bool down);
+// GetKeyState's view, as the queue hands out `msg` with `detail`.
+void NoteTakenInput(const MSG& msg, const InputDetail* detail);
+// Runs the WH_GETMESSAGE hooks on a message GetMessage or PeekMessage is
+// about to return.
+void RunGetMessageHooks(MSG* msg, UINT remove);
+// The characters a key-down types on a US keyboard with the current key
+// state, for key messages that did not come from a screen (a program's or a
+// test's own WM_KEYDOWN).
+std::string CharsForKey(int virtual_key);
+
+// Focus and capture when a window goes away: `hwnd` is being hidden,
+// disabled or destroyed. A focus inside it moves to `successor` (nullptr:
+// nobody); a capture inside it is released.
+void MoveFocusOutOf(HWND hwnd, HWND successor);
+void ReleaseCaptureInside(HWND hwnd);
+// The window is out of the table: forget it without messages.
+void ForgetFocusAndCapture(HWND hwnd);
+
+// Update regions. InvalidateWindow is InvalidateRect without the children;
+// InvalidateUnder invalidates what a window covers of its parent (it moved
+// or was hidden). NextWindowToPaint is the first visible window (parents
+// first) with a region not handed out, inside `filter` when one is given.
+void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase);
+void InvalidateUnder(const WindowRecord& window);
+void InvalidateTree(HWND hwnd);
+bool GetUpdateBounds(HWND hwnd, RECT* bounds, bool* erase);
+void ValidateWindow(HWND hwnd);
+HWND NextWindowToPaint(HWND filter);
+void MarkPaintHandedOut(HWND hwnd);
+// Sends WM_PAINT now (UpdateWindow, DispatchMessage); afterwards a region
+// the procedure left alone is validated, so it is not painted for ever.
+LRESULT SendPaint(HWND hwnd);
+
+// The non-client edges of a window of that style, with the original's frame
+// metrics (WindowBackend::FrameInsets of the Qt screen answers with these).
+RECT StandardFrameInsets(DWORD style, DWORD ex_style);
+// The screen position of a window's client area's top-left corner.
+POINT ClientOriginOnScreen(HWND hwnd);
+
+// WM_SETREDRAW's default: switches drawing of the window off or back on. A
+// window whose drawing is off gets no WM_PAINT; its region waits.
+void SetRedraw(HWND hwnd, bool on);
 
 }  // namespace plat

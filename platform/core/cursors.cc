@@ -64,6 +64,10 @@ void TellBackend() {
 
 }  // namespace
 
+int CursorDisplayCount() {
+  return State().display_count;
+}
+
 WORD CursorResourceId(HCURSOR cursor) {
   const ResourceRecord* r = State().cursors.Find(cursor.value());
   return r == nullptr ? 0 : r->id;

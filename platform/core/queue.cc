@@ -1,10 +1,14 @@
 // The per-process message queue and its timers.
 //
 // Posted messages wait in order. WM_QUIT is a flag, not a message: it comes
-// out once the posted messages ahead of it are gone. A timer is a record with
+// out once the posted messages ahead of it are gone. Input (keys and mouse,
+// from a screen backend) waits in a queue of its own behind them, so the
+// characters TranslateMessage posts for a key come before the next key.
+// WM_PAINT is not queued either: it is made for a window whose update region
+// is not empty when nothing posted or typed waits. A timer is a record with
 // its next due time on the layer clock; when that time has passed the timer
 // becomes pending and the queue hands out one WM_TIMER for it, however many
-// periods went by, after every posted message (as the original makes timer
+// periods went by, after everything else (as the original makes timer
 // messages only when nothing else waits). Its next due time stays on the
 // timer's own period.
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "platform/api/clock.h"
+#include "platform/api/input.h"
 #include "platform/core/core.h"
 #include "platform/core/handle_table.h"
 
@@ -34,8 +39,15 @@ struct TimerRecord {
   std::uint64_t serial = 0;         // Creation order, for ties.
 };
 
+struct InputEntry {
+  MSG msg;
+  InputDetail detail;
+};
+
 struct QueueState {
   std::deque<MSG> posted;
+  std::deque<InputEntry> input;
+  std::optional<InputEntry> last_taken;  // The input message taken last, for TranslateMessage.
   bool quit_pending = false;
   WPARAM quit_code = 0;
   HandleTable<TimerRecord> timers;
@@ -143,9 +155,40 @@ bool WaitForMessage(HWND filter, UINT first, UINT last) {
 
 void ForgetWindowMessages(HWND hwnd) {
   std::erase_if(State().posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(State().input, [hwnd](const InputEntry& e) { return e.msg.hwnd == hwnd; });
   for (std::uint16_t handle : TimerHandles()) {
     if (State().timers.Find(handle)->hwnd == hwnd) State().timers.Remove(handle);
   }
+}
+
+void PostInputMessage(const MSG& msg, const InputDetail& detail) {
+  QueueState& q = State();
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: NoteAsyncKey(msg.wParam, true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: NoteAsyncKey(msg.wParam, false); break;
+  }
+  if (msg.message == WM_MOUSEMOVE && !q.input.empty()) {
+    InputEntry& last = q.input.back();
+    if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == msg.hwnd &&
+        last.msg.wParam == msg.wParam) {
+      last = InputEntry{msg, detail};
+      return;
+    }
+  }
+  q.input.push_back(InputEntry{msg, detail});
+}
+
+const InputDetail* TakenInputDetail(const MSG& msg) {
+  const std::optional<InputEntry>& last = State().last_taken;
+  if (!last) return nullptr;
+  const MSG& m = last->msg;
+  if (m.hwnd != msg.hwnd || m.message != msg.message || m.wParam != msg.wParam ||
+      m.lParam != msg.lParam || m.time != msg.time) {
+    return nullptr;
+  }
+  return &last->detail;
 }
 
 void ShiftTimers(std::int64_t delta_ms) {
@@ -169,25 +212,65 @@ void PostQuitMessage(int exit_code) {
   plat::State().quit_code = static_cast<WPARAM>(exit_code);
 }
 
+namespace plat {
+namespace {
+
+// Takes an input message: the key state follows it, and a mouse message
+// first lets the window under the pointer choose the cursor, as on the
+// original.
+void TakeInput(QueueState& q, std::deque<InputEntry>::iterator entry) {
+  q.last_taken = *entry;
+  q.input.erase(entry);
+  const MSG& msg = q.last_taken->msg;
+  NoteTakenInput(msg, &q.last_taken->detail);
+  if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && !GetCapture()) {
+    SendMessage(msg.hwnd, WM_SETCURSOR, msg.hwnd.value(),
+                MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(msg.message)));
+  }
+}
+
+BOOL Hand(MSG* msg, UINT remove) {
+  RunGetMessageHooks(msg, remove);
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace plat
+
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_first, UINT filter_last, UINT remove) {
   if (msg == nullptr) return FALSE;
   if (plat::WindowBackend* backend = plat::window_backend()) backend->ProcessEvents();
   plat::QueueState& q = plat::State();
   plat::UpdateTimers(plat::LayerNowMs());
   const bool take = (remove & PM_REMOVE) != 0;
-
-  const auto posted = std::find_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) {
+  const auto wanted = [&](const MSG& m) {
     return plat::ForFilter(hwnd, m.hwnd) && plat::InRange(m.message, filter_first, filter_last);
-  });
+  };
+
+  const auto posted = std::find_if(q.posted.begin(), q.posted.end(), wanted);
   if (posted != q.posted.end()) {
     *msg = *posted;
     if (take) q.posted.erase(posted);
-    return TRUE;
+    return plat::Hand(msg, remove);
   }
   if (q.quit_pending && plat::InRange(WM_QUIT, filter_first, filter_last)) {
     *msg = plat::MakeMsg(nullptr, WM_QUIT, q.quit_code, 0);
     if (take) q.quit_pending = false;
-    return TRUE;
+    return plat::Hand(msg, remove);
+  }
+  const auto input = std::find_if(q.input.begin(), q.input.end(),
+                                  [&](const plat::InputEntry& e) { return wanted(e.msg); });
+  if (input != q.input.end()) {
+    *msg = input->msg;
+    if (take) plat::TakeInput(q, input);
+    return plat::Hand(msg, remove);
+  }
+  if (plat::InRange(WM_PAINT, filter_first, filter_last)) {
+    if (const HWND paint = plat::NextWindowToPaint(hwnd)) {
+      *msg = plat::MakeMsg(paint, WM_PAINT, 0, 0);
+      if (take) plat::MarkPaintHandedOut(paint);
+      return plat::Hand(msg, remove);
+    }
   }
   if (!plat::InRange(WM_TIMER, filter_first, filter_last)) return FALSE;
   plat::TimerRecord* timer = plat::NextPendingTimer(hwnd);
@@ -195,7 +278,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_first, UINT filter_last, UINT 
   *msg = plat::MakeMsg(timer->hwnd, WM_TIMER, static_cast<WPARAM>(timer->id),
                        reinterpret_cast<LPARAM>(timer->proc));
   if (take) timer->pending = false;
-  return TRUE;
+  return plat::Hand(msg, remove);
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_first, UINT filter_last) {
@@ -227,10 +310,23 @@ LRESULT DispatchMessage(const MSG* msg) {
     timer->proc(msg->hwnd, WM_TIMER, timer->id, GetTickCount());
     return 0;
   }
+  if (msg->message == WM_PAINT) return plat::SendPaint(msg->hwnd);
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-BOOL TranslateMessage(const MSG* /*msg*/) {
+// A key-down posts the characters it types (WM_CHAR, or WM_SYSCHAR with
+// Alt), with the key's lParam. The characters come from the screen's
+// keyboard layout when the key came from the screen, and from a US layout
+// and the key state otherwise. The result is TRUE for every message.
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg == nullptr) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return TRUE;
+  const plat::InputDetail* detail = plat::TakenInputDetail(*msg);
+  const std::string chars = detail != nullptr ? detail->chars : plat::CharsForKey(msg->wParam);
+  const UINT char_message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  for (const char c : chars) {
+    PostMessage(msg->hwnd, char_message, static_cast<BYTE>(c), msg->lParam);
+  }
   return TRUE;
 }
 

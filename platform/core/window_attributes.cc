@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/api/controls.h"
+#include "platform/api/gdi.h"
+#include "platform/api/input.h"
 #include "platform/core/core.h"
 #include "platform/core/window_pin.h"
 #include "platform/core/word_bytes.h"
+#include "platform/gdi/paint_bridge.h"
 
 namespace plat {
 namespace {
@@ -19,20 +23,6 @@ bool IsIntResource(LPCSTR name) {
 RECT InsetsOf(const WindowRecord& w) {
   const WindowBackend* backend = window_backend();
   return backend != nullptr ? backend->FrameInsets(w.style, w.ex_style) : RECT{};
-}
-
-// The screen position of a window's client area's top-left corner.
-POINT ClientOriginOnScreen(const WindowRecord& w) {
-  const RECT insets = InsetsOf(w);
-  POINT origin{w.rect.left + insets.left, w.rect.top + insets.top};
-  if ((w.style & WS_CHILD) != 0) {
-    if (const WindowRecord* parent = FindWindowRecord(w.parent)) {
-      const POINT up = ClientOriginOnScreen(*parent);
-      origin.x += up.x;
-      origin.y += up.y;
-    }
-  }
-  return origin;
 }
 
 void NotifyBackend(void (WindowBackend::*what)(WindowRecord&), WindowRecord& w) {
@@ -98,6 +88,87 @@ LONG SetLongAt(WindowRecord& w, int offset, LONG value) {
       return previous;
   }
   return WriteLong(w.extra, offset, value).value_or(0);
+}
+
+// With `repaint`, a moved child leaves its old place to be painted by its
+// parent; a window that changed size paints itself whole.
+void InvalidateAfterMove(WindowRecord& w, const RECT& old, bool repaint) {
+  if (!repaint || (w.style & WS_VISIBLE) == 0) return;
+  const bool moved = old.left != w.rect.left || old.top != w.rect.top;
+  const bool resized = old.right - old.left != w.rect.right - w.rect.left ||
+                       old.bottom - old.top != w.rect.bottom - w.rect.top;
+  if (!moved && !resized) return;
+  if ((w.style & WS_CHILD) != 0) InvalidateWindow(w.parent, &old, true);
+  if (resized) InvalidateWindow(w.self, nullptr, true);
+}
+
+// The top-level window at the top of `hwnd`'s parent chain.
+HWND TopLevelOf(HWND hwnd) {
+  const WindowRecord* w = FindWindowRecord(hwnd);
+  while (w != nullptr && (w->style & WS_CHILD) != 0) {
+    const WindowRecord* up = FindWindowRecord(w->parent);
+    if (up == nullptr) break;
+    w = up;
+  }
+  return w == nullptr ? HWND() : w->self;
+}
+
+// WM_SETCURSOR: a child's parent may choose first; in the client area the
+// class cursor of the window under the pointer (wParam) applies, so a
+// parent passing the message on still gives its child the child's cursor.
+LRESULT OnSetCursor(const WindowRecord& w, WPARAM wparam, LPARAM lparam) {
+  if ((w.style & WS_CHILD) != 0 && SendMessage(w.parent, WM_SETCURSOR, wparam, lparam) != 0) {
+    return TRUE;
+  }
+  if (static_cast<std::int16_t>(LOWORD(lparam)) != HTCLIENT) return FALSE;
+  const WindowRecord* under = FindWindowRecord(HWND(wparam));
+  const HCURSOR cursor = (under != nullptr ? under : &w)->window_class->cursor;
+  if (!cursor) return FALSE;
+  SetCursor(cursor);
+  return TRUE;
+}
+
+// The colours a control paints with when its parent has no wishes: the
+// window colours, or the scroll bar's.
+LRESULT OnCtlColor(WPARAM wparam, LPARAM lparam) {
+  const HDC dc(wparam);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (HIWORD(lparam) == CTLCOLOR_SCROLLBAR) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    return GetSysColorBrush(COLOR_SCROLLBAR).value();
+  }
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  return GetSysColorBrush(COLOR_WINDOW).value();
+}
+
+// WM_SYSCOMMAND: closing, and the keyboard menu. No window has a menu, so
+// an Alt+letter that reaches here only beeps (Alt+Space would open the
+// system menu, which is not kept).
+LRESULT OnSysCommand(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  switch (wparam & 0xFFF0) {
+    case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
+    case SC_KEYMENU:
+      if (LOWORD(lparam) != ' ') MessageBeep(0);
+      return 0;
+  }
+  return 0;
+}
+
+LRESULT OnSysChar(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  if ((static_cast<DWORD>(lparam) & KF_ALTDOWN) == 0) {
+    if (wparam != VK_ESCAPE) MessageBeep(0);
+    return 0;
+  }
+  if (wparam == VK_TAB || wparam == VK_ESCAPE) return 0;
+  SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, wparam);
+  return 0;
+}
+
+LRESULT OnSysKeyDown(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  if (wparam == VK_F4 && (static_cast<DWORD>(lparam) & KF_ALTDOWN) != 0) {
+    SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  return 0;
 }
 
 WPARAM SizeKind(const WindowRecord& w) {
@@ -188,6 +259,17 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
   }
   if (plat::WindowBackend* backend = plat::window_backend()) backend->OnShow(*w, command);
+  if (was_visible != show && w->alive) {
+    if (show) {
+      plat::InvalidateTree(hwnd);
+    } else {
+      // A hidden child hands the focus to its parent; what it covered
+      // shows again.
+      plat::MoveFocusOutOf(hwnd, (w->style & WS_CHILD) != 0 ? w->parent : HWND());
+      plat::ReleaseCaptureInside(hwnd);
+      plat::InvalidateUnder(*w);
+    }
+  }
   return was_visible ? TRUE : FALSE;
 }
 
@@ -213,6 +295,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
+    // A disabled window can hold neither the focus nor the capture.
+    if (GetFocus() == hwnd) SetFocus(nullptr);
+    plat::ReleaseCaptureInside(hwnd);
+    if (!w->alive) return FALSE;
   }
   plat::NotifyBackend(&plat::WindowBackend::OnEnable, *w);
   SendMessage(hwnd, WM_ENABLE, enable != FALSE ? TRUE : FALSE, 0);
@@ -226,13 +312,14 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 // WM_MOVE then WM_SIZE, each only when it changed, as the original's
 // default handling of a position change sends them.
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL /*repaint*/) {
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   plat::WindowRecord* w = plat::FindWindowRecord(hwnd);
   if (w == nullptr) return FALSE;
   plat::Pin pin(w);
   const RECT old = w->rect;
   w->rect = RECT{x, y, x + width, y + height};
   plat::NotifyBackend(&plat::WindowBackend::OnMove, *w);
+  plat::InvalidateAfterMove(*w, old, repaint != FALSE);
   if (old.left != x || old.top != y) {
     const RECT insets = plat::InsetsOf(*w);
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(LOWORD(x + insets.left), LOWORD(y + insets.top)));
@@ -252,8 +339,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   if (w == nullptr || rect == nullptr) return FALSE;
   *rect = w->rect;
   if ((w->style & WS_CHILD) != 0) {
-    if (const plat::WindowRecord* parent = plat::FindWindowRecord(w->parent)) {
-      const POINT origin = plat::ClientOriginOnScreen(*parent);
+    if (plat::FindWindowRecord(w->parent) != nullptr) {
+      const POINT origin = plat::ClientOriginOnScreen(w->parent);
       rect->left += origin.x;
       rect->right += origin.x;
       rect->top += origin.y;
@@ -288,6 +375,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETTEXT: return plat::OnGetText(*w, wparam, lparam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: plat::DefaultPaint(hwnd); return 0;
+    case WM_ERASEBKGND: return plat::DefaultEraseBackground(hwnd, HDC(wparam));
+    case WM_SETREDRAW: plat::SetRedraw(hwnd, wparam != 0); return 0;
+    case WM_SETCURSOR: return plat::OnSetCursor(*w, wparam, lparam);
+    case WM_CTLCOLOR: return plat::OnCtlColor(wparam, lparam);
+    case WM_SYSCOMMAND: return plat::OnSysCommand(hwnd, wparam, lparam);
+    case WM_SYSCHAR: return plat::OnSysChar(hwnd, wparam, lparam);
+    case WM_SYSKEYDOWN: return plat::OnSysKeyDown(hwnd, wparam, lparam);
     case WM_NCACTIVATE: return TRUE;
     case WM_NCHITTEST: return 1;      // HTCLIENT: the core has no frame to hit.
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE.

@@ -20,6 +20,34 @@ class WindowPeer {
   virtual ~WindowPeer() = default;
 };
 
+// What a standard control keeps (its text model, items, check state): the
+// controls hang it on their windows, and the window owns it. It outlives the
+// window's peer, so a control's widget may still read it while it goes.
+class ControlState {
+ public:
+  virtual ~ControlState() = default;
+};
+
+// The part of a window that needs painting, as one bounding rectangle in
+// client coordinates. `handed_out` is set while a WM_PAINT for it has been
+// taken from the queue and not yet dispatched, so a loop that removes
+// messages without dispatching them does not receive the same paint forever.
+struct UpdateRegion {
+  RECT bounds;
+  bool empty = true;
+  bool erase = false;
+  bool handed_out = false;
+  unsigned validations = 0;  // Counts validations, so dispatch sees whether a paint validated.
+};
+
+// One scroll bar of a window (SB_HORZ, SB_VERT) or of a scroll-bar control
+// (SB_CTL): its range and thumb position.
+struct ScrollBarState {
+  int min = 0;
+  int max = 0;
+  int pos = 0;
+};
+
 struct ClassRecord {
   ATOM atom = 0;
   std::string name;  // As registered; looked up without regard to case.
@@ -57,6 +85,11 @@ struct WindowRecord {
   RECT rect;                   // In the parent's client coordinates, or on the screen.
   std::vector<BYTE> extra;     // Extra window bytes, zero-filled at creation.
   LONG_PTR user_data = 0;      // GWLP_USERDATA.
+  UpdateRegion update;
+  ScrollBarState scroll[3];  // Indexed by SB_HORZ, SB_VERT, SB_CTL.
+  bool redraw_off = false;   // WM_SETREDRAW(FALSE) in effect.
+  // Declared before the peer, so it is destroyed after it.
+  std::unique_ptr<ControlState> control;
   std::unique_ptr<WindowPeer> peer;
 
   // Life. `destroying` is set for the whole window tree when DestroyWindow

@@ -91,6 +91,7 @@ void SendDestroyMessages(HWND hwnd) {
 void Remove(WindowRecord& w) {
   const HWND hwnd = w.self;
   ForgetWindowMessages(hwnd);
+  ForgetFocusAndCapture(hwnd);
   if (WindowBackend* backend = window_backend()) backend->OnDestroy(w);
   w.peer.reset();
   if (WindowRecord* parent = FindWindowRecord(w.parent)) {
@@ -204,6 +205,14 @@ std::size_t LiveWindowCount() {
   return State().windows.live_count();
 }
 
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> top;
+  State().windows.ForEach([&](std::uint16_t handle, const WindowRecord& w) {
+    if ((w.style & WS_CHILD) == 0) top.push_back(HWND(handle));
+  });
+  return top;
+}
+
 LONG ProcToken(WNDPROC proc) {
   if (proc == nullptr) return 0;
   std::vector<WNDPROC>& procs = State().procs;
@@ -286,6 +295,11 @@ BOOL DestroyWindow(HWND hwnd) {
   plat::Pin pin(w);
   plat::MarkDestroying(*w);
   plat::SendParentNotify(*w, WM_DESTROY);
+  // The focus and the capture leave the dying windows first: a child's focus
+  // goes to its parent, as hiding it would do.
+  plat::MoveFocusOutOf(hwnd, (w->style & WS_CHILD) != 0 ? w->parent : HWND());
+  plat::ReleaseCaptureInside(hwnd);
+  if (!w->alive) return TRUE;
   plat::HideForDestroy(*w);
   if ((w->style & WS_CHILD) == 0) {
     for (HWND owned : plat::WindowsOwnedBy(hwnd))
