@@ -30,8 +30,15 @@ function(quil_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS fast)
   endif()
+  # gtest_discover_tests passes its properties through a generated script
+  # that splits every list, so a test gets one label that way; the others go
+  # on the folder, whose tests all carry them.
+  list(POP_FRONT ARG_LABELS first_label)
+  if(ARG_LABELS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS ${first_label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

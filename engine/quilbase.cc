@@ -1,7 +1,9 @@
 // Library start and exit of libquilbase.so.
 #include "include/quilbase.h"
 
+#include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "storage/storage.h"
 
 namespace {
 

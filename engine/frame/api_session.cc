@@ -67,6 +67,7 @@ bool CanWriteIn(const std::string& directory) {
 QXUSER Init(std::string_view id, int16_t session_code) {
   SetHandleCount(kOpenFilesWanted);
   if (!StartLibrary()) return 0;
+  storage::Start();
   if (session_code != 0) {
     InitBox(msg::kInvalidSessionCode);
     return 0;

@@ -260,6 +260,93 @@ QUIL_EXPORT void DB_ADDWARNING(QXUSER user, const char* text);
 // Copies the session's user id into `user_id` (room for 9 bytes).
 QUIL_EXPORT int16_t DB_QXGETUSERID(QXUSER user, char* user_id);
 
+// Schema definition, indexes of loaded catalogs, schema text.
+
+// Column type codes (DB_DEFINECOLUMN), data and index formats (the format
+// word is data format + 256 * index format) and referential options
+// (DB_DEFINEFK).
+enum QuilColumnType {
+  QXType_Character = 1,
+  QXType_Numeric = 2,
+  QXType_Date = 3,
+  QXType_AutoKey = 4,
+  QXType_Memo = 5,
+  QXType_Logical = 6,
+  QXType_Binary = 7,
+};
+enum QuilFormat {
+  QXFormat_dBase3 = 2,
+  QXFormat_dBase4 = 5,
+  QXIndex_NDX = 1,
+  QXIndex_NTX = 2,
+};
+enum QuilReferentialOption {
+  QXFK_UpdateCascade = 1,
+  QXFK_UpdateSetDefault = 2,
+  QXFK_UpdateRestrict = 4,
+  QXFK_DeleteCascade = 8,
+  QXFK_DeleteSetDefault = 16,
+  QXFK_DeleteRestrict = 32,
+  QXFK_NullsAllowed = 64,
+};
+
+// Starts a new, empty catalog whose file (which must not exist yet) is made
+// empty at once; returns its catalog handle.
+QUIL_EXPORT QXCATALOG DB_CREATECATALOG(QXUSER user, const char* catalog_name,
+                                       const char* file_name);
+// Adds a base table (data file name without a path; index base name of 1
+// to 5 characters; previous-format extension may be null).
+QUIL_EXPORT QXTABLEDEF DB_DEFINETABLE(QXUSER user, QXCATALOG catalog, const char* table_name,
+                                      const char* file_name, const char* index_name, int16_t format,
+                                      const char* previous_extension);
+// Adds a table defined by a relational expression.
+QUIL_EXPORT QXTABLEDEF DB_DEFINEDERIVEDTABLE(QXUSER user, QXCATALOG catalog, const char* table_name,
+                                             const char* expression);
+// Adds a column of a type code (QXType_...); the id is unique in the table.
+QUIL_EXPORT int16_t DB_DEFINECOLUMN(QXUSER user, QXTABLEDEF table, const char* column_name,
+                                    int16_t type, int16_t width, int16_t decimals,
+                                    const char* default_text, int32_t column_id);
+// Defines the primary key from a column list such as "A + B".
+QUIL_EXPORT int16_t DB_DEFINEPK(QXUSER user, QXTABLEDEF table, const char* columns);
+// Adds a foreign key on a column list referring to another table's primary
+// key, with referential options (QXFK_...).
+QUIL_EXPORT int16_t DB_DEFINEFK(QXUSER user, QXTABLEDEF table, const char* columns,
+                                const char* referenced_table, int16_t options);
+// Adds an index on a column list (none when an index already leads with it).
+QUIL_EXPORT int16_t DB_DEFINEINDEX(QXUSER user, QXTABLEDEF table, const char* columns);
+// Character overflows: 1 error, 2 use the default, 3 cut (any value is kept).
+QUIL_EXPORT int16_t DB_SETCHARACTEROVERFLOWS(QXUSER user, QXTABLEDEF table, int16_t value);
+// Numeric overflows: 1 error, 2 use the default; anything else fails.
+QUIL_EXPORT int16_t DB_SETNUMERICOVERFLOWS(QXUSER user, QXTABLEDEF table, int16_t value);
+// Conversion errors: 1 error, 2 use the default; anything else fails.
+QUIL_EXPORT int16_t DB_SETCONVERSIONERRORS(QXUSER user, QXTABLEDEF table, int16_t value);
+// Checks the catalog, writes its file and releases it (the handle is then
+// invalid); on failure the catalog stays defined.
+QUIL_EXPORT int16_t DB_WRITECATALOG(QXUSER user, QXCATALOG catalog);
+// Adds a named index to a table of a loaded catalog that this session does
+// not hold open; its file is built when the table is next opened. The
+// catalog file is not rewritten.
+QUIL_EXPORT int16_t DB_CREATEINDEX(QXUSER user, const char* catalog_name, const char* table_name,
+                                   const char* index_name, const char* columns);
+// Removes a named index from a table of a loaded catalog that no session
+// holds open, and deletes its file; 1 also when no index has the name.
+QUIL_EXPORT int16_t DB_DROPINDEX(QXUSER user, const char* catalog_name, const char* table_name,
+                                 const char* index_name);
+// Writes the schema of a loaded catalog to a text file (CR LF lines).
+QUIL_EXPORT int16_t DB_WRITESCHEMATEXTFILE(QXUSER user, const char* catalog_name,
+                                           const char* file_name);
+
+// The busy notifications a program's own notify window (DB_SETNOTIFYWINDOW)
+// receives, sent with a WPARAM of 0: begin (LPARAM: the text, or 0 for "The
+// database is busy."), a tick per row (LPARAM -1), a new text (LPARAM: the
+// text), end (LPARAM -1). Answer 0.
+enum QuilBusyMessage {
+  QXWM_BEGINBUSY = 1526,
+  QXWM_BUSYTICK = 1527,
+  QXWM_BUSYTEXT = 1528,
+  QXWM_ENDBUSY = 1529,
+};
+
 // Dates. Message buffers hold 256 bytes; each call copies its message there
 // (empty on success) when the buffer is not null.
 

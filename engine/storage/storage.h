@@ -1,10 +1,27 @@
-// The storage module: for now, dates -- date strings, day counts, Julian day
-// numbers and date pictures. Catalog, query and report code reach storage
-// only through what this header includes.
+// The storage module: data, memo, index and binary-column files, the journal
+// that makes a group of changes atomic, and dates -- date strings, day
+// counts, Julian day numbers and date pictures. Catalog, query and report
+// code reach storage only through what this header includes.
 //
 // No locks anywhere in this module: one engine call runs at a time, driven by
 // the calling program's message loop.
 #pragma once
 
-#include "storage/dates.h"  // Day counts, Julian day numbers, date pictures.
-// Not here on purpose: messages.h -- the module's texts are its own business.
+#include "storage/binary_column_file.h"  // BinaryColumnFile: binary values, AutoKey counter.
+#include "storage/block_file.h"          // BlockFile, the page cache, CallScope.
+#include "storage/current_session.h"     // The session storage objects report to.
+#include "storage/dates.h"               // Day counts, Julian day numbers, date pictures.
+#include "storage/dbf_creator.h"         // DbfCreator: new data and memo files.
+#include "storage/dbf_table.h"           // DbfTable: data files record by record.
+#include "storage/index_file.h"          // IndexFile: what both index formats offer.
+#include "storage/io_errors.h"           // Status codes, fault codes, their texts.
+#include "storage/journal.h"             // Journal: begin, commit, roll back; Start().
+#include "storage/key_expression.h"      // CompileKey, EvaluateKey.
+#include "storage/memo_file.h"           // MemoFile, both layouts.
+#include "storage/ndx_index.h"           // NdxIndex.
+#include "storage/ntx_index.h"           // NtxIndex.
+#include "storage/real48.h"              // The 6-byte real <-> double.
+// Not here on purpose: messages.h -- the module's texts are its own business;
+// dbf_format.h, le_bytes.h and page_cache.h -- how the files are laid out
+// and cached; index_page.h and key_sorter.h -- how index pages are laid out
+// and built.

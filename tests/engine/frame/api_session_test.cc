@@ -334,13 +334,15 @@ TEST_F(SessionTest, EachSessionOwnsAHiddenNotifyWindowUntilItEnds) {
 // rolls back an open transaction; the modules above the frame do the work
 // through the end hooks.
 TEST_F(SessionTest, ExitReleasesOnlyCatalogsNoOtherSessionHolds) {
+  const QXUSER first = Open("first");
+  const QXUSER second = Open("second");
+  // Installed after DB_INIT, which installs the modules' own hooks.
+  const SessionEndHooks installed = EndHooks();
   std::vector<Handle> released;
   bool rolled_back = false;
   EndHooks().release_catalog = [&](Session&, Handle catalog) { released.push_back(catalog); };
   EndHooks().roll_back = [&](Session&) { rolled_back = true; };
 
-  const QXUSER first = Open("first");
-  const QXUSER second = Open("second");
   FindSession(first)->loaded_catalogs().Append(101);
   FindSession(first)->loaded_catalogs().Append(102);
   FindSession(first)->created_catalogs().Append(103);
@@ -352,7 +354,8 @@ TEST_F(SessionTest, ExitReleasesOnlyCatalogsNoOtherSessionHolds) {
   EXPECT_TRUE(rolled_back);
   EXPECT_EQ(FindSession(second)->loaded_catalogs().Find(102), 1u);
 
-  EndHooks() = SessionEndHooks{};
+  FindSession(second)->loaded_catalogs().Clear();  // Not real catalogs.
+  EndHooks() = installed;
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "storage/binary_column_file.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/api/file.h"
+#include "storage/le_bytes.h"
+#include "storage/messages.h"
+
+namespace quil::storage {
+namespace {
+
+constexpr std::size_t kNextAt = 508;
+constexpr std::size_t kEndAt = 510;
+
+// Closes the file when the operation ends, whichever way.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  ~OpenFile() {
+    if (handle_) (void)FileClose(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int Open(const std::string& path, UINT access) { return FileOpen(path, access, &handle_); }
+  int Create(const std::string& path) { return FileCreate(path, &handle_); }
+  HFILE handle() const { return handle_; }
+
+  bool SeekTo(std::uint64_t offset) {
+    std::uint64_t at = 0;
+    return FileSeek(handle_, static_cast<std::int64_t>(offset), FILE_BEGIN, &at) == kDosOk;
+  }
+  bool ReadAll(std::span<std::uint8_t> out) {
+    std::uint32_t done = 0;
+    return FileRead(handle_, out.data(), static_cast<std::uint32_t>(out.size()), &done) == kDosOk &&
+           done == out.size();
+  }
+  bool WriteAll(std::span<const std::uint8_t> bytes) {
+    std::uint32_t done = 0;
+    return FileWrite(handle_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &done) ==
+               kDosOk &&
+           done == bytes.size();
+  }
+
+ private:
+  HFILE handle_;
+};
+
+bool IsFullPath(std::string_view path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos)
+    return path.size() >= 2 ? std::string(path.substr(0, 2)) : "";
+  return std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace
+
+void BinaryColumnFile::Assign(frame::Handle session, std::string_view table_path) {
+  session_ = session;
+  const std::size_t slash = table_path.find_last_of("/\\");
+  const std::size_t dot = table_path.rfind('.');
+  const bool has_extension =
+      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  path_ = std::string(has_extension ? table_path.substr(0, dot) : table_path) + ".DBB";
+}
+
+Status BinaryColumnFile::Fail(std::string_view text, int io_code) {
+  if (frame::Session* session = frame::FindSession(session_); session != nullptr) {
+    session->AddWarning(text);
+    return Status::Reported();
+  }
+  return Status::IoError(io_code, std::string(text));
+}
+
+std::int32_t BinaryColumnFile::auto_key() const {
+  return LoadI32(header_, 0);
+}
+
+void BinaryColumnFile::set_auto_key(std::int32_t value) {
+  StoreI32(header_, 0, value);
+}
+
+Status BinaryColumnFile::Create(std::int32_t start) {
+  header_.fill(0);
+  StoreI32(header_, 0, start);
+  StoreU16(header_, 4, 0xFFFF);
+  StoreU16(header_, 6, 0xFFFF);
+  OpenFile file;
+  if (const int code = file.Create(path_); code != kDosOk) return Fail(msg::kBinCreateError, code);
+  if (!file.WriteAll(header_)) return Fail(msg::kBinCreateDiskFull, kDosDiskWriteError);
+  return Status::Ok();
+}
+
+Status BinaryColumnFile::ReadHeader() {
+  OpenFile file;
+  if (const int code = file.Open(path_, OF_READ); code != kDosOk)
+    return Fail(msg::kBinMissing, code);
+  std::array<std::uint8_t, kHeaderSize> header{};
+  if (!file.ReadAll(header)) return Fail(msg::kBinReadError, kDosDiskReadError);
+  header_ = header;
+  return Status::Ok();
+}
+
+Status BinaryColumnFile::WriteHeader() {
+  OpenFile file;
+  if (const int code = file.Open(path_, OF_READWRITE); code != kDosOk) {
+    return Fail(msg::kBinMissing, code);
+  }
+  if (!file.WriteAll(header_)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
+  return Status::Ok();
+}
+
+Status BinaryColumnFile::AddData(std::span<const std::uint8_t> value, BinaryReference* reference) {
+  *reference = {};
+  if (!IsFullPath(path_)) return Fail(msg::kBinFullPathRequired);
+  std::uint64_t free_bytes = 0;
+  if (DiskFree(DirectoryOf(path_), &free_bytes) != kDosOk) return Fail(msg::kBinInvalidPath);
+  if (free_bytes <= value.size() + kSpareSpace) return Fail(msg::kBinDiskFull);
+  OpenFile file;
+  if (const int code = file.Open(path_, OF_READWRITE); code != kDosOk) {
+    return Fail(msg::kBinWriteError, code);
+  }
+  std::uint64_t size = 0;
+  if (FileSize(file.handle(), &size) != kDosOk || size < kHeaderSize) {
+    return Fail(msg::kBinWriteError);
+  }
+  // The blocks start after the last whole block: the remains of a write that
+  // failed half way are written over, so every reference names its blocks.
+  const std::uint64_t first = (size - kHeaderSize) / kBlockSize;
+  if (!file.SeekTo(kHeaderSize + first * kBlockSize)) return Fail(msg::kBinWriteError);
+  std::uint64_t written = 0;
+  std::uint64_t blocks = 0;
+  do {
+    std::array<std::uint8_t, kBlockSize> block{};
+    const std::size_t piece = std::min<std::size_t>(value.size() - written, kValueBytes);
+    std::copy_n(value.begin() + static_cast<std::ptrdiff_t>(written), piece, block.begin());
+    written += piece;
+    const bool last = written == value.size();
+    StoreU16(block, kNextAt, static_cast<std::uint16_t>(last ? kLastBlock : kFollowingBlock));
+    StoreU16(block, kEndAt, static_cast<std::uint16_t>(kLastBlock));
+    if (!file.WriteAll(block)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
+    ++blocks;
+  } while (written < value.size());
+  reference->first = static_cast<std::uint32_t>(first);
+  reference->last = static_cast<std::uint32_t>(first + blocks - 1);
+  reference->length = static_cast<std::uint32_t>(value.size());
+  return Status::Ok();
+}
+
+Status BinaryColumnFile::GetData(const BinaryReference& reference,
+                                 std::span<std::uint8_t> destination) {
+  OpenFile file;
+  if (file.Open(path_, OF_READ) != kDosOk) return Fail(msg::kBinReadError);
+  std::uint64_t size = 0;
+  if (FileSize(file.handle(), &size) != kDosOk || size < kHeaderSize) {
+    return Fail(msg::kBinReadError);
+  }
+  const std::uint64_t blocks_in_file = (size - kHeaderSize) / kBlockSize;
+  // A reference from a damaged row must not make us read or copy more than
+  // the file could hold.
+  if (reference.first >= blocks_in_file || reference.length > blocks_in_file * kValueBytes ||
+      destination.size() < reference.length) {
+    return Fail(msg::kBinBadReference);
+  }
+  std::uint64_t block = reference.first;
+  std::size_t copied = 0;
+  for (;;) {
+    if (!file.SeekTo(kHeaderSize + block * kBlockSize)) return Fail(msg::kBinSeekError);
+    std::array<std::uint8_t, kBlockSize> bytes{};
+    if (!file.ReadAll(bytes)) return Fail(msg::kBinReadError);
+    const std::size_t piece = std::min<std::size_t>(reference.length - copied, kValueBytes);
+    std::copy_n(bytes.begin(), piece, destination.begin() + static_cast<std::ptrdiff_t>(copied));
+    copied += piece;
+    const auto next = static_cast<std::int16_t>(LoadU16(bytes, kNextAt));
+    const auto end = static_cast<std::int16_t>(LoadU16(bytes, kEndAt));
+    if (copied == reference.length) {
+      if (next != kLastBlock || end != kLastBlock) return Fail(msg::kBinUnreachableBlocks);
+      return Status::Ok();
+    }
+    if (next == kFollowingBlock) {
+      ++block;
+    } else if (next == kLastBlock) {
+      return Fail(msg::kBinUnexpectedEnd);
+    } else {
+      block = static_cast<std::uint16_t>(next);
+    }
+  }
+}
+
+std::array<std::uint8_t, BinaryColumnFile::kReferenceSize> BinaryColumnFile::EncodeReference(
+    const BinaryReference& r) {
+  std::array<std::uint8_t, kReferenceSize> bytes{};
+  StoreU32(bytes, 0, r.first);
+  StoreU32(bytes, 4, r.last);
+  StoreU32(bytes, 8, r.length);
+  return bytes;
+}
+
+std::optional<BinaryReference> BinaryColumnFile::DecodeReference(std::string_view stored) {
+  if (stored.size() < kReferenceSize) return std::nullopt;
+  stored = stored.substr(0, kReferenceSize);
+  if (stored.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(stored.data());
+  const std::span<const std::uint8_t> bytes(data, kReferenceSize);
+  return BinaryReference{LoadU32(bytes, 0), LoadU32(bytes, 4), LoadU32(bytes, 8)};
+}
+
+std::uint32_t BinaryColumnFile::DataLength(std::string_view stored) {
+  const std::optional<BinaryReference> reference = DecodeReference(stored);
+  return reference ? reference->length : 0;
+}
+
+}  // namespace quil::storage

@@ -1,0 +1,78 @@
+// Helpers shared by the two index formats (internal to the storage module):
+// little-endian fields of page bytes, and the three ways a key text becomes
+// the bytes an index compares -- space-padded text, a number, a date.
+//
+// Both formats compare keys as bytes. A number or date kept by value is an
+// 8-byte double on disk (NDX); for comparing and sorting it is turned into
+// its "sortable" form, 8 big-endian bytes whose unsigned order is the order
+// of the values (sign bit first, magnitudes reversed for negative values).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quil::storage::index_page {
+
+inline std::uint16_t GetU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Fault codes of the index files (raised through BlockFile::Error).
+inline constexpr int kFaultBadIndex = 1020;  // Header or page bytes break the layout.
+
+// The deepest path any search follows; a deeper one means a page refers back
+// to one of its ancestors.
+inline constexpr int kMaxDepth = 64;
+
+// ---- Numbers ----------------------------------------------------------------
+
+// Reads a numeric key text: leading spaces, an optional sign, digits with at
+// most one point, an optional exponent (E or e, optional sign, digits). An
+// empty or all-blank text is 0. Anything else gives nullopt. Values too large
+// for a double become the largest finite one, too small ones 0.
+std::optional<double> ParseNumberKey(std::string_view text);
+
+// The sortable form of `value` (8 bytes, big-endian) and back.
+void PutSortableDouble(std::uint8_t* out, double value);
+double GetSortableDouble(const std::uint8_t* in);
+// An 8-byte little-endian double as NDX files keep it, and back.
+void PutDiskDouble(std::uint8_t* out, double value);
+double GetDiskDouble(const std::uint8_t* in);
+// The sortable form of a little-endian double, without the round trip.
+void DiskToSortable(const std::uint8_t* disk, std::uint8_t* sortable);
+void SortableToDisk(const std::uint8_t* sortable, std::uint8_t* disk);
+
+// ---- Text keys --------------------------------------------------------------
+
+// `text` cut or padded with spaces to `length` bytes.
+std::string PadKey(std::string_view text, std::size_t length);
+
+// Compares a stored text key (all its bytes) with a search text: unsigned
+// bytes on the search text's length, so a shorter search text matches every
+// key that begins with it. A search text longer than the key is first
+// stripped of trailing spaces down to the key's length; if it is still
+// longer, a key equal to its beginning is less than it.
+int CompareTextKey(std::span<const std::uint8_t> key, std::string_view search);
+
+// Compares two keys of the same length as unsigned bytes.
+inline int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  return std::memcmp(a, b, length);
+}
+
+}  // namespace quil::storage::index_page

@@ -1,0 +1,877 @@
+// NdxIndex: header, search, navigation and the changes of single entries.
+// The bulk build is in ndx_index_build.cc.
+//
+// Invariants of the trees this object writes:
+//  (1) Every page on a path is a leaf (first entry's child 0) or a branch
+//      page with at least two children; entry i of a branch page carries the
+//      greatest key of child i's subtree (the last entry's key is kept in
+//      memory, and on disk when the page has room for it).
+//  (2) Keys along the leaves ascend; equal keys keep the order in which
+//      their entries were made.
+//  (3) After a change the pages on the path are written from the leaf up;
+//      the header is written after every page it counts.
+#include "storage/ndx_index.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "platform/api/dialog.h"
+#include "storage/dates.h"
+#include "storage/index_page.h"
+#include "storage/io_errors.h"
+#include "storage/messages.h"
+
+namespace quil::storage {
+namespace {
+
+using index_page::GetU16;
+using index_page::GetU32;
+using index_page::kFaultBadIndex;
+using index_page::PutU16;
+using index_page::PutU32;
+
+// Header fields.
+constexpr std::size_t kRootAt = 0;
+constexpr std::size_t kPageCountAt = 4;
+constexpr std::size_t kKeyLengthAt = 12;
+constexpr std::size_t kMaxKeysAt = 14;
+constexpr std::size_t kKeyTypeAt = 16;
+constexpr std::size_t kEntrySizeAt = 18;
+constexpr std::size_t kExpressionAt = 24;
+constexpr std::size_t kMaxStoredKey = 496;  // Leaves room for one entry in a page.
+
+// Where faults are raised (for people reading the code).
+enum Location : int {
+  kLocInit = 1,
+  kLocHeader,
+  kLocPage,
+  kLocKey,
+  kLocSplit,
+  kLocSetKey,
+};
+
+std::uint16_t RoundUpToFour(std::size_t n) {
+  return static_cast<std::uint16_t>((n + 3) / 4 * 4);
+}
+
+std::string TrimSpaces(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+NdxIndex::~NdxIndex() = default;
+
+// ---- Header -----------------------------------------------------------------
+
+Status NdxIndex::Init(std::string_view path) {
+  Begin();
+  DropPath();
+  current_key_.clear();
+  current_record_ = 0;
+  at_end_ = at_start_ = false;
+  key_set_ = false;
+  key_type_ = 'C';
+  QUIL_RETURN_IF_ERROR(AssignExisting(path, ".NDX", kLocInit));
+  QUIL_RETURN_IF_ERROR(Reset(1));
+  QUIL_RETURN_IF_ERROR(ReadHeader());
+  return BlockFile::Close();
+}
+
+Status NdxIndex::ReadHeader() {
+  std::array<std::uint8_t, kPageSize> header{};
+  QUIL_RETURN_IF_ERROR(ReadAt(0, header));
+  if (transferred() < kPageSize) return Error(kFaultBadIndex, kLocHeader);
+  const std::uint32_t root = GetU32(&header[kRootAt]);
+  const std::uint32_t pages = GetU32(&header[kPageCountAt]);
+  const std::uint16_t key_length = GetU16(&header[kKeyLengthAt]);
+  const std::uint16_t max_keys = GetU16(&header[kMaxKeysAt]);
+  const std::uint16_t key_type = GetU16(&header[kKeyTypeAt]);
+  const std::uint16_t entry_size = GetU16(&header[kEntrySizeAt]);
+  // Other writers round the entry size differently and fill pages up to
+  // 508 bytes; what matters is that entries hold their keys and that a page
+  // of max_keys keys fits.
+  const bool fits = key_length >= 1 && key_length <= kMaxStoredKey &&
+                    entry_size >= key_length + 8 && entry_size <= kEntryArea && max_keys >= 1 &&
+                    4 + std::size_t{max_keys} * entry_size <= kPageSize && key_type <= 1 &&
+                    pages >= 2 && root >= 1 && root < pages;
+  if (!fits) return Error(kFaultBadIndex, kLocHeader);
+
+  std::string expression;
+  for (std::size_t i = kExpressionAt; i < kPageSize && header[i] != 0; ++i) {
+    if (expression.size() == kMaxExpression) break;
+    expression.push_back(static_cast<char>(header[i]));
+  }
+  header_ = header;
+  root_ = root;
+  page_count_ = pages;
+  key_length_ = key_length;
+  max_keys_ = max_keys;
+  header_key_type_ = key_type;
+  entry_size_ = entry_size;
+  expression_ = TrimSpaces(std::move(expression));
+  return Status::Ok();
+}
+
+Status NdxIndex::SetKey(const CompiledKey& key) {
+  Begin();
+  const bool value_key = key.by_value();
+  // A key kept by value is an 8-byte double marked as such in the header;
+  // any other key is text. Reading one as the other would mis-order every
+  // search.
+  if (value_key != (header_key_type_ == 1) || (value_key && key_length_ != 8)) {
+    return Error(kFaultBadIndex, kLocSetKey);
+  }
+  key_type_ = key.type;
+  decimals_ = key.decimals;
+  key_set_ = true;
+  return Status::Ok();
+}
+
+Status NdxIndex::Create(std::string_view path, std::string_view expression,
+                        const CompiledKey& key) {
+  Begin();
+  DropPath();
+  current_key_.clear();
+  current_record_ = 0;
+  at_end_ = at_start_ = false;
+  const bool value_key = key.by_value();
+  const std::uint16_t key_length = value_key ? 8 : key.length;
+  if (key_length == 0) return Status::InvalidInput(std::string(msg::kIndexKeyEmpty));
+  if (key_length > kMaxKeyLength) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexKeyTooLong, "limit", std::to_string(kMaxKeyLength)));
+  }
+  if (expression.size() > kMaxExpression) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexExpressionTooLong, "limit", std::to_string(kMaxExpression)));
+  }
+  const std::uint16_t entry_size = RoundUpToFour(std::size_t{key_length} + 8);
+  const auto max_keys = static_cast<std::uint16_t>(kEntryArea / entry_size);
+
+  std::array<std::uint8_t, 2 * kPageSize> bytes{};  // The header and an empty leaf.
+  PutU32(&bytes[kRootAt], 1);
+  PutU32(&bytes[kPageCountAt], 2);
+  PutU16(&bytes[kKeyLengthAt], key_length);
+  PutU16(&bytes[kMaxKeysAt], max_keys);
+  PutU16(&bytes[kKeyTypeAt], value_key ? 1 : 0);
+  PutU16(&bytes[kEntrySizeAt], entry_size);
+  std::memcpy(&bytes[kExpressionAt], expression.data(), expression.size());
+
+  std::string name(path);
+  name += ".NDX";
+  QUIL_RETURN_IF_ERROR(Assign(name));
+  QUIL_RETURN_IF_ERROR(Rewrite(1));
+  QUIL_RETURN_IF_ERROR(WriteAt(0, bytes));
+  QUIL_RETURN_IF_ERROR(BlockFile::Close());
+
+  SetShortName(path);
+  std::copy_n(bytes.begin(), kPageSize, header_.begin());
+  root_ = 1;
+  page_count_ = 2;
+  key_length_ = key_length;
+  max_keys_ = max_keys;
+  header_key_type_ = value_key ? 1 : 0;
+  entry_size_ = entry_size;
+  expression_ = TrimSpaces(std::string(expression));
+  key_type_ = key.type;
+  decimals_ = key.decimals;
+  key_set_ = true;
+  return Status::Ok();
+}
+
+Status NdxIndex::WriteHeaderCounts(bool report_box) {
+  PutU32(&header_[kRootAt], root_);
+  PutU32(&header_[kPageCountAt], page_count_);
+  if (Status written = WriteAt(0, std::span(header_).first(8)); !written.ok()) {
+    if (!report_box) return written;
+    MessageBox(HWND{}, msg::kIndexingFault.data(), msg::kIndexingFaultCaption.data(),
+               MB_OK | MB_ICONHAND | MB_TASKMODAL);
+    return Error(status_code(), kLocSplit);
+  }
+  return Status::Ok();
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+Status NdxIndex::PrepareStored(std::string_view text, std::string* stored) {
+  if (!by_value()) {
+    *stored = index_page::PadKey(text, key_length_);
+    return Status::Ok();
+  }
+  double value = 0;
+  if (key_type_ == 'D') {
+    value = ParseStorageDateText(text);
+  } else {
+    const std::optional<double> number = index_page::ParseNumberKey(text);
+    if (!number.has_value()) return Error(kFaultInvalidNumber, kLocKey);
+    value = *number;
+  }
+  if (value == 0) value = 0;  // One zero: -0 and 0 are the same key.
+  stored->assign(8, '\0');
+  index_page::PutDiskDouble(reinterpret_cast<std::uint8_t*>(stored->data()), value);
+  return Status::Ok();
+}
+
+Status NdxIndex::PrepareSearch(std::string_view text, SearchKey* search) {
+  if (!by_value()) {
+    search->bytes.assign(text);
+    return Status::Ok();
+  }
+  std::string stored;
+  QUIL_RETURN_IF_ERROR(PrepareStored(text, &stored));
+  *search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
+  return Status::Ok();
+}
+
+NdxIndex::SearchKey NdxIndex::SearchOfStored(const std::uint8_t* stored) const {
+  SearchKey search;
+  if (!by_value()) {
+    search.bytes.assign(reinterpret_cast<const char*>(stored), key_length_);
+  } else {
+    search.bytes.assign(8, '\0');
+    index_page::DiskToSortable(stored, reinterpret_cast<std::uint8_t*>(search.bytes.data()));
+  }
+  return search;
+}
+
+int NdxIndex::Compare(const std::uint8_t* stored, const SearchKey& search) const {
+  if (!by_value()) return index_page::CompareTextKey({stored, key_length_}, search.bytes);
+  std::uint8_t sortable[8];
+  index_page::DiskToSortable(stored, sortable);
+  return std::memcmp(sortable, search.bytes.data(), 8);
+}
+
+Status NdxIndex::EncodeSortKey(std::string_view text, std::uint8_t* out) {
+  std::string stored;
+  QUIL_RETURN_IF_ERROR(PrepareStored(text, &stored));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
+  if (by_value()) {
+    index_page::DiskToSortable(bytes, out);
+  } else {
+    std::memcpy(out, bytes, key_length_);
+  }
+  return Status::Ok();
+}
+
+std::unique_ptr<KeySorter> NdxIndex::CreateSorter() {
+  assert(key_set_ && "CreateSorter before SetKey");
+  return std::make_unique<KeySorter>(
+      key_length_, KeySorter::Order::kAscending,
+      [this](std::string_view text, std::uint8_t* out) { return EncodeSortKey(text, out); }, this);
+}
+
+// ---- Pages ------------------------------------------------------------------
+
+std::uint32_t NdxIndex::ChildOf(const Frame& f, int i) const {
+  return GetU32(EntryAt(f, i));
+}
+
+std::uint32_t NdxIndex::RecordOf(const Frame& f, int i) const {
+  return GetU32(EntryAt(f, i) + 4);
+}
+
+Status NdxIndex::LoadPage(std::uint32_t page, Frame* frame) {
+  if (page == 0 || page >= page_count_) return Error(kFaultBadIndex, kLocPage);
+  // Past the page: the part of a full branch page's last entry that is not
+  // on disk. (Changes write the rest of the room before they read it.)
+  std::fill_n(frame->bytes.begin() + kPageSize, entry_size_, std::uint8_t{0});
+  QUIL_RETURN_IF_ERROR(
+      ReadAt(std::int64_t{page} * kPageSize, std::span(frame->bytes).first(kPageSize)));
+  if (transferred() < kPageSize) return Error(kFaultBadIndex, kLocPage);
+  const int keys = GetU16(frame->bytes.data());
+  frame->page = page;
+  frame->branch = GetU32(frame->bytes.data() + 4) != 0;
+  frame->count = frame->branch ? keys + 1 : keys;
+  frame->entry = -1;
+  frame->changed = frame->last_changed = false;
+  // A leaf's entries must lie in the page; of a branch page's last entry
+  // only the child page number must.
+  const std::size_t used = 4 + std::size_t(keys) * entry_size_ + (frame->branch ? 4 : 0);
+  if (used > kPageSize) return Error(kFaultBadIndex, kLocPage);
+  return Status::Ok();
+}
+
+Status NdxIndex::WritePage(Frame& frame) {
+  upper_.erase(frame.page);
+  PutU16(frame.bytes.data(), static_cast<std::uint16_t>(KeysOf(frame)));
+  PutU16(frame.bytes.data() + 2, 0);
+  return WriteAt(std::int64_t{frame.page} * kPageSize, std::span(frame.bytes).first(kPageSize));
+}
+
+StatusOr<std::uint32_t> NdxIndex::NewPageNumber() {
+  StatusOr<std::uint64_t> size = FileSize();
+  if (!size.ok()) return size.status();
+  const std::uint64_t in_file = (size.value() + kPageSize - 1) / kPageSize;
+  const std::uint64_t page = std::max<std::uint64_t>(page_count_, in_file);
+  if (page >= 0xFFFFFFFFu) return Error(kFaultBadIndex, kLocSplit);
+  page_count_ = static_cast<std::uint32_t>(page + 1);
+  return static_cast<std::uint32_t>(page);
+}
+
+// ---- Moving -----------------------------------------------------------------
+
+// More steps than the file has room for entries: a damaged file leads to
+// some pages from several places.
+std::uint64_t NdxIndex::MaxSteps() const {
+  return std::uint64_t{page_count_} * (kPageSize / entry_size_) + 1;
+}
+
+Status NdxIndex::Push(std::uint32_t page) {
+  if (path_.size() >= static_cast<std::size_t>(index_page::kMaxDepth)) {
+    return Error(kFaultBadIndex, kLocPage);
+  }
+  path_.emplace_back();
+  if (Status loaded = LoadPage(page, &path_.back()); !loaded.ok()) {
+    path_.clear();
+    return loaded;
+  }
+  return Status::Ok();
+}
+
+Status NdxIndex::Enter(std::size_t level, std::uint32_t page) {
+  if (level < path_.size() && path_[level].page == page) {
+    path_.resize(level + 1);
+    Frame& f = path_.back();
+    f.entry = -1;
+    f.changed = f.last_changed = false;
+    return Status::Ok();
+  }
+  path_.resize(std::min(path_.size(), level));
+  if (level < kUpperLevels) {
+    if (const auto kept = upper_.find(page); kept != upper_.end()) {
+      const Frame& from = *kept->second;
+      path_.emplace_back();
+      Frame& f = path_.back();
+      f.page = from.page;
+      f.branch = from.branch;
+      f.count = from.count;
+      // The page and the part of a last entry beyond it (see LoadPage).
+      std::copy_n(from.bytes.begin(), kPageSize + entry_size_, f.bytes.begin());
+      return Status::Ok();
+    }
+  }
+  QUIL_RETURN_IF_ERROR(Push(page));
+  if (level < kUpperLevels && path_.back().branch && upper_.size() < kUpperPages) {
+    upper_.emplace(page, std::make_unique<Frame>(path_.back()));
+  }
+  return Status::Ok();
+}
+
+Status NdxIndex::Descend(const SearchKey& key, Bound bound, bool* matched) {
+  *matched = false;
+  at_end_ = true;
+  std::uint32_t page = root_;
+  for (std::size_t level = 0;; ++level) {
+    if (level >= static_cast<std::size_t>(index_page::kMaxDepth)) {
+      path_.clear();
+      return Error(kFaultBadIndex, kLocPage);
+    }
+    QUIL_RETURN_IF_ERROR(Enter(level, page));
+    Frame& f = path_.back();
+    const int keys = KeysOf(f);
+    int lo = 0;
+    int hi = keys - 1;
+    bool equal = false;
+    while (hi >= lo) {
+      const int mid = (lo + hi) / 2;
+      const int c = Compare(KeyOf(f, mid), key);
+      if (c == 0) equal = true;
+      if (bound == Bound::kLower ? c >= 0 : c > 0) {
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    f.entry = lo;
+    if (lo < keys) at_end_ = false;
+    if (!f.branch) {
+      *matched = equal && bound == Bound::kLower;
+      return Status::Ok();
+    }
+    page = ChildOf(f, lo);
+  }
+}
+
+Status NdxIndex::DescendEdge(std::uint32_t page, bool rightmost) {
+  for (;;) {
+    QUIL_RETURN_IF_ERROR(Push(page));
+    Frame& f = path_.back();
+    if (!f.branch) {
+      f.entry = rightmost ? f.count - 1 : 0;
+      return Status::Ok();
+    }
+    f.entry = rightmost ? f.count - 1 : 0;
+    page = ChildOf(f, f.entry);
+  }
+}
+
+bool NdxIndex::OnEntry() const {
+  if (path_.empty()) return false;
+  const Frame& leaf = path_.back();
+  return !leaf.branch && leaf.entry >= 0 && leaf.entry < leaf.count;
+}
+
+void NdxIndex::TakeCurrent() {
+  const Frame& leaf = path_.back();
+  current_record_ = RecordOf(leaf, leaf.entry);
+  current_key_.assign(reinterpret_cast<const char*>(KeyOf(leaf, leaf.entry)), key_length_);
+}
+
+StatusOr<bool> NdxIndex::StepNext() {
+  Frame& leaf = path_.back();
+  if (leaf.entry + 1 < leaf.count) {
+    ++leaf.entry;
+    return true;
+  }
+  for (;;) {
+    int level = static_cast<int>(path_.size()) - 2;
+    while (level >= 0 && path_[level].entry + 1 >= path_[level].count)
+      --level;
+    if (level < 0) return false;
+    path_.resize(static_cast<std::size_t>(level) + 1);
+    Frame& f = path_.back();
+    ++f.entry;
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(f, f.entry), /*rightmost=*/false));
+    if (OnEntry()) return true;
+  }
+}
+
+StatusOr<bool> NdxIndex::StepPrevious() {
+  Frame& leaf = path_.back();
+  if (leaf.entry - 1 >= 0 && leaf.entry - 1 < leaf.count) {
+    --leaf.entry;
+    return true;
+  }
+  for (;;) {
+    int level = static_cast<int>(path_.size()) - 2;
+    while (level >= 0 && path_[level].entry <= 0)
+      --level;
+    if (level < 0) return false;
+    path_.resize(static_cast<std::size_t>(level) + 1);
+    Frame& f = path_.back();
+    --f.entry;
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(f, f.entry), /*rightmost=*/true));
+    if (OnEntry()) return true;
+  }
+}
+
+// From the path of a lower-bound descent: on to the first entry at or after
+// the leaf position, stepping over entries whose key equals `key` until the
+// one of `record`. True when that entry is reached; otherwise the path stands
+// on the first entry after the equal keys, or after the last entry.
+StatusOr<bool> NdxIndex::WalkEqualTo(const SearchKey& key, std::uint32_t record) {
+  if (!OnEntry()) {
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value()) return false;
+  }
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > MaxSteps()) return Error(kFaultBadIndex, kLocPage);
+    const Frame& leaf = path_.back();
+    if (Compare(KeyOf(leaf, leaf.entry), key) != 0) return false;
+    if (RecordOf(leaf, leaf.entry) == record) return true;
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value()) {
+      path_.back().entry = path_.back().count;  // After the last entry.
+      return false;
+    }
+  }
+}
+
+StatusOr<bool> NdxIndex::Reposition(bool* exact) {
+  *exact = false;
+  const SearchKey key = SearchOfStored(reinterpret_cast<const std::uint8_t*>(current_key_.data()));
+  bool matched = false;
+  QUIL_RETURN_IF_ERROR(Descend(key, Bound::kLower, &matched));
+  StatusOr<bool> found = WalkEqualTo(key, current_record_);
+  if (!found.ok()) return found.status();
+  *exact = found.value();
+  return !path_.empty();
+}
+
+StatusOr<std::uint32_t> NdxIndex::Seek(std::string_view key) {
+  Begin();
+  assert(key_set_ && "Seek before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  current_key_.clear();
+  current_record_ = 0;
+  at_start_ = false;
+  SearchKey search;
+  QUIL_RETURN_IF_ERROR(PrepareSearch(key, &search));
+  bool matched = false;
+  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
+  if (!OnEntry()) {
+    // After the last entry of a leaf: the next entry, when there is one, is
+    // the first key not less than the search key.
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value() || !OnEntry()) {
+      at_end_ = true;
+      if (!path_.empty() && !path_.back().branch) path_.back().entry = path_.back().count;
+      return 0u;
+    }
+    at_end_ = false;
+  }
+  TakeCurrent();
+  return matched ? current_record_ : 0u;
+}
+
+StatusOr<std::uint32_t> NdxIndex::Navigate(int code) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  at_end_ = at_start_ = false;
+  switch (code) {
+    case kFirst:
+    case kLast: {
+      DropPath();
+      QUIL_RETURN_IF_ERROR(DescendEdge(root_, code == kLast));
+      if (!OnEntry()) {
+        StatusOr<bool> moved = code == kLast ? StepPrevious() : StepNext();
+        if (!moved.ok()) return moved.status();
+        if (!moved.value() || !OnEntry()) {
+          at_end_ = at_start_ = true;
+          DropPath();
+          current_key_.clear();
+          current_record_ = 0;
+          return 0u;
+        }
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    case kNext:
+    case kPrevious: {
+      bool exact = true;
+      if (path_.empty()) {
+        if (current_record_ == 0) return Navigate(kFirst);
+        StatusOr<bool> placed = Reposition(&exact);
+        if (!placed.ok()) return placed.status();
+        if (!placed.value()) return Navigate(kFirst);
+      }
+      if (!exact || !OnEntry()) {
+        // Between entries: Next takes the entry after, Previous the one before.
+        if (code == kNext && OnEntry()) {
+          TakeCurrent();
+          return current_record_;
+        }
+        if (code == kNext) {
+          at_end_ = true;
+          return 0u;
+        }
+      }
+      StatusOr<bool> moved = code == kNext ? StepNext() : StepPrevious();
+      if (!moved.ok()) return moved.status();
+      if (!moved.value()) {
+        (code == kNext ? at_end_ : at_start_) = true;
+        if (!OnEntry()) {
+          // The walk ended on an empty page: back to the entry it left.
+          DropPath();
+          if (current_record_ != 0) {
+            StatusOr<bool> placed = Reposition(&exact);
+            if (!placed.ok()) return placed.status();
+          }
+        }
+        return 0u;
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    case kCurrent: {
+      if (path_.empty()) {
+        if (current_record_ == 0) return 0u;
+        bool exact = false;
+        StatusOr<bool> placed = Reposition(&exact);
+        if (!placed.ok()) return placed.status();
+      }
+      if (!OnEntry()) {
+        at_end_ = true;
+        return 0u;
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    default: assert(false && "unknown navigation code"); return 0u;
+  }
+}
+
+StatusOr<bool> NdxIndex::FindRecord(std::uint32_t record) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  if (current_record_ == record && record != 0 && OnEntry()) return true;
+  StatusOr<std::uint32_t> first = Navigate(kFirst);
+  if (!first.ok()) return first.status();
+  if (first.value() == 0) return false;
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > MaxSteps()) return Error(kFaultBadIndex, kLocPage);
+    if (current_record_ == record) return true;
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value() || !OnEntry()) {
+      at_end_ = true;
+      return false;
+    }
+    TakeCurrent();
+  }
+}
+
+StatusOr<bool> NdxIndex::FindEntry(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  std::string stored;
+  QUIL_RETURN_IF_ERROR(PrepareStored(key, &stored));
+  const SearchKey search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
+  bool matched = false;
+  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
+  StatusOr<bool> found = WalkEqualTo(search, record);
+  if (!found.ok()) return found.status();
+  if (!found.value()) {
+    DropPath();
+    return false;
+  }
+  at_end_ = at_start_ = false;
+  TakeCurrent();
+  return true;
+}
+
+// ---- Changing ---------------------------------------------------------------
+
+Status NdxIndex::UpdateKey(std::uint32_t record, std::string_view key, bool new_row) {
+  return ChangeKey(record, {}, /*know_old=*/false, key, new_row);
+}
+
+Status NdxIndex::UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
+                                    std::string_view new_key, bool new_row) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  std::string old_stored;
+  if (!new_row) QUIL_RETURN_IF_ERROR(PrepareStored(old_key, &old_stored));
+  return ChangeKey(record, old_stored, /*know_old=*/true, new_key, new_row);
+}
+
+Status NdxIndex::ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
+                           std::string_view new_key, bool new_row) {
+  Begin();
+  assert(key_set_ && "UpdateKey before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  const bool remembered_end = at_end_;
+  const bool remembered_start = at_start_;
+  Status outcome = [&]() -> Status {
+    std::string stored;
+    QUIL_RETURN_IF_ERROR(PrepareStored(new_key, &stored));
+    if (new_row) return InsertStored(record, stored);
+    if (know_old && old_stored == stored) return Status::Ok();  // The key did not change.
+    bool found = false;
+    if (know_old) {
+      const SearchKey search =
+          SearchOfStored(reinterpret_cast<const std::uint8_t*>(old_stored.data()));
+      bool matched = false;
+      QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
+      StatusOr<bool> walked = WalkEqualTo(search, record);
+      if (!walked.ok()) return walked.status();
+      found = walked.value();
+    } else {
+      StatusOr<bool> walked = FindRecord(record);
+      if (!walked.ok()) return walked.status();
+      found = walked.value();
+    }
+    if (!found) return Status::Ok();
+    const Frame& leaf = path_.back();
+    if (std::memcmp(KeyOf(leaf, leaf.entry), stored.data(), key_length_) == 0) {
+      return Status::Ok();
+    }
+    QUIL_RETURN_IF_ERROR(DeleteAtPath());
+    return InsertStored(record, stored);
+  }();
+  DropPath();
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  at_end_ = remembered_end;
+  at_start_ = remembered_start;
+  Settle();
+  return outcome;
+}
+
+Status NdxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  Status outcome = [&]() -> Status {
+    StatusOr<bool> found = FindEntry(record, key);
+    if (!found.ok()) return found.status();
+    if (!found.value()) return Status::Ok();
+    return DeleteAtPath();
+  }();
+  DropPath();
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  Settle();
+  return outcome;
+}
+
+Status NdxIndex::InsertStored(std::uint32_t record, const std::string& stored) {
+  const SearchKey search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
+  bool matched = false;
+  // After every entry with the same key.
+  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kUpper, &matched));
+  Frame& leaf = path_.back();
+  const int at = leaf.entry;
+  std::uint8_t* slot = EntryAt(leaf, at);
+  std::memmove(slot + entry_size_, slot, static_cast<std::size_t>(leaf.count - at) * entry_size_);
+  std::memset(slot, 0, entry_size_);
+  PutU32(slot + 4, record);
+  std::memcpy(slot + 8, stored.data(), key_length_);
+  ++leaf.count;
+  leaf.changed = true;
+  leaf.last_changed = at == leaf.count - 1;
+  return FixUp();
+}
+
+Status NdxIndex::DeleteAtPath() {
+  Frame& leaf = path_.back();
+  const int at = leaf.entry;
+  assert(at >= 0 && at < leaf.count);
+  std::uint8_t* slot = EntryAt(leaf, at);
+  std::memmove(slot, slot + entry_size_,
+               static_cast<std::size_t>(leaf.count - at - 1) * entry_size_);
+  std::memset(EntryAt(leaf, leaf.count - 1), 0, entry_size_);
+  --leaf.count;
+  leaf.changed = true;
+  leaf.last_changed = at == leaf.count && leaf.count > 0;
+  return FixUp();
+}
+
+Status NdxIndex::SplitFrame(Frame& frame, Frame* right) {
+  const int n = frame.count;
+  const int c = n / 2;
+  if (frame.branch && (c < 2 || n - c < 2)) {
+    // Pages holding a single key cannot split into two branch pages.
+    return Error(kFaultBadIndex, kLocSplit);
+  }
+  StatusOr<std::uint32_t> page = NewPageNumber();
+  if (!page.ok()) return page.status();
+  right->bytes.fill(0);
+  right->page = page.value();
+  right->branch = frame.branch;
+  right->count = n - c;
+  right->entry = -1;
+  std::memcpy(EntryAt(*right, 0), EntryAt(frame, c), static_cast<std::size_t>(n - c) * entry_size_);
+  std::memset(EntryAt(frame, c), 0, static_cast<std::size_t>(n - c) * entry_size_);
+  frame.count = c;
+  QUIL_RETURN_IF_ERROR(WritePage(*right));
+  QUIL_RETURN_IF_ERROR(WritePage(frame));
+  return WriteHeaderCounts(/*report_box=*/true);
+}
+
+// Carries a change of the leaf at the end of the path up to the root (see
+// the invariants at the top of this file).
+Status NdxIndex::FixUp() {
+  const int depth = static_cast<int>(path_.size()) - 1;
+  Result result = Result::kNothing;
+  bool child_last_changed = false;
+  std::uint32_t replacement = 0;  // A child spliced out: its only child takes its place.
+  Frame right;
+  for (int level = depth; level >= 0; --level) {
+    Frame& f = path_[static_cast<std::size_t>(level)];
+    if (level < depth) {
+      const Frame& child = path_[static_cast<std::size_t>(level) + 1];
+      const int e = f.entry;
+      const auto copy_last_key = [&](const Frame& from, int to) {
+        std::memcpy(EntryAt(f, to) + 8, KeyOf(from, from.count - 1), key_length_);
+        if (to == f.count - 1) f.last_changed = true;
+        f.changed = true;
+      };
+      if (replacement != 0) {
+        PutU32(EntryAt(f, e), replacement);
+        f.changed = true;
+        replacement = 0;
+      }
+      switch (result) {
+        case Result::kNothing: break;
+        case Result::kLastKeyChanged: copy_last_key(child, e); break;
+        case Result::kEmptied: {
+          std::uint8_t* slot = EntryAt(f, e);
+          std::memmove(slot, slot + entry_size_,
+                       static_cast<std::size_t>(f.count - e - 1) * entry_size_);
+          std::memset(EntryAt(f, f.count - 1), 0, entry_size_);
+          --f.count;
+          f.changed = true;
+          if (e == f.count && f.count > 0) f.last_changed = true;
+          break;
+        }
+        case Result::kSplit: {
+          // The child kept the left half; the entry that led to it now leads
+          // to the right half, and a new entry for the left half goes first.
+          PutU32(EntryAt(f, e), right.page);
+          if (child_last_changed) copy_last_key(right, e);
+          std::uint8_t* slot = EntryAt(f, e);
+          std::memmove(slot + entry_size_, slot,
+                       static_cast<std::size_t>(f.count - e) * entry_size_);
+          std::memset(slot, 0, entry_size_);
+          PutU32(slot, child.page);
+          std::memcpy(slot + 8, KeyOf(child, child.count - 1), key_length_);
+          ++f.count;
+          f.changed = true;
+          break;
+        }
+      }
+    }
+
+    const bool last_changed = f.last_changed;
+    if (f.count == 0) {
+      // Nothing left. A root becomes an empty leaf; another page stays in the
+      // file, unreachable, and its parent drops its entry.
+      f.bytes.fill(0);
+      f.branch = false;
+      QUIL_RETURN_IF_ERROR(WritePage(f));
+      result = level == 0 ? Result::kNothing : Result::kEmptied;
+    } else if (f.branch && f.count == 1) {
+      // One child left: it takes this page's place, so that no branch page
+      // has fewer than two children.
+      if (level == 0) {
+        root_ = ChildOf(f, 0);
+        QUIL_RETURN_IF_ERROR(WriteHeaderCounts(/*report_box=*/false));
+        result = Result::kNothing;
+      } else {
+        replacement = ChildOf(f, 0);
+        result = last_changed ? Result::kLastKeyChanged : Result::kNothing;
+      }
+    } else if (KeysOf(f) > max_keys_) {
+      QUIL_RETURN_IF_ERROR(SplitFrame(f, &right));
+      if (level == 0) {
+        Frame root;
+        root.bytes.fill(0);
+        StatusOr<std::uint32_t> page = NewPageNumber();
+        if (!page.ok()) return page.status();
+        root.page = page.value();
+        root.branch = true;
+        root.count = 2;
+        PutU32(EntryAt(root, 0), f.page);
+        std::memcpy(EntryAt(root, 0) + 8, KeyOf(f, f.count - 1), key_length_);
+        PutU32(EntryAt(root, 1), right.page);
+        std::memcpy(EntryAt(root, 1) + 8, KeyOf(right, right.count - 1), key_length_);
+        QUIL_RETURN_IF_ERROR(WritePage(root));
+        root_ = root.page;
+        QUIL_RETURN_IF_ERROR(WriteHeaderCounts(/*report_box=*/true));
+      }
+      result = Result::kSplit;
+    } else {
+      if (f.changed) QUIL_RETURN_IF_ERROR(WritePage(f));
+      result = last_changed ? Result::kLastKeyChanged : Result::kNothing;
+    }
+    child_last_changed = last_changed;
+    f.changed = f.last_changed = false;
+  }
+  return Status::Ok();
+}
+
+}  // namespace quil::storage

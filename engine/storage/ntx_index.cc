@@ -1,0 +1,896 @@
+// NtxIndex: header, search, in-order navigation and the changes of single
+// entries. The bulk build is in ntx_index_build.cc.
+//
+// Invariants of the trees this object writes:
+//  (1) Each key appears once; an in-order walk (a branch item after the
+//      subtree of its child, before the subtree of the next child) yields
+//      the keys in ascending order, equal keys in the order their entries
+//      were made.
+//  (2) No page apart from an empty root holds no key: a leaf that would
+//      lose its last key is dropped from its parent instead, the parent's
+//      neighbouring key moving down into the next leaf; a branch page left
+//      without a key gives way to its only child.
+//  (3) Pages are written with the identity offset table; whatever table a
+//      page had when read, its items are taken through it.
+#include "storage/ntx_index.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "storage/index_page.h"
+#include "storage/io_errors.h"
+#include "storage/messages.h"
+
+namespace quil::storage {
+namespace {
+
+using index_page::GetU16;
+using index_page::GetU32;
+using index_page::kFaultBadIndex;
+using index_page::PutU16;
+using index_page::PutU32;
+
+// Header fields.
+constexpr std::size_t kSignatureAt = 0;
+constexpr std::size_t kVersionAt = 2;
+constexpr std::size_t kRootAt = 4;
+constexpr std::size_t kFreeAt = 8;
+constexpr std::size_t kItemSizeAt = 12;
+constexpr std::size_t kKeyLengthAt = 14;
+constexpr std::size_t kDecimalsAt = 16;
+constexpr std::size_t kMaxItemsAt = 18;
+constexpr std::size_t kHalfPageAt = 20;
+constexpr std::size_t kExpressionAt = 22;
+constexpr std::uint16_t kSignature = 6;
+constexpr std::uint16_t kVersion = 1;
+
+enum Location : int {
+  kLocInit = 1,
+  kLocHeader,
+  kLocPage,
+  kLocSplit,
+  kLocDelete,
+};
+
+std::string TrimSpaces(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::uint16_t MaxItemsFor(std::size_t key_length) {
+  std::size_t m = 1020 / (key_length + 10);
+  m = m > 0 ? m - 1 : 0;
+  if (m % 2 == 1) --m;
+  return static_cast<std::uint16_t>(m);
+}
+
+}  // namespace
+
+NtxIndex::~NtxIndex() = default;
+
+// ---- Header -----------------------------------------------------------------
+
+Status NtxIndex::Init(std::string_view path) {
+  Begin();
+  DropPath();
+  current_key_.clear();
+  current_record_ = 0;
+  at_end_ = at_start_ = false;
+  key_set_ = false;
+  key_type_ = 'C';
+  QUIL_RETURN_IF_ERROR(AssignExisting(path, ".NTX", kLocInit));
+  QUIL_RETURN_IF_ERROR(Reset(1));
+  QUIL_RETURN_IF_ERROR(ReadHeader());
+  return BlockFile::Close();
+}
+
+Status NtxIndex::ReadHeader() {
+  std::array<std::uint8_t, kPageSize> header{};
+  QUIL_RETURN_IF_ERROR(ReadAt(0, header));
+  if (transferred() < kPageSize) return Error(kFaultBadIndex, kLocHeader);
+  const std::uint16_t signature = GetU16(&header[kSignatureAt]);
+  const std::uint32_t root = GetU32(&header[kRootAt]);
+  const std::uint16_t item_size = GetU16(&header[kItemSizeAt]);
+  const std::uint16_t key_length = GetU16(&header[kKeyLengthAt]);
+  const std::uint16_t max_items = GetU16(&header[kMaxItemsAt]);
+  // The page must hold the key count, the offset table and m + 1 items at
+  // the identity offsets; other numbers describe some other file.
+  const std::size_t page_bytes =
+      2 + 2 * (std::size_t{max_items} + 1) + (std::size_t{max_items} + 1) * item_size;
+  const bool fits = signature == kSignature && key_length >= 1 && item_size == key_length + 8 &&
+                    max_items >= 2 && page_bytes <= kPageSize && root >= kPageSize &&
+                    root % kPageSize == 0;
+  if (!fits) return Error(kFaultBadIndex, kLocHeader);
+
+  std::string expression;
+  for (std::size_t i = kExpressionAt; i < kPageSize && header[i] != 0; ++i) {
+    if (expression.size() == kMaxExpression) break;
+    expression.push_back(static_cast<char>(header[i]));
+  }
+  header_ = header;
+  root_ = root;
+  item_size_ = item_size;
+  key_length_ = key_length;
+  max_items_ = max_items;
+  decimals_ = static_cast<std::uint8_t>(GetU16(&header[kDecimalsAt]));
+  expression_ = TrimSpaces(std::move(expression));
+  return Status::Ok();
+}
+
+Status NtxIndex::SetKey(const CompiledKey& key) {
+  Begin();
+  key_type_ = key.type;
+  key_set_ = true;
+  return Status::Ok();
+}
+
+Status NtxIndex::Create(std::string_view path, std::string_view expression,
+                        const CompiledKey& key) {
+  Begin();
+  DropPath();
+  current_key_.clear();
+  current_record_ = 0;
+  at_end_ = at_start_ = false;
+  const std::size_t key_length =
+      std::size_t{key.length} + (key.decimals > 0 ? std::size_t{key.decimals} + 1 : 0);
+  if (key.length == 0) return Status::InvalidInput(std::string(msg::kIndexKeyEmpty));
+  if (key_length > kMaxKeyLength) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexKeyTooLong, "limit", std::to_string(kMaxKeyLength)));
+  }
+  if (expression.size() > kMaxExpression) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexExpressionTooLong, "limit", std::to_string(kMaxExpression)));
+  }
+  const std::uint16_t max_items = MaxItemsFor(key_length);
+  const bool numeric_key = key.type == 'N' || key.type == 'F';
+  const auto numeric_decimals = static_cast<std::uint16_t>(numeric_key ? key.decimals : 0);
+
+  std::array<std::uint8_t, 2 * kPageSize> bytes{};  // The header and an empty root.
+  PutU16(&bytes[kSignatureAt], kSignature);
+  PutU16(&bytes[kVersionAt], kVersion);
+  PutU32(&bytes[kRootAt], static_cast<std::uint32_t>(kPageSize));
+  PutU32(&bytes[kFreeAt], 0);
+  PutU16(&bytes[kItemSizeAt], static_cast<std::uint16_t>(key_length + 8));
+  PutU16(&bytes[kKeyLengthAt], static_cast<std::uint16_t>(key_length));
+  PutU16(&bytes[kDecimalsAt], numeric_decimals);
+  PutU16(&bytes[kMaxItemsAt], max_items);
+  PutU16(&bytes[kHalfPageAt], static_cast<std::uint16_t>(max_items / 2));
+  std::memcpy(&bytes[kExpressionAt], expression.data(), expression.size());
+
+  item_size_ = static_cast<std::uint16_t>(key_length + 8);
+  key_length_ = static_cast<std::uint16_t>(key_length);
+  max_items_ = max_items;
+  Frame root;
+  root.offset = static_cast<std::uint32_t>(kPageSize);
+  FormatPage(root);
+  std::copy(root.bytes.begin(), root.bytes.end(), bytes.begin() + kPageSize);
+
+  std::string name(path);
+  name += ".NTX";
+  QUIL_RETURN_IF_ERROR(Assign(name));
+  QUIL_RETURN_IF_ERROR(Rewrite(1));
+  QUIL_RETURN_IF_ERROR(WriteAt(0, bytes));
+  QUIL_RETURN_IF_ERROR(BlockFile::Close());
+
+  SetShortName(path);
+  std::copy_n(bytes.begin(), kPageSize, header_.begin());
+  root_ = static_cast<std::uint32_t>(kPageSize);
+  decimals_ = static_cast<std::uint8_t>(numeric_decimals);
+  expression_ = TrimSpaces(std::string(expression));
+  key_type_ = key.type;
+  key_set_ = true;
+  return Status::Ok();
+}
+
+Status NtxIndex::WriteRoot() {
+  PutU32(&header_[kRootAt], root_);
+  return WriteAt(0, std::span(header_).first(8));
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+std::string NtxIndex::PrepareStored(std::string_view text) const {
+  if (!numeric()) return index_page::PadKey(text, key_length_);
+  std::string key;
+  if (text.size() >= key_length_) {
+    key.assign(text.substr(text.size() - key_length_));
+  } else {
+    key.assign(key_length_ - text.size(), ' ');
+    key.append(text);
+  }
+  std::replace(key.begin(), key.end(), ' ', '0');
+  return key;
+}
+
+std::string NtxIndex::PrepareSearch(std::string_view text) const {
+  return numeric() ? PrepareStored(text) : std::string(text);
+}
+
+int NtxIndex::Compare(const std::uint8_t* stored, std::string_view search) const {
+  return index_page::CompareTextKey({stored, key_length_}, search);
+}
+
+std::unique_ptr<KeySorter> NtxIndex::CreateSorter() {
+  assert(key_set_ && "CreateSorter before SetKey");
+  return std::make_unique<KeySorter>(
+      key_length_, KeySorter::Order::kAscending,
+      [this](std::string_view text, std::uint8_t* out) {
+        const std::string stored = PrepareStored(text);
+        std::memcpy(out, stored.data(), key_length_);
+        return Status::Ok();
+      },
+      this);
+}
+
+// ---- Pages ------------------------------------------------------------------
+
+std::uint32_t NtxIndex::ChildOf(const Frame& f, int i) const {
+  return GetU32(ItemAt(f, i));
+}
+
+std::uint32_t NtxIndex::RecordOf(const Frame& f, int i) const {
+  return GetU32(ItemAt(f, i) + 4);
+}
+
+NtxIndex::Item NtxIndex::ItemOf(const Frame& f, int i) const {
+  Item item;
+  item.child = ChildOf(f, i);
+  item.record = RecordOf(f, i);
+  item.key.assign(reinterpret_cast<const char*>(KeyOf(f, i)), key_length_);
+  return item;
+}
+
+void NtxIndex::PutItem(Frame& f, int i, const Item& item) const {
+  std::uint8_t* slot = ItemAt(f, i);
+  PutU32(slot, item.child);
+  PutU32(slot + 4, item.record);
+  std::memset(slot + 8, 0, key_length_);
+  std::memcpy(slot + 8, item.key.data(), std::min<std::size_t>(item.key.size(), key_length_));
+}
+
+void NtxIndex::InsertItem(Frame& f, int at, const Item& item) const {
+  assert(f.count <= max_items_);
+  std::uint8_t* slot = ItemAt(f, at);
+  std::memmove(slot + item_size_, slot, static_cast<std::size_t>(f.count - at) * item_size_);
+  ++f.count;
+  PutItem(f, at, item);
+}
+
+void NtxIndex::RemoveItem(Frame& f, int at) const {
+  std::uint8_t* slot = ItemAt(f, at);
+  std::memmove(slot, slot + item_size_, static_cast<std::size_t>(f.count - at - 1) * item_size_);
+  --f.count;
+  std::memset(ItemAt(f, f.count), 0, item_size_);
+}
+
+// An empty page: no keys, the identity offset table.
+void NtxIndex::FormatPage(Frame& frame) const {
+  frame.bytes.fill(0);
+  for (int i = 0; i <= max_items_; ++i) {
+    PutU16(frame.bytes.data() + 2 + 2 * i, static_cast<std::uint16_t>(ItemOffset(i)));
+  }
+  frame.count = 0;
+}
+
+Status NtxIndex::LoadPage(std::uint32_t offset, Frame* frame) {
+  if (offset < kPageSize || offset % kPageSize != 0) return Error(kFaultBadIndex, kLocPage);
+  std::array<std::uint8_t, kPageSize>& raw = frame->bytes;
+  QUIL_RETURN_IF_ERROR(ReadAt(offset, raw));
+  if (transferred() < kPageSize) return Error(kFaultBadIndex, kLocPage);
+  const int keys = GetU16(raw.data());
+  if (keys > max_items_) return Error(kFaultBadIndex, kLocPage);
+  frame->offset = offset;
+  frame->index = -1;
+  bool identity = true;
+  for (int i = 0; i <= keys && identity; ++i) {
+    identity = GetU16(raw.data() + 2 + 2 * i) == ItemOffset(i);
+  }
+  if (!identity) {
+    // Item i lies where the page's own table says: gather the items into
+    // their identity places.
+    const std::array<std::uint8_t, kPageSize> copy = raw;
+    const auto item_at = [&](int i) -> const std::uint8_t* {
+      const std::size_t at = GetU16(copy.data() + 2 + 2 * i);
+      if (at < 2 || at + item_size_ > kPageSize) return nullptr;
+      return copy.data() + at;
+    };
+    const std::uint8_t* first = item_at(0);
+    if (first == nullptr) return Error(kFaultBadIndex, kLocPage);
+    const int count = GetU32(first) != 0 ? keys + 1 : keys;
+    FormatPage(*frame);
+    for (int i = 0; i < std::max(count, 1); ++i) {
+      const std::uint8_t* item = item_at(i);
+      if (item == nullptr) return Error(kFaultBadIndex, kLocPage);
+      std::memcpy(ItemAt(*frame, i), item, item_size_);
+    }
+  }
+  frame->branch = ChildOf(*frame, 0) != 0;
+  frame->count = frame->branch ? keys + 1 : keys;
+  for (int i = 0; i < frame->count && frame->branch; ++i) {
+    if (ChildOf(*frame, i) == 0) return Error(kFaultBadIndex, kLocPage);
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::WritePage(Frame& frame) {
+  PutU16(frame.bytes.data(), static_cast<std::uint16_t>(KeysOf(frame)));
+  for (int i = 0; i <= max_items_; ++i) {
+    PutU16(frame.bytes.data() + 2 + 2 * i, static_cast<std::uint16_t>(ItemOffset(i)));
+  }
+  return WriteAt(frame.offset, frame.bytes);
+}
+
+StatusOr<std::uint32_t> NtxIndex::NewPageOffset() {
+  StatusOr<std::uint64_t> size = FileSize();
+  if (!size.ok()) return size.status();
+  const std::uint64_t offset = (size.value() + kPageSize - 1) / kPageSize * kPageSize;
+  if (offset + kPageSize > 0xFFFFFFFFu) return Error(kFaultBadIndex, kLocSplit);
+  // Reserve the page at once, so that the next new page goes after it even
+  // before it is written.
+  std::array<std::uint8_t, kPageSize> blank{};
+  QUIL_RETURN_IF_ERROR(WriteAt(static_cast<std::int64_t>(offset), blank));
+  return static_cast<std::uint32_t>(offset);
+}
+
+// ---- Moving -----------------------------------------------------------------
+
+// More steps than the file has room for items: a damaged file leads to some
+// pages from several places.
+StatusOr<std::uint64_t> NtxIndex::MaxSteps() {
+  StatusOr<std::uint64_t> size = FileSize();
+  if (!size.ok()) return size.status();
+  return size.value() / kPageSize * (std::uint64_t{max_items_} + 1) + 1;
+}
+
+Status NtxIndex::Push(std::uint32_t offset) {
+  if (path_.size() >= static_cast<std::size_t>(index_page::kMaxDepth)) {
+    return Error(kFaultBadIndex, kLocPage);
+  }
+  path_.emplace_back();
+  if (Status loaded = LoadPage(offset, &path_.back()); !loaded.ok()) {
+    path_.clear();
+    return loaded;
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::Enter(std::size_t level, std::uint32_t offset) {
+  if (level < path_.size() && path_[level].offset == offset) {
+    path_.resize(level + 1);
+    path_.back().index = -1;
+    return Status::Ok();
+  }
+  path_.resize(std::min(path_.size(), level));
+  return Push(offset);
+}
+
+Status NtxIndex::Descend(std::string_view key, Bound bound) {
+  std::uint32_t offset = root_;
+  for (std::size_t level = 0;; ++level) {
+    if (level >= static_cast<std::size_t>(index_page::kMaxDepth)) {
+      path_.clear();
+      return Error(kFaultBadIndex, kLocPage);
+    }
+    QUIL_RETURN_IF_ERROR(Enter(level, offset));
+    Frame& f = path_.back();
+    const int keys = KeysOf(f);
+    int lo = 0;
+    int hi = keys - 1;
+    while (hi >= lo) {
+      const int mid = (lo + hi) / 2;
+      const int c = Compare(KeyOf(f, mid), key);
+      if (bound == Bound::kLower ? c >= 0 : c > 0) {
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    f.index = lo;
+    if (!f.branch) return Status::Ok();
+    offset = ChildOf(f, lo);
+  }
+}
+
+Status NtxIndex::DescendEdge(std::uint32_t offset, bool rightmost) {
+  for (;;) {
+    QUIL_RETURN_IF_ERROR(Push(offset));
+    Frame& f = path_.back();
+    if (!f.branch) {
+      f.index = rightmost ? f.count - 1 : 0;
+      return Status::Ok();
+    }
+    f.index = rightmost ? f.count - 1 : 0;
+    offset = ChildOf(f, f.index);
+  }
+}
+
+bool NtxIndex::OnEntry() const {
+  if (path_.empty()) return false;
+  const Frame& top = path_.back();
+  return top.index >= 0 && top.index < KeysOf(top);
+}
+
+void NtxIndex::TakeCurrent() {
+  const Frame& top = path_.back();
+  current_record_ = RecordOf(top, top.index);
+  current_key_.assign(reinterpret_cast<const char*>(KeyOf(top, top.index)), key_length_);
+}
+
+// From a position after the last key of the page at the top of the path:
+// up to the nearest page whose child taken has a key after it. False, with
+// the path unchanged, when there is none.
+StatusOr<bool> NtxIndex::SettleForward() {
+  if (OnEntry()) return true;
+  int level = static_cast<int>(path_.size()) - 2;
+  while (level >= 0 && path_[level].index >= KeysOf(path_[level]))
+    --level;
+  if (level < 0) return false;
+  path_.resize(static_cast<std::size_t>(level) + 1);
+  return true;
+}
+
+StatusOr<bool> NtxIndex::StepNext() {
+  Frame& top = path_.back();
+  if (top.branch && top.index >= 0 && top.index < KeysOf(top)) {
+    // After a branch item: the first key of the subtree of the next child.
+    ++top.index;
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(top, top.index), /*rightmost=*/false));
+    return SettleForward();
+  }
+  if (!top.branch && top.index + 1 < top.count) {
+    ++top.index;
+    return true;
+  }
+  const int before = top.index;
+  top.index = KeysOf(top);
+  StatusOr<bool> settled = SettleForward();
+  if (!settled.ok() || !settled.value()) path_.back().index = before;
+  return settled;
+}
+
+StatusOr<bool> NtxIndex::StepPrevious() {
+  Frame& top = path_.back();
+  if (top.branch && top.index >= 0 && top.index < KeysOf(top)) {
+    // Before a branch item: the last key of the subtree of its own child.
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(top, top.index), /*rightmost=*/true));
+    if (OnEntry()) return true;
+  } else if (!top.branch && top.index - 1 >= 0 && top.index - 1 < top.count) {
+    --top.index;
+    return true;
+  }
+  int level = static_cast<int>(path_.size()) - 2;
+  while (level >= 0 && path_[level].index <= 0)
+    --level;
+  if (level < 0) return false;
+  path_.resize(static_cast<std::size_t>(level) + 1);
+  --path_.back().index;
+  return true;
+}
+
+StatusOr<bool> NtxIndex::WalkEqualTo(std::string_view key, std::uint32_t record) {
+  StatusOr<bool> settled = SettleForward();
+  if (!settled.ok()) return settled.status();
+  if (!settled.value()) return false;
+  StatusOr<std::uint64_t> limit = MaxSteps();
+  if (!limit.ok()) return limit.status();
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > limit.value()) return Error(kFaultBadIndex, kLocPage);
+    const Frame& top = path_.back();
+    if (Compare(KeyOf(top, top.index), key) != 0) return false;
+    if (RecordOf(top, top.index) == record) return true;
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value()) {
+      // After the last entry: the leaf position past it.
+      Frame& last = path_.back();
+      if (last.branch) {
+        QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(last, last.count - 1), /*rightmost=*/true));
+      }
+      path_.back().index = KeysOf(path_.back());
+      return false;
+    }
+  }
+}
+
+StatusOr<bool> NtxIndex::Reposition(bool* exact) {
+  *exact = false;
+  QUIL_RETURN_IF_ERROR(Descend(current_key_, Bound::kLower));
+  StatusOr<bool> found = WalkEqualTo(current_key_, current_record_);
+  if (!found.ok()) return found.status();
+  *exact = found.value();
+  return !path_.empty();
+}
+
+StatusOr<std::uint32_t> NtxIndex::Seek(std::string_view key) {
+  Begin();
+  assert(key_set_ && "Seek before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  current_key_.clear();
+  current_record_ = 0;
+  at_start_ = false;
+  const std::string search = PrepareSearch(key);
+  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower));
+  StatusOr<bool> settled = SettleForward();
+  if (!settled.ok()) return settled.status();
+  if (!settled.value()) {
+    at_end_ = true;
+    return 0u;
+  }
+  at_end_ = false;
+  TakeCurrent();
+  const Frame& top = path_.back();
+  return Compare(KeyOf(top, top.index), search) == 0 ? current_record_ : 0u;
+}
+
+StatusOr<std::uint32_t> NtxIndex::Navigate(int code) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  at_end_ = at_start_ = false;
+  switch (code) {
+    case kFirst:
+    case kLast: {
+      DropPath();
+      QUIL_RETURN_IF_ERROR(DescendEdge(root_, code == kLast));
+      if (!OnEntry()) {
+        StatusOr<bool> moved = code == kLast ? StepPrevious() : SettleForward();
+        if (!moved.ok()) return moved.status();
+        if (!moved.value() || !OnEntry()) {
+          at_end_ = at_start_ = true;
+          DropPath();
+          current_key_.clear();
+          current_record_ = 0;
+          return 0u;
+        }
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    case kNext:
+    case kPrevious: {
+      bool exact = true;
+      if (path_.empty()) {
+        if (current_record_ == 0) return Navigate(kFirst);
+        StatusOr<bool> placed = Reposition(&exact);
+        if (!placed.ok()) return placed.status();
+        if (!placed.value()) return Navigate(kFirst);
+      }
+      if (!exact || !OnEntry()) {
+        if (code == kNext && OnEntry()) {
+          TakeCurrent();
+          return current_record_;
+        }
+        if (code == kNext) {
+          at_end_ = true;
+          return 0u;
+        }
+      }
+      StatusOr<bool> moved = code == kNext ? StepNext() : StepPrevious();
+      if (!moved.ok()) return moved.status();
+      if (!moved.value() || !OnEntry()) {
+        (code == kNext ? at_end_ : at_start_) = true;
+        if (!OnEntry()) {
+          DropPath();
+          if (current_record_ != 0) {
+            StatusOr<bool> placed = Reposition(&exact);
+            if (!placed.ok()) return placed.status();
+          }
+        }
+        return 0u;
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    case kCurrent: {
+      if (path_.empty()) {
+        if (current_record_ == 0) return 0u;
+        bool exact = false;
+        StatusOr<bool> placed = Reposition(&exact);
+        if (!placed.ok()) return placed.status();
+      }
+      if (!OnEntry()) {
+        at_end_ = true;
+        return 0u;
+      }
+      TakeCurrent();
+      return current_record_;
+    }
+    default: assert(false && "unknown navigation code"); return 0u;
+  }
+}
+
+StatusOr<bool> NtxIndex::FindRecord(std::uint32_t record) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  if (current_record_ == record && record != 0 && OnEntry()) return true;
+  StatusOr<std::uint32_t> first = Navigate(kFirst);
+  if (!first.ok()) return first.status();
+  if (first.value() == 0) return false;
+  StatusOr<std::uint64_t> limit = MaxSteps();
+  if (!limit.ok()) return limit.status();
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > limit.value()) return Error(kFaultBadIndex, kLocPage);
+    if (current_record_ == record) return true;
+    StatusOr<bool> moved = StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value() || !OnEntry()) {
+      at_end_ = true;
+      return false;
+    }
+    TakeCurrent();
+  }
+}
+
+StatusOr<bool> NtxIndex::FindEntry(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string stored = PrepareStored(key);
+  QUIL_RETURN_IF_ERROR(Descend(stored, Bound::kLower));
+  StatusOr<bool> found = WalkEqualTo(stored, record);
+  if (!found.ok()) return found.status();
+  if (!found.value()) {
+    DropPath();
+    return false;
+  }
+  at_end_ = at_start_ = false;
+  TakeCurrent();
+  return true;
+}
+
+// ---- Changing ---------------------------------------------------------------
+
+Status NtxIndex::UpdateKey(std::uint32_t record, std::string_view key, bool new_row) {
+  return ChangeKey(record, {}, /*know_old=*/false, key, new_row);
+}
+
+Status NtxIndex::UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
+                                    std::string_view new_key, bool new_row) {
+  const std::string old_stored = new_row ? std::string() : PrepareStored(old_key);
+  return ChangeKey(record, old_stored, /*know_old=*/true, new_key, new_row);
+}
+
+Status NtxIndex::ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
+                           std::string_view new_key, bool new_row) {
+  Begin();
+  assert(key_set_ && "UpdateKey before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  const bool remembered_end = at_end_;
+  const bool remembered_start = at_start_;
+  Status outcome = [&]() -> Status {
+    const std::string stored = PrepareStored(new_key);
+    if (!new_row) {
+      bool found = false;
+      if (know_old) {
+        QUIL_RETURN_IF_ERROR(Descend(old_stored, Bound::kLower));
+        StatusOr<bool> walked = WalkEqualTo(old_stored, record);
+        if (!walked.ok()) return walked.status();
+        found = walked.value();
+      } else {
+        StatusOr<bool> walked = FindRecord(record);
+        if (!walked.ok()) return walked.status();
+        found = walked.value();
+      }
+      if (found) {
+        const Frame& top = path_.back();
+        if (std::memcmp(KeyOf(top, top.index), stored.data(), key_length_) == 0) {
+          return Status::Ok();
+        }
+        QUIL_RETURN_IF_ERROR(DeleteAtPath());
+      }
+      // A row without an entry gets one, as a new row does.
+    }
+    return InsertStored(record, stored);
+  }();
+  DropPath();
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  at_end_ = remembered_end;
+  at_start_ = remembered_start;
+  Settle();
+  return outcome;
+}
+
+Status NtxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  Status outcome = [&]() -> Status {
+    StatusOr<bool> found = FindEntry(record, key);
+    if (!found.ok()) return found.status();
+    if (!found.value()) return Status::Ok();
+    return DeleteAtPath();
+  }();
+  DropPath();
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  Settle();
+  return outcome;
+}
+
+Status NtxIndex::InsertStored(std::uint32_t record, const std::string& stored) {
+  // After every entry with the same key. An upper-bound descent always ends
+  // in a leaf: where an item in a branch page follows the equal keys, the
+  // descent takes its child and ends after the last key of that subtree,
+  // which is the same place in key order.
+  QUIL_RETURN_IF_ERROR(Descend(stored, Bound::kUpper));
+  Item item;
+  item.record = record;
+  item.key = stored;
+  return InsertAtLeaf(item);
+}
+
+// Puts `item` at the position of the leaf at the top of the path, splitting
+// the leaf (and any full ancestor) first when it is full.
+Status NtxIndex::InsertAtLeaf(const Item& item) {
+  if (KeysOf(path_.back()) >= max_items_) {
+    QUIL_RETURN_IF_ERROR(SplitAt(static_cast<int>(path_.size()) - 1));
+  }
+  Frame& leaf = path_.back();
+  InsertItem(leaf, leaf.index, item);
+  return WritePage(leaf);
+}
+
+// Splits the full page at `level` of the path: a new page at the end of the
+// file takes its first e - 1 items (e = items div 2), item e - 1 goes up to
+// the parent (a full parent is split first) just before the item that leads
+// to the page, and the page keeps the rest. Afterwards the path leads to
+// whichever half holds the position the path had.
+Status NtxIndex::SplitAt(int level) {
+  if (level > 0 && KeysOf(path_[static_cast<std::size_t>(level) - 1]) >= max_items_) {
+    const std::size_t before = path_.size();
+    QUIL_RETURN_IF_ERROR(SplitAt(level - 1));
+    level += static_cast<int>(path_.size() - before);  // A new root moved the path down.
+  }
+  const auto at = static_cast<std::size_t>(level);
+  const Frame page = path_[at];
+  const int d = page.count;
+  const int e = d / 2;
+  // Both halves must keep a key (pages of two items cannot split so).
+  if (e - 1 < 1 || d - e < (page.branch ? 2 : 1)) return Error(kFaultBadIndex, kLocSplit);
+
+  StatusOr<std::uint32_t> left_offset = NewPageOffset();
+  if (!left_offset.ok()) return left_offset.status();
+  Frame left;
+  left.offset = left_offset.value();
+  left.branch = page.branch;
+  FormatPage(left);
+  for (int i = 0; i < e - 1; ++i)
+    PutItem(left, i, ItemOf(page, i));
+  left.count = e - 1;
+  if (page.branch) {
+    Item last;
+    last.child = ChildOf(page, e - 1);
+    PutItem(left, e - 1, last);
+    left.count = e;
+  }
+  Item promoted = ItemOf(page, e - 1);
+  promoted.child = left.offset;
+
+  Frame right;
+  right.offset = page.offset;
+  right.branch = page.branch;
+  FormatPage(right);
+  for (int i = e; i < d; ++i)
+    PutItem(right, i - e, ItemOf(page, i));
+  right.count = d - e;
+
+  const int position = page.index;
+  const bool in_left = position <= e - 1;
+  QUIL_RETURN_IF_ERROR(WritePage(left));
+  QUIL_RETURN_IF_ERROR(WritePage(right));
+  Frame& kept = path_[at];
+  kept = in_left ? left : right;
+  kept.index = in_left ? position : position - e;
+
+  if (level == 0) {
+    StatusOr<std::uint32_t> root_offset = NewPageOffset();
+    if (!root_offset.ok()) return root_offset.status();
+    Frame root;
+    root.offset = root_offset.value();
+    root.branch = true;
+    FormatPage(root);
+    PutItem(root, 0, promoted);
+    Item last;
+    last.child = right.offset;
+    PutItem(root, 1, last);
+    root.count = 2;
+    root.index = in_left ? 0 : 1;
+    QUIL_RETURN_IF_ERROR(WritePage(root));
+    root_ = root.offset;
+    QUIL_RETURN_IF_ERROR(WriteRoot());
+    path_.insert(path_.begin(), root);
+    return Status::Ok();
+  }
+  Frame& parent = path_[at - 1];
+  const int j = parent.index;
+  InsertItem(parent, j, promoted);
+  parent.index = in_left ? j : j + 1;
+  return WritePage(parent);
+}
+
+// Deletes the entry at the top of the path. A branch item is replaced by its
+// in-order predecessor, which then leaves its leaf.
+Status NtxIndex::DeleteAtPath() {
+  if (path_.back().branch) {
+    const std::size_t level = path_.size() - 1;
+    const int i = path_[level].index;
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(path_[level], i), /*rightmost=*/true));
+    if (!OnEntry()) return Error(kFaultBadIndex, kLocDelete);
+    const Frame& leaf = path_.back();
+    const Item predecessor = ItemOf(leaf, leaf.index);
+    Frame& holder = path_[level];
+    Item replaced = ItemOf(holder, i);
+    replaced.record = predecessor.record;
+    replaced.key = predecessor.key;
+    PutItem(holder, i, replaced);
+    QUIL_RETURN_IF_ERROR(WritePage(holder));
+  }
+  Frame& leaf = path_.back();
+  if (leaf.count > 1 || path_.size() == 1) {
+    RemoveItem(leaf, leaf.index);
+    return WritePage(leaf);
+  }
+  return DropEmptyingLeaf();
+}
+
+// The leaf at the top of the path holds only the item being deleted: the
+// leaf leaves its parent, and the parent's key next to it moves down into
+// the neighbouring leaf, so the in-order sequence loses just that item.
+Status NtxIndex::DropEmptyingLeaf() {
+  const std::size_t q = path_.size() - 2;
+  Frame& parent = path_[q];
+  const int j = parent.index;
+  const int keys = KeysOf(parent);
+  if (keys == 0) {
+    // A parent with no key of its own (another program's page): leave an
+    // empty leaf below it rather than reshape that part of the tree.
+    Frame& leaf = path_.back();
+    RemoveItem(leaf, leaf.index);
+    return WritePage(leaf);
+  }
+  Item separator;
+  bool to_front = false;
+  if (j < keys) {
+    separator = ItemOf(parent, j);
+    RemoveItem(parent, j);  // The next child takes position j.
+    to_front = true;
+  } else {
+    separator = ItemOf(parent, keys - 1);
+    RemoveItem(parent, keys);  // Child keys - 1 becomes the last child.
+  }
+  separator.child = 0;
+  QUIL_RETURN_IF_ERROR(WritePage(parent));
+
+  path_.resize(q + 1);
+  Frame& holder = path_[q];
+  holder.index = to_front ? j : keys - 1;
+  QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(holder, holder.index), /*rightmost=*/!to_front));
+  Frame& neighbour = path_.back();
+  neighbour.index = to_front ? 0 : neighbour.count;
+  QUIL_RETURN_IF_ERROR(InsertAtLeaf(separator));
+  if (KeysOf(path_[q]) == 0) return CollapseAt(static_cast<int>(q));
+  return Status::Ok();
+}
+
+// The branch page at `level` has no key left: its only child takes its
+// place in the parent (or as the root).
+Status NtxIndex::CollapseAt(int level) {
+  const auto at = static_cast<std::size_t>(level);
+  const std::uint32_t only_child = ChildOf(path_[at], 0);
+  if (level == 0) {
+    root_ = only_child;
+    return WriteRoot();
+  }
+  Frame& parent = path_[at - 1];
+  PutU32(ItemAt(parent, parent.index), only_child);
+  return WritePage(parent);
+}
+
+}  // namespace quil::storage
