@@ -21,9 +21,11 @@ void EnsureQtApplication() {
   }
   static int argc = 0;
   static char* argv[] = {nullptr};
-  // A function-local static: it outlives every GDI table, because those make
-  // the application before they finish their own construction.
-  static QApplication application(argc, argv);
+  // Made once and never destroyed: by the time a static application's
+  // destructor would run at exit, Qt's own statics are gone, and deleting
+  // the input devices it owns then crashes. The process's end frees it.
+  static QApplication* application = new QApplication(argc, argv);  // NOLINT: lives to exit.
+  static_cast<void>(application);
 }
 
 }  // namespace plat

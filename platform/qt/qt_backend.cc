@@ -388,29 +388,9 @@ QtPeer* EnsurePeer(HWND hwnd) {
   return made;
 }
 
-namespace {
-
-// The application for the screen, made here before GDI would make one. It
-// is never destroyed: Qt's own statics are gone by the time a static
-// application's destructor would run at exit, and deleting the input
-// devices it owns then crashes.
-void MakeLastingApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  const auto unset = [](const char* name) { return !EnvSet(name); };
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  static int argc = 0;
-  static char* argv[] = {nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
-}
-
-}  // namespace
-
 void AttachQtBackend() {
   if (g_attached) return;
-  MakeLastingApplication();
+  EnsureQtApplication();
   AttachWindowBackend(&Backend());
   AttachPaintHost(&Host());
   g_attached = true;
