@@ -5,7 +5,8 @@
 namespace quil {
 
 std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
-  const std::string placeholder = "{" + std::string(key) + "}";
+  std::string placeholder = "{";  // Appended: GCC 12 warns falsely on "{" + ... at -O3.
+  placeholder.append(key).append("}");
   // Built anew rather than replaced in place: a value that itself holds the
   // placeholder is never filled again.
   std::string out;

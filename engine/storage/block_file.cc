@@ -34,6 +34,7 @@ std::string_view FaultReason(int code) {
     case kFaultKeyColumn: return msg::kFaultKeyColumn;
     case kFaultNoMemoLayout: return msg::kFaultNoMemoLayout;
     case kFaultBadHeader: return msg::kFaultBadHeader;
+    case kFaultBadIndex: return msg::kFaultBadIndex;
     default: return {};
   }
 }

@@ -15,7 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "storage/io_errors.h"
+
 namespace quil::storage::index_page {
+
+using storage::kFaultBadIndex;  // Header or page bytes break the layout.
 
 inline std::uint16_t GetU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -34,7 +38,6 @@ inline void PutU32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Fault codes of the index files (raised through BlockFile::Error).
-inline constexpr int kFaultBadIndex = 1020;  // Header or page bytes break the layout.
 
 // The deepest path any search follows; a deeper one means a page refers back
 // to one of its ancestors.

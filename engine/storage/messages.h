@@ -41,6 +41,7 @@ inline constexpr std::string_view kFaultNotADataFile = "not a data file of a kno
 inline constexpr std::string_view kFaultNoMemoLayout =
     "its memo layout (version byte F5) cannot be read or written";
 inline constexpr std::string_view kFaultBadHeader = "the header does not describe the records";
+inline constexpr std::string_view kFaultBadIndex = "the index file breaks its page layout";
 inline constexpr std::string_view kFaultRecordNumber = "invalid record number";
 inline constexpr std::string_view kFaultNoSuchColumn = "no column of that name";
 inline constexpr std::string_view kFaultColumnType = "the column has another type";

@@ -1,7 +1,8 @@
 // The storage module: data, memo, index and binary-column files, the journal
-// that makes a group of changes atomic, and dates -- date strings, day
-// counts, Julian day numbers and date pictures. Catalog, query and report
-// code reach storage only through what this header includes.
+// that makes a group of changes atomic, the table store that combines one
+// table's files, and dates -- date strings, day counts, Julian day numbers
+// and date pictures. Catalog, query and report code reach storage only
+// through what this header includes.
 //
 // No locks anywhere in this module: one engine call runs at a time, driven by
 // the calling program's message loop.
@@ -17,10 +18,13 @@
 #include "storage/io_errors.h"           // Status codes, fault codes, their texts.
 #include "storage/journal.h"             // Journal: begin, commit, roll back; Start().
 #include "storage/key_expression.h"      // CompileKey, EvaluateKey.
+#include "storage/link_list.h"           // LinkList: values with a cursor.
 #include "storage/memo_file.h"           // MemoFile, both layouts.
 #include "storage/ndx_index.h"           // NdxIndex.
 #include "storage/ntx_index.h"           // NtxIndex.
+#include "storage/pack.h"                // Pack, Reindex of a table store.
 #include "storage/real48.h"              // The 6-byte real <-> double.
+#include "storage/table_store.h"         // TableStore: one open table, its indexes.
 // Not here on purpose: messages.h -- the module's texts are its own business;
 // dbf_format.h, le_bytes.h and page_cache.h -- how the files are laid out
 // and cached; index_page.h and key_sorter.h -- how index pages are laid out

@@ -330,7 +330,11 @@ std::map<std::pair<std::uint16_t, std::string>, std::vector<BYTE>>& Resources() 
 
 std::string ResourceKey(LPCSTR name) {
   const auto value = reinterpret_cast<std::uintptr_t>(name);
-  if (value < 0x10000) return "#" + std::to_string(value);
+  if (value < 0x10000) {
+    std::string key = "#";  // Appended, not "#" + ...: GCC 12 warns falsely on that form.
+    key += std::to_string(value);
+    return key;
+  }
   std::string key(name);
   for (char& c : key)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

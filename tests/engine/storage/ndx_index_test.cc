@@ -506,7 +506,7 @@ TEST_F(NdxTest, DamagedFilesAreFault1020NotACrash) {
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(index.status_code(), 1020);
     EXPECT_EQ(TakeWarnings(),
-              "Storage fault 1020 in file \"" + File() + "\": internal inconsistency.");
+              "Storage fault 1020 in file \"" + File() + "\": the index file breaks its page layout.");
   }
 }
 
