@@ -12,6 +12,8 @@
 #include "platform/api/input.h"
 #include "platform/api/memory.h"
 #include "platform/api/messages.h"
+#include "platform/api/program.h"
+#include "platform/api/resources.h"
 #include "platform/api/screen.h"
 #include "platform/api/types.h"
 #include "platform/api/window.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalog/catalog_file.h"  // ReadCatalog, WriteCatalogFile, CatalogFileBytes.
+#include "catalog/catalog_open.h"  // OpenCatalog, CreateTableFiles, ... (quil_catalog_open).
 #include "catalog/catalogs.h"      // CreateCatalog, WriteCatalog, ReleaseCatalog, checks.
 #include "catalog/define_ops.h"    // StartCatalog, AddBaseTable, ..., CheckConsistency.
 #include "catalog/file_names.h"    // DataFileName, IndexFileName.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalog/catalog_file.h"
+#include "catalog/catalog_lock.h"
 #include "catalog/messages.h"
 #include "catalog/sharing.h"
 #include "platform/api/file.h"
@@ -74,7 +75,13 @@ Status WriteCatalog(CatalogRecord& catalog) {
   if (!BeingDefined(catalog.self())) {
     return Status::InvalidInput(std::string(frame::msg::kInvalidCatalogHandle));
   }
-  QUIL_RETURN_IF_ERROR(WriteCatalogFile(catalog));
+  {
+    // Another process opening a catalog of this file must not read it half
+    // replaced, nor compare it with its backup while it changes.
+    StatusOr<std::unique_ptr<CatalogLock>> lock = CatalogLock::Acquire(catalog.FileName(), {});
+    if (!lock.ok()) return lock.status();
+    QUIL_RETURN_IF_ERROR(WriteCatalogFile(catalog));
+  }
   ReleaseCatalog(catalog.self());
   return Status::Ok();
 }

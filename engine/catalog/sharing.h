@@ -45,13 +45,22 @@ void EndBusy(Handle user);
 bool BusyShown(Handle user);
 
 // The wait dialog ("Please Wait"), one for the whole library: two sessions
-// whose long operations overlap share it. Its state is what the dialog
-// shows; the dialog's look (the "TIMER WAIT" template) is drawn from it.
+// whose long operations overlap share it. It is a modeless dialog made from
+// the engine's template "TIMER WAIT" (Helv 8, 164 x 83 dialog units at
+// 10, 35, centred on the screen when it shows): the title, two black frames,
+// the text (control 101), the picture (102) and the progress (103). Once a
+// second its timer draws the next of the bitmaps "PC_1" to "PC_6" into the
+// picture through the mask "PC_TIMER_MASK". Its state is what it shows, and
+// tests read it here.
 class WaitDialog {
  public:
   static constexpr UINT kTimerId = 1;
   static constexpr UINT kFramePeriodMs = 1000;
   static constexpr int kFrameCount = 6;
+  // Control ids of the template.
+  static constexpr int kTextId = 101;
+  static constexpr int kPictureId = 102;
+  static constexpr int kProgressId = 103;
 
   bool shown() const { return window_ != nullptr; }
   HWND window() const { return window_; }
@@ -66,23 +75,30 @@ class WaitDialog {
   const std::string& progress_text() const { return progress_text_; }
 
   // Shows the dialog with `text`: the hourglass cursor (remembering the one
-  // before it), no progress, frame 0, a timer of one second. When it is
-  // already shown only the text changes.
+  // before it, the display count raised by one), no progress, frame 0, a
+  // timer of one second. When it is already shown only the text changes.
   void Show(std::string_view text);
+  // Stores the text and, when the dialog shows, puts it into control 101 and
+  // repaints the dialog.
   void SetText(std::string_view text);
   // Stores the progress value, then handles at most one message waiting for
   // the dialog (so the animation moves on during long loops).
   void Tick(LPARAM progress);
-  // Closes the dialog and restores the cursor.
+  // Closes the dialog, releases its procedure instance and restores the
+  // cursor and the display count.
   void Close();
 
-  // The dialog's paint draws the first frame's bitmap; its timer draws the
-  // next frame and sets the progress field.
+  // The dialog's messages: initialisation, paint (the first frame's bitmap)
+  // and timer (the next frame and the progress field).
+  void OnInit(HWND dialog);
   void OnPaint();
   void OnTimer();
 
  private:
+  void DrawFrame(const std::string& bitmap);
+
   HWND window_;
+  LONG proc_instance_ = 0;
   HCURSOR previous_cursor_;
   std::string text_;
   int frame_ = 0;

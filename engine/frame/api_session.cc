@@ -2,6 +2,7 @@
 // warning calls.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/engine_call.h"
 #include "frame/library.h"
@@ -115,13 +116,15 @@ void Exit(Handle user) {
   const SessionEndHooks& hooks = EndHooks();
   // 1. Close every open table.
   if (hooks.close_table) {
-    for (Handle table : session->open_tables().entries())
-      hooks.close_table(*session, table);
+    // Copies: closing a table or releasing a catalog may change the lists.
+    const std::vector<Handle> tables = session->open_tables().entries();
+    for (Handle table : tables) hooks.close_table(*session, table);
   }
   session->open_tables().Clear();
   // 2. Release the loaded catalogs no other user holds.
   if (hooks.release_catalog) {
-    for (Handle catalog : session->loaded_catalogs().entries()) {
+    const std::vector<Handle> loaded = session->loaded_catalogs().entries();
+    for (Handle catalog : loaded) {
       if (!LoadedByAnotherUser(catalog, user)) hooks.release_catalog(*session, catalog);
     }
   }
@@ -130,9 +133,8 @@ void Exit(Handle user) {
   session->loaded_catalogs().Clear();
   // 4. Catalogs defined and never written.
   if (hooks.release_catalog) {
-    for (Handle catalog : session->created_catalogs().entries()) {
-      hooks.release_catalog(*session, catalog);
-    }
+    const std::vector<Handle> created = session->created_catalogs().entries();
+    for (Handle catalog : created) hooks.release_catalog(*session, catalog);
   }
   session->created_catalogs().Clear();
   // 5. An open transaction is rolled back.

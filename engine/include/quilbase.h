@@ -347,6 +347,86 @@ enum QuilBusyMessage {
   QXWM_ENDBUSY = 1529,
 };
 
+// Catalogs, tables and metadata: loading catalogs (shared between sessions
+// by name), opening them (which brings their data files in line with the
+// catalog and builds missing index files), table and index paths set
+// between the two, table handles, column metadata, pack and reindex.
+
+// Loads the catalog `catalog_name` from its system catalog file, or shares
+// the catalog of that name another session has loaded (no file is read).
+QUIL_EXPORT int16_t DB_LOADCATALOG(QXUSER user, const char* catalog_name, const char* file_name);
+// Opens a loaded catalog once for all its sessions: restructures, converts
+// or creates its data files as its definitions say, and builds missing
+// index files. A failed opening leaves every file as it was.
+QUIL_EXPORT int16_t DB_OPENCATALOG(QXUSER user, const char* catalog_name);
+// 1 when the catalog is loaded and open; changes nothing.
+QUIL_EXPORT int16_t DB_CLOSECATALOG(QXUSER user, const char* catalog_name);
+// Releases the session's hold on a loaded catalog; the last holder's
+// release destroys it (closing the session's table handles on it first).
+QUIL_EXPORT int16_t DB_UNLOADCATALOG(QXUSER user, const char* catalog_name);
+// The directory of a table's data file, or of its index files; only while
+// its catalog is loaded and not yet open (at most 98 characters).
+QUIL_EXPORT int16_t DB_SETTABLEPATH(QXUSER user, const char* table_name, const char* directory);
+QUIL_EXPORT int16_t DB_SETINDEXPATH(QXUSER user, const char* table_name, const char* directory);
+// The same for every base table of a catalog (a derived table stops it).
+QUIL_EXPORT int16_t DB_SETTABLEPATHALL(QXUSER user, const char* catalog_name,
+                                       const char* directory);
+QUIL_EXPORT int16_t DB_SETINDEXPATHALL(QXUSER user, const char* catalog_name,
+                                       const char* directory);
+
+// Opens a table of an open catalog: its table handle, or 0.
+QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name);
+QUIL_EXPORT int16_t DB_CLOSETABLE(QXUSER user, QXTABLE table);
+// Removes a table from its loaded catalog (its files stay, except a
+// snapshot table's). Refused while another session holds it open.
+QUIL_EXPORT int16_t DB_DROPTABLE(QXUSER user, const char* table_name);
+// Check the table handle; no other effect.
+QUIL_EXPORT int16_t DB_OPENPHYSICALFILES(QXUSER user, QXTABLE table);
+QUIL_EXPORT int16_t DB_CLOSEPHYSICALFILES(QXUSER user, QXTABLE table);
+// *kind := 1 for a base table, 2 for a derived one (0 when not found).
+QUIL_EXPORT int16_t DB_TABLETYPE(QXUSER user, const char* table_name, int16_t* kind);
+QUIL_EXPORT int16_t DB_TABLETYPE_C(QXUSER user, const char* table_name, int16_t* kind);
+
+// Metadata of an open table; positions are 1-based. Names and qualified
+// names ("{table}.{column}") count the visible columns; the other calls the
+// definition's positions (the same for base tables).
+QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table);
+QUIL_EXPORT int16_t DB_COLUMNNAME(QXUSER user, QXTABLE table, int16_t position,
+                                  char* name /* 41 bytes */);
+QUIL_EXPORT int16_t DB_QUALIFIEDCOLUMNNAME(QXUSER user, QXTABLE table, int16_t position,
+                                           char* name /* 82 bytes */);
+// *position := the column's position, 0 when there is no such column.
+QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_name,
+                                 int16_t* position);
+QUIL_EXPORT int16_t DB_COLUMNPOS_C(QXUSER user, QXTABLE table, const char* column_name,
+                                   int16_t* position);
+QUIL_EXPORT int16_t DB_COLUMNTYPE(QXUSER user, QXTABLE table, int16_t position, int16_t* type);
+QUIL_EXPORT int16_t DB_COLUMNTYPE_C(QXUSER user, QXTABLE table, int16_t position, int16_t* type);
+QUIL_EXPORT int16_t DB_COLUMNWIDTH(QXUSER user, QXTABLE table, int16_t position, int16_t* width);
+QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t position, int16_t* width);
+
+// The unchecked family on table-definition handles (for the report writer
+// and the table viewer): no handle checks, no entries except where noted;
+// an unknown handle or position gives 0 or the empty text.
+// The definition of a table of an open, then a loaded catalog; 0 if none.
+QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name);
+QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table);
+// The position of a named column, 0 when none; an ambiguous name adds its
+// entry to the session's list (not delivered).
+QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name);
+QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name /* 41 bytes */);
+QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position,
+                                       char* name /* 82 bytes */);
+QUIL_EXPORT int16_t DB_QXCOLWIDTH(QXTABLEDEF table, int16_t position);
+QUIL_EXPORT int16_t DB_QXCOLDECIMALS(QXTABLEDEF table, int16_t position);
+QUIL_EXPORT int16_t DB_QXCOLTYPE(QXUSER user, QXTABLEDEF table, int16_t position);
+
+// Removes the rows marked deleted for good and rebuilds the indexes; for a
+// derived table, of each base table under it ("Packing Table..." is shown).
+QUIL_EXPORT int16_t DB_PACK(QXUSER user, QXTABLE table);
+// Rebuilds every index file from the data file ("Rebuilding Indexes...").
+QUIL_EXPORT int16_t DB_REINDEX(QXUSER user, QXTABLE table);
+
 // Dates. Message buffers hold 256 bytes; each call copies its message there
 // (empty on success) when the buffer is not null.
 
@@ -356,6 +436,168 @@ QUIL_EXPORT int16_t DB_VALIDDATEFORMAT(const char* picture, char* message);
 QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* picture, char* message);
 // As DB_VALIDDATE with the session's default picture.
 QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* message);
+
+// Open tables: row navigation, counts, row references, order (the query
+// layer). Every call takes the user handle and a table handle of that user
+// from DB_OPENTABLE; a closed, stale or foreign table handle fails with
+// "Error in "{function}" - invalid table handle or table is not open.".
+
+// Move to the first, last, next or previous row in the table's order;
+// *found is 1 when a row was reached, 0 otherwise (also on failure). The _C
+// twins store the same 0 or 1 into a 16-bit variable.
+QUIL_EXPORT int16_t DB_GETFIRSTROW(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETLASTROW(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETNEXTROW(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETPREVROW(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETFIRSTROW_C(QXUSER user, QXTABLE table, int16_t* found);
+QUIL_EXPORT int16_t DB_GETLASTROW_C(QXUSER user, QXTABLE table, int16_t* found);
+QUIL_EXPORT int16_t DB_GETNEXTROW_C(QXUSER user, QXTABLE table, int16_t* found);
+QUIL_EXPORT int16_t DB_GETPREVROW_C(QXUSER user, QXTABLE table, int16_t* found);
+// The records of the data file, deleted ones included until a pack; -1 on
+// failure (derived tables always fail).
+QUIL_EXPORT int16_t DB_GETNUMROWS(QXUSER user, QXTABLE table, int32_t* count);
+QUIL_EXPORT int16_t DB_GETNUMROWS_C(QXUSER user, QXTABLE table, int32_t* count);
+// Withdrawn: always fails after the handle checks.
+QUIL_EXPORT int16_t DB_GETNUMDELETIONS(QXUSER user, QXTABLE table, int32_t* unused);
+QUIL_EXPORT int16_t DB_GETNUMDELETIONS_C(QXUSER user, QXTABLE table, int32_t* unused);
+// The room a row reference needs, terminator included; 0 on failure.
+QUIL_EXPORT int16_t DB_GETREFSIZE(QXUSER user, QXTABLE table);
+// Writes the reference of the current row into `reference` (DB_GETREFSIZE
+// bytes); an empty text on failure.
+QUIL_EXPORT void DB_MAKEROWREF(QXUSER user, QXTABLE table, char* reference);
+// Moves to the row a reference names.
+QUIL_EXPORT int16_t DB_GETROWBYREF(QXUSER user, QXTABLE table, const char* reference);
+// Walks the table in the order of the first index that leads with the
+// columns of `order` ("Name + Date"); null or "" for no explicit order.
+QUIL_EXPORT int16_t DB_SETORDER(QXUSER user, QXTABLE table, const char* order);
+
+// Column values of the current row, by column name ("Name" or
+// "Table.Name") or by 1-based position among the visible columns. Reads
+// need a row reached by a move or DB_GETROWBYREF since the table was
+// opened. Text buffers are the caller's, sized with DB_GETTEXTLENGTH + 1
+// (a date: the length of its picture + 1; binary data: DB_GETBINARYLENGTH).
+
+// The column as an integer, rounded, halves away from zero; values outside
+// the 32-bit range fail.
+QUIL_EXPORT int16_t DB_GETINT(QXUSER user, QXTABLE table, const char* column, int32_t* value);
+QUIL_EXPORT int16_t DB_GETINT_C(QXUSER user, QXTABLE table, const char* column, int32_t* value);
+// A Numeric or AutoKey column as a Real48.
+QUIL_EXPORT int16_t DB_GETREAL(QXUSER user, QXTABLE table, const char* column, Real48* value);
+// A Date column in the session's default date picture; "" for no date.
+QUIL_EXPORT int16_t DB_GETDATE(QXUSER user, QXTABLE table, const char* column, char* date);
+// A Date column through `format`; "" for no date.
+QUIL_EXPORT int16_t DB_GETFORMATTEDDATE(QXUSER user, QXTABLE table, const char* column,
+                                        const char* format, char* date);
+// The text form of any column: a date as YYYYMMDD, a memo's whole text.
+QUIL_EXPORT int16_t DB_GETTEXT(QXUSER user, QXTABLE table, const char* column, char* text);
+QUIL_EXPORT int16_t DB_GETTEXT_POS(QXUSER user, QXTABLE table, int16_t position, char* text);
+// The default value text of the column at a position.
+QUIL_EXPORT int16_t DB_GETDEFAULT_POS(QXUSER user, QXTABLE table, int16_t position, char* text);
+// A memo's length, the width of any other column; 0 on failure.
+QUIL_EXPORT int16_t DB_GETTEXTLENGTH(QXUSER user, QXTABLE table, const char* column,
+                                     int16_t* length);
+QUIL_EXPORT int16_t DB_GETTEXTLENGTH_C(QXUSER user, QXTABLE table, const char* column,
+                                       int16_t* length);
+QUIL_EXPORT int16_t DB_GETTEXTLENGTH_POS(QXUSER user, QXTABLE table, int16_t position,
+                                         int16_t* length);
+QUIL_EXPORT int16_t DB_GETTEXTLENGTH_POS_C(QXUSER user, QXTABLE table, int16_t position,
+                                           int16_t* length);
+// A Logical column as 1 or 0.
+QUIL_EXPORT int16_t DB_GETLOGICAL(QXUSER user, QXTABLE table, const char* column, int16_t* value);
+// A Binary column's bytes, and their number (0 for an empty column, -1 on
+// failure).
+QUIL_EXPORT int16_t DB_GETBINARY(QXUSER user, QXTABLE table, const char* column, void* data);
+QUIL_EXPORT int32_t DB_GETBINARYLENGTH(QXUSER user, QXTABLE table, const char* column);
+
+// Writes into the row buffer; nothing reaches the file until a row change
+// adds or updates the row.
+
+// Text into any column but Date and Binary (AutoKey columns refuse it); ""
+// writes the column's default.
+QUIL_EXPORT int16_t DB_PUTTEXT(QXUSER user, QXTABLE table, const char* column, const char* text);
+// A date in the session's default date picture into a Date column.
+QUIL_EXPORT int16_t DB_PUTDATE(QXUSER user, QXTABLE table, const char* column, const char* date);
+// Any non-zero low byte is true.
+QUIL_EXPORT int16_t DB_PUTLOGICAL(QXUSER user, QXTABLE table, const char* column, int16_t value);
+// A number into a Numeric column.
+QUIL_EXPORT int16_t DB_PUTREAL(QXUSER user, QXTABLE table, const char* column, Real48 value);
+// `length` bytes into a Binary column.
+QUIL_EXPORT int16_t DB_PUTBINARY(QXUSER user, QXTABLE table, const char* column, const void* data,
+                                 int32_t length);
+// The column's default, as if never given a value.
+QUIL_EXPORT int16_t DB_CLEARCOLUMN(QXUSER user, QXTABLE table, const char* column);
+// Blanks the row buffer; every column as if never given a value.
+QUIL_EXPORT int16_t DB_BUFFERCLEAR(QXUSER user, QXTABLE table);
+
+// Row changes of base tables, with primary-key uniqueness and the
+// referential actions of the foreign keys that name the changed table.
+// DB_UPDATEROW, DB_DELETEROW(_C), DB_DELETEROWS and DB_UPDATEROWS run in a
+// transaction of their own when none is in progress, so a failure part-way
+// (a cascade or a restrict included) changes nothing; DB_ADDROW and the
+// buffer calls run in the caller's transaction state.
+
+// Adds a row from a set expression in literal mode: "Name = ^Smith, John^,
+// Qty = 5" (a ^ literal is taken whole; unquoted values end at ",").
+QUIL_EXPORT int16_t DB_ADDROW(QXUSER user, QXTABLE table, const char* set_expression);
+// Updates the current row from a set expression in expression mode: each
+// value is an expression evaluated on the row ("Qty = Qty + 1").
+QUIL_EXPORT int16_t DB_UPDATEROW(QXUSER user, QXTABLE table, const char* set_expression);
+// Deletes the current row; *found is 1 when the cursor then stands on a
+// following row. The _C twin stores the same 0 or 1 into a 16-bit variable.
+QUIL_EXPORT int16_t DB_DELETEROW(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_DELETEROW_C(QXUSER user, QXTABLE table, int16_t* found);
+// Deletes every row that satisfies `condition` (null or blank: every row).
+QUIL_EXPORT int16_t DB_DELETEROWS(QXUSER user, QXTABLE table, const char* condition);
+// Updates every row that satisfies `condition` with `set_expression`.
+QUIL_EXPORT int16_t DB_UPDATEROWS(QXUSER user, QXTABLE table, const char* condition,
+                                  const char* set_expression);
+// Adds the row buffer (filled by the put calls after DB_BUFFERCLEAR) as a
+// new row, with defaults and auto keys.
+QUIL_EXPORT int16_t DB_BUFFERADD(QXUSER user, QXTABLE table);
+// Writes the row buffer over the current row.
+QUIL_EXPORT int16_t DB_BUFFERUPDATE(QXUSER user, QXTABLE table);
+
+// Transactions of a session: every open table takes part, and so does
+// every table opened meanwhile. Data and index files change only at commit;
+// memo and binary column files are written at once.
+QUIL_EXPORT int16_t DB_BEGINWORK(QXUSER user);
+// A failed commit leaves the transaction in progress, to be rolled back.
+QUIL_EXPORT int16_t DB_COMMITWORK(QXUSER user);
+QUIL_EXPORT int16_t DB_ROLLBACKWORK(QXUSER user);
+// 1 while a transaction is in progress, else 0.
+QUIL_EXPORT int16_t DB_TRANSACTIONINPROGRESS(QXUSER user);
+
+// The command language and ASCII import and export.
+
+// Runs one command: UPDATE {table} [RESTRICT ( {condition} )] SET ( {set
+// expression} ), DELETE {table} [RESTRICT ( {condition} )], INSERT INTO
+// {table} FROM ASCII FILE {file} BY COLUMNS | DELIMITED BY {character},
+// BEGIN WORK, COMMIT WORK, ROLLBACK WORK. Keywords ignore case. A table the
+// session holds open is used (its cursor moves); any other is opened for the
+// command and closed again. UPDATE and DELETE run in the caller's
+// transaction state (no implicit transaction). When an INSERT or a
+// transaction statement fails, the call it made has delivered its report;
+// the "Error in "DB_Do"." entry added after it waits for the next delivery.
+QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command);
+// Add a row per line of a text file (lines end in CR LF): fields of the
+// column widths (a Date field: the width of a date in the default date
+// picture, read through it), or separated by the character in the low byte
+// of `delimiter` (a blank means the fixed widths). Empty fields leave
+// their columns to the defaults. Bytes are taken unchanged. The first line
+// that cannot be added stops the import; the rows before it stay. The busy
+// notification "Importing Ascii file..." ticks once per row.
+QUIL_EXPORT int16_t DB_IMPORTASCII(QXUSER user, QXTABLE table, const char* file_name);
+QUIL_EXPORT int16_t DB_IMPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t delimiter,
+                                            const char* file_name);
+// Write every row in the table's order as a line (CR LF): fields padded
+// to the same widths as the import reads, or without trailing blanks and
+// joined by the delimiter; dates as YYYYMMDD. Tables with Memo or Binary
+// columns are refused. The cursor ends after the last row.
+QUIL_EXPORT int16_t DB_EXPORTASCII(QXUSER user, QXTABLE table, const char* file_name);
+QUIL_EXPORT int16_t DB_EXPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t delimiter,
+                                            const char* file_name);
+// Withdrawn: always fails after the handle checks.
+QUIL_EXPORT int16_t DB_IMPORTDBASE(QXUSER user, QXTABLE table, int16_t unused1, int16_t unused2);
 
 // Extensions used by the quil command; not part of the ordinal table.
 // Reads `text` through `picture` (null or "" for the session's default) and

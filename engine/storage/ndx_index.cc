@@ -530,7 +530,7 @@ StatusOr<std::uint32_t> NdxIndex::Navigate(int code) {
   switch (code) {
     case kFirst:
     case kLast: {
-      DropPath();
+      path_.clear();  // The upper pages stay: Refresh said the file is as read.
       QUIL_RETURN_IF_ERROR(DescendEdge(root_, code == kLast));
       if (!OnEntry()) {
         StatusOr<bool> moved = code == kLast ? StepPrevious() : StepNext();
@@ -691,13 +691,25 @@ Status NdxIndex::ChangeKey(std::uint32_t record, const std::string& old_stored, 
     QUIL_RETURN_IF_ERROR(DeleteAtPath());
     return InsertStored(record, stored);
   }();
-  DropPath();
+  KeepUpperPages(outcome);
   current_key_ = remembered_key;
   current_record_ = remembered_record;
   at_end_ = remembered_end;
   at_start_ = remembered_start;
   Settle();
   return outcome;
+}
+
+void NdxIndex::KeepUpperPages(const Status& outcome) {
+  // A change drops the path, but the upper pages it did not write are still
+  // the file's (WritePage took out the ones it wrote), so the next update
+  // passes the upper levels without reading them again. After a failure
+  // nothing read is trusted.
+  if (outcome.ok()) {
+    path_.clear();
+  } else {
+    DropPath();
+  }
 }
 
 Status NdxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
@@ -711,7 +723,7 @@ Status NdxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
     if (!found.value()) return Status::Ok();
     return DeleteAtPath();
   }();
-  DropPath();
+  KeepUpperPages(outcome);
   current_key_ = remembered_key;
   current_record_ = remembered_record;
   Settle();

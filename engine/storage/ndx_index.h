@@ -149,6 +149,8 @@ class NdxIndex : public IndexFile {
   Status SplitFrame(Frame& frame, Frame* right);
   Status ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
                    std::string_view new_key, bool new_row);
+  // Drops the path after a change, keeping the upper pages when it succeeded.
+  void KeepUpperPages(const Status& outcome);
 
   std::array<std::uint8_t, kPageSize> header_{};
   std::uint32_t root_ = 1;

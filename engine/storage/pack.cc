@@ -64,9 +64,9 @@ Status Pack(TableStore& store) {
         }
         for (int number : memo_columns) {
           const ColumnDescriptor& column = *store.Column(number);
-          const std::string stored(row.begin() + static_cast<std::ptrdiff_t>(column.offset),
-                                   row.begin() + static_cast<std::ptrdiff_t>(column.offset) +
-                                       column.width);
+          const std::string stored(
+              row.begin() + static_cast<std::ptrdiff_t>(column.offset),
+              row.begin() + static_cast<std::ptrdiff_t>(column.offset) + column.width);
           const std::uint32_t block = MemoBlockNumber(stored);
           if (block == 0) continue;
           if (Status freed = store.memo_->FreeBlocks(block); !freed.ok()) {
@@ -115,6 +115,7 @@ Status Reindex(TableStore& store) {
     const Status closed = slot.file->Close();
     if (!closed.ok()) return store.FailFrom(*slot.file, closed);
     slot = TableStore::Slot();
+    store.NoteSlots();
   }
   store.current_index_ = nullptr;
   store.current_order_ = order == TableStore::kNoOrder ? order : TableStore::kPhysicalOrder;

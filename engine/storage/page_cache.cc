@@ -87,10 +87,15 @@ IoResult SystemWrite(HFILE handle, std::uint64_t offset, const std::uint8_t* dat
 
 void EvictIfFull() {
   CacheState& s = State();
-  for (auto it = s.lru.begin(); s.pages > s.capacity && it != s.lru.end();) {
+  // A held page cannot go; it moves to the recent end, so that the next
+  // eviction does not walk past it again (up to half the cache may be held,
+  // and every miss evicts).
+  std::size_t left = s.lru.size();
+  for (auto it = s.lru.begin(); s.pages > s.capacity && it != s.lru.end() && left > 0; --left) {
     auto [node, number] = *it;
-    ++it;  // Drop() erases the entry `it` came from.
-    node->EvictClean(number);
+    const auto next = std::next(it);  // Drop() erases the entry `it` came from.
+    if (!node->EvictClean(number)) s.lru.splice(s.lru.end(), s.lru, it);
+    it = next;
   }
 }
 
@@ -171,9 +176,12 @@ void FileNode::Drop(std::uint64_t number) {
   --s.pages;
 }
 
-void FileNode::EvictClean(std::uint64_t number) {
+bool FileNode::EvictClean(std::uint64_t number) {
   const auto it = pages_.find(number);
-  if (it != pages_.end() && !it->second->held) Drop(number);
+  if (it == pages_.end()) return true;
+  if (it->second->held) return false;
+  Drop(number);
+  return true;
 }
 
 void FileNode::DropAll() {

@@ -85,8 +85,9 @@ class FileNode {
   // renamed), and bumps the generation.
   void Forget();
 
-  // Drops one page unless it is held; drops every page that is not held.
-  void EvictClean(std::uint64_t number);
+  // Drops one page unless it is held (false then); drops every page that
+  // is not held.
+  bool EvictClean(std::uint64_t number);
   void DropClean();
 
   bool has_held() const { return held_count_ > 0; }

@@ -113,6 +113,7 @@ Status TableStore::Close() {
     note(slot.file->Close(), slot.file->status_code());
     slot = Slot();
   }
+  NoteSlots();
   current_index_ = nullptr;
   current_order_ = kNoOrder;
   SetReadCache(false);
@@ -268,7 +269,8 @@ Status TableStore::PlaceIndexOnCurrent() {
   if (!row.ok()) return row.status();
   const std::string key =
       storage::EvaluateKey(slots_[static_cast<std::size_t>(slot - 1)].key, row.value());
-  StatusOr<bool> placed = current_index_->FindEntry(static_cast<std::uint32_t>(current_record()), key);
+  StatusOr<bool> placed =
+      current_index_->FindEntry(static_cast<std::uint32_t>(current_record()), key);
   if (!placed.ok()) return FailFrom(*current_index_, placed.status());
   return Status::Ok();
 }
@@ -327,7 +329,7 @@ Status TableStore::Seek(std::string_view key) {
   if (!record.ok()) return FailFrom(*current_index_, record.status());
   if (record.value() > 0) {
     QUIL_RETURN_IF_ERROR(GoRecord(static_cast<std::int32_t>(record.value())));
-    found_ = true;
+    found_ = !at_end();  // An entry of a record the file no longer has finds nothing.
     return status();
   }
   QUIL_RETURN_IF_ERROR(GoRecord(kLast));
@@ -345,7 +347,7 @@ Status TableStore::SoftSeek(std::string_view key) {
   if (!record.ok()) return FailFrom(*current_index_, record.status());
   if (record.value() > 0) {
     QUIL_RETURN_IF_ERROR(GoRecord(static_cast<std::int32_t>(record.value())));
-    found_ = true;
+    found_ = !at_end();  // An entry of a record the file no longer has finds nothing.
     return status();
   }
   const auto next = static_cast<std::int32_t>(current_index_->current_record());
@@ -380,7 +382,9 @@ Status TableStore::AppendRecord() {
   QUIL_RETURN_IF_ERROR(DbfTable::AppendRecord());
   KeepStoredRow();
   const auto record = static_cast<std::uint32_t>(current_record());
-  for (Slot& slot : slots_) {
+  const std::size_t slot_end = SlotEnd();
+  for (std::size_t i = 0; i < slot_end; ++i) {
+    Slot& slot = slots_[i];
     if (slot.file == nullptr) continue;
     const std::string key = EvaluateKey(slot.key);
     if (Status updated = slot.file->UpdateKeyForRecord(record, {}, key, /*new_row=*/true);
@@ -396,13 +400,14 @@ Status TableStore::WriteRecord(std::int32_t n) {
   QUIL_RETURN_IF_ERROR(RecountIfStale());
   if (n < 1 || static_cast<std::uint32_t>(n) > known_count()) return AppendRecord();
   // Each index finds the row's entry by the key the row had on disk.
-  std::vector<std::string> old_keys;
-  if (open_index_count() > 0) {
+  const std::size_t slot_end = SlotEnd();
+  if (slot_end > 0) {
     StatusOr<std::span<const std::uint8_t>> old_row = StoredRow(n);
     if (!old_row.ok()) return old_row.status();
-    for (const Slot& slot : slots_) {
-      old_keys.push_back(slot.file != nullptr ? storage::EvaluateKey(slot.key, old_row.value())
-                                              : std::string());
+    for (std::size_t i = 0; i < slot_end; ++i) {
+      if (slots_[i].file != nullptr) {
+        old_keys_[i] = storage::EvaluateKey(slots_[i].key, old_row.value());
+      }
     }
   }
   QUIL_RETURN_IF_ERROR(DbfTable::WriteRecord(n));
@@ -410,11 +415,11 @@ Status TableStore::WriteRecord(std::int32_t n) {
   // rollback leaves no pending header write for Close to make.
   if (in_journal()) QUIL_RETURN_IF_ERROR(WriteHeader());
   KeepStoredRow();
-  for (std::size_t i = 0; i < old_keys.size(); ++i) {
+  for (std::size_t i = 0; i < slot_end; ++i) {
     Slot& slot = slots_[i];
     if (slot.file == nullptr) continue;
     const std::string key = EvaluateKey(slot.key);
-    if (Status updated = slot.file->UpdateKeyForRecord(static_cast<std::uint32_t>(n), old_keys[i],
+    if (Status updated = slot.file->UpdateKeyForRecord(static_cast<std::uint32_t>(n), old_keys_[i],
                                                        key, /*new_row=*/false);
         !updated.ok()) {
       return FailFrom(*slot.file, updated);

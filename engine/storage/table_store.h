@@ -19,8 +19,11 @@
 // row's entry in every index whose key changed: the entry is found by
 // seeking the row's key as it was on disk -- kept from the row's last read
 // or write, or read again when the file changed since -- and stepping over
-// equal keys, so the cost per index stays a few pages. Memo columns must
-// be written (WriteMemoColumn, PutMemoText) before the row itself.
+// equal keys: a descent and the entries of that key, never a walk through
+// the index. A write leaves each index's position where it stood (at the
+// old key of a row whose key changed), and the next move goes on from
+// there. Memo columns must be written (WriteMemoColumn, PutMemoText) before
+// the row itself.
 //
 // Status. Every call clears status() first and leaves its outcome there; a
 // failure of the memo or an index file (already reported to the session by
@@ -41,6 +44,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -255,9 +259,18 @@ class TableStore : public DbfTable {
   StatusOr<Slot> OpenIndex(std::string_view path);
   // The first empty slot (1-based), or 0.
   int FreeSlot() const;
+  // One past the last slot in use (0-based), where the writes' loops stop;
+  // NoteSlots() after every change of a slot keeps it.
+  std::size_t SlotEnd() const {
+    assert(slot_end_ == SlotsInUseEnd() && "a slot changed without NoteSlots()");
+    return slot_end_;
+  }
+  void NoteSlots() { slot_end_ = SlotsInUseEnd(); }
+  std::size_t SlotsInUseEnd() const;
   void CloseIndexes();
   // Every record in physical order, in one pass of large reads.
-  Status ScanRecords(const std::function<Status(std::uint32_t, std::span<const std::uint8_t>)>& each);
+  Status ScanRecords(
+      const std::function<Status(std::uint32_t, std::span<const std::uint8_t>)>& each);
   void DropReadCache();
   void ForgetStoredRow() { stored_record_ = 0; }
   const std::vector<KeyField>& KeyFields();
@@ -268,6 +281,7 @@ class TableStore : public DbfTable {
   int current_order_ = kNoOrder;
   IndexFile* current_index_ = nullptr;
   std::array<Slot, kMaxIndexes> slots_;
+  std::size_t slot_end_ = 0;
   std::unique_ptr<MemoFile> memo_;
   bool found_ = false;
   std::string alias_;
@@ -287,6 +301,9 @@ class TableStore : public DbfTable {
   std::int32_t stored_record_ = 0;
   std::uint64_t stored_generation_ = 0;
   std::vector<std::uint8_t> scratch_row_;  // A row read for its old keys.
+  // The keys of the row being rewritten as they were, by slot (kept here so
+  // that a write allocates nothing for them).
+  std::array<std::string, kMaxIndexes> old_keys_;
 };
 
 }  // namespace quil::storage

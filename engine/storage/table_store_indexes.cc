@@ -59,6 +59,13 @@ int TableStore::open_index_count() const {
                                         [](const Slot& slot) { return slot.file != nullptr; }));
 }
 
+std::size_t TableStore::SlotsInUseEnd() const {
+  std::size_t end = slots_.size();
+  while (end > 0 && slots_[end - 1].file == nullptr)
+    --end;
+  return end;
+}
+
 int TableStore::FreeSlot() const {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].file == nullptr) return static_cast<int>(i + 1);
@@ -95,6 +102,7 @@ void TableStore::CloseIndexes() {
     (void)slot.file->Close();
     slot = Slot();
   }
+  NoteSlots();
   current_index_ = nullptr;
   if (current_order_ > kPhysicalOrder) current_order_ = kPhysicalOrder;
 }
@@ -116,6 +124,7 @@ Status TableStore::OpenIndexes(std::string_view list) {
       continue;
     }
     slots_[static_cast<std::size_t>(slot - 1)] = std::move(opened).value();
+    NoteSlots();
     if (first) {
       current_order_ = slot;
       current_index_ = index(slot);
@@ -149,7 +158,9 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
     return SetOutcome(Status::InvalidInput(std::string(msg::kIndexKeyEmpty)),
                       kStatusInvalidFunction);
   }
-  StatusOr<CompiledKey> key = CompileKey(expression);
+  // Compiled as it is stored, so that the open that follows the build reads
+  // the same key (names hold no spaces).
+  StatusOr<CompiledKey> key = CompileKey(stored_expression);
   if (!key.ok()) return key.status();
   const std::string path = IndexPathOf(name);
 
@@ -186,6 +197,7 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
     return FailWith(kStatusInvalidFunction, Fill(msg::kStoreTooManyIndexes, "table", alias()));
   }
   slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened).value();
+  NoteSlots();
   current_order_ = slot;
   current_index_ = this->index(slot);
   return slot;

@@ -507,6 +507,13 @@ QUIL_PLATFORM_EXPORT int StretchDIBits(HDC dc, int x, int y, int width, int heig
                                        const void* bits, const BITMAPINFO* info, UINT usage,
                                        DWORD rop);
 
+// Moves what the DC shows inside `scroll` (nullptr: all of it), clipped to
+// `clip` (nullptr: no further), by (dx, dy) logical units; `update`, when
+// given, receives the bounds of the part left uncovered. The region handle
+// is not used (pass nullptr).
+QUIL_PLATFORM_EXPORT BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip,
+                                   HRGN update_region, RECT* update);
+
 // Bitmap resources. A program registers its pictures (BMP or PNG file bytes,
 // copied) under its instance and a name or an integer id (a pointer value
 // below 0x10000); names compare without regard to case. LoadBitmap makes a

@@ -98,6 +98,13 @@ QUIL_PLATFORM_EXPORT HWND ChildWindowFromPoint(HWND parent, POINT point);
 QUIL_PLATFORM_EXPORT void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 QUIL_PLATFORM_EXPORT void ValidateRect(HWND hwnd, const RECT* rect);
 QUIL_PLATFORM_EXPORT void UpdateWindow(HWND hwnd);
+// Scrolls the client area (or `scroll` of it) by (dx, dy) inside `clip`
+// (nullptr: all of it): the window's picture moves, a pending update region
+// moves with it, and the part left uncovered is invalidated and erased, so
+// the next WM_PAINT paints only that. Scrolling the whole client area also
+// moves the children by (dx, dy).
+QUIL_PLATFORM_EXPORT void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll,
+                                       const RECT* clip);
 // The bounds of the update region, FALSE when it is empty. `rect` may be
 // nullptr; `erase` is not acted on (BeginPaint erases).
 QUIL_PLATFORM_EXPORT BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);

@@ -50,6 +50,11 @@ std::uint64_t LayerNowMs();
 bool VirtualClockOn();
 // Moves the virtual clock on to `ms` when that is later (GetMessage waiting).
 void AdvanceVirtualClockTo(std::uint64_t ms);
+// Waits as GetMessage does on an empty queue until a message may have
+// arrived (the screen's events, the next timer; on the virtual clock, time
+// moves on to the next timer). False when nothing can ever arrive, so a
+// modal loop can end instead of hanging.
+bool WaitForNextMessage();
 
 // The screen backend, borrowed: it must stay alive while attached. nullptr
 // detaches; window_backend() is nullptr while none is attached.
@@ -62,6 +67,14 @@ WORD CursorResourceId(HCURSOR cursor);
 WORD IconResourceId(HICON icon);
 // ShowCursor's display count (the cursor shows while it is 0 or more).
 int CursorDisplayCount();
+// A program's cursors and icons: LoadCursor and LoadIcon ask the resource
+// tables (platform/resources, which define these two) for the key of an
+// instance's resource, 0 when it has none, and give each key one handle.
+// The key behind such a handle, 0 for a system cursor or icon.
+std::uint32_t FindProgramCursor(HINSTANCE instance, LPCSTR name);
+std::uint32_t FindProgramIcon(HINSTANCE instance, LPCSTR name);
+std::uint32_t ProgramCursorKey(HCURSOR cursor);
+std::uint32_t ProgramIconKey(HICON icon);
 
 // The layer above the core: its own window classes (the standard controls)
 // and the painting side's view of update regions. The core starts it the

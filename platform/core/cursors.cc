@@ -12,8 +12,11 @@
 namespace plat {
 namespace {
 
+// A system cursor or icon (its resource id), or a program's (its key in the
+// resource tables of platform/resources).
 struct ResourceRecord {
   WORD id = 0;
+  std::uint32_t program_key = 0;
 };
 
 struct CursorState {
@@ -21,6 +24,8 @@ struct CursorState {
   HandleTable<ResourceRecord> icons;
   std::map<WORD, std::uint16_t> cursor_by_id;
   std::map<WORD, std::uint16_t> icon_by_id;
+  std::map<std::uint32_t, std::uint16_t> cursor_by_key;
+  std::map<std::uint32_t, std::uint16_t> icon_by_key;
   HCURSOR current;
   int display_count = 0;
 };
@@ -56,6 +61,16 @@ std::uint16_t HandleFor(HandleTable<ResourceRecord>& table, std::map<WORD, std::
   return handle;
 }
 
+std::uint16_t HandleForKey(HandleTable<ResourceRecord>& table,
+                           std::map<std::uint32_t, std::uint16_t>& by_key, std::uint32_t key) {
+  if (auto it = by_key.find(key); it != by_key.end()) return it->second;
+  auto record = std::make_unique<ResourceRecord>();
+  record->program_key = key;
+  const std::uint16_t handle = table.Add(std::move(record));
+  if (handle != 0) by_key.emplace(key, handle);
+  return handle;
+}
+
 void TellBackend() {
   if (WindowBackend* backend = window_backend()) {
     backend->OnCursorChanged(State().current, State().display_count);
@@ -78,23 +93,42 @@ WORD IconResourceId(HICON icon) {
   return r == nullptr ? 0 : r->id;
 }
 
+std::uint32_t ProgramCursorKey(HCURSOR cursor) {
+  const ResourceRecord* r = State().cursors.Find(cursor.value());
+  return r == nullptr ? 0 : r->program_key;
+}
+
+std::uint32_t ProgramIconKey(HICON icon) {
+  const ResourceRecord* r = State().icons.Find(icon.value());
+  return r == nullptr ? 0 : r->program_key;
+}
+
 }  // namespace plat
 
-// The instance is not looked at: only the system ids are known here.
-// FIXME: a program's own cursor and icon resources (named by text or by an
-// id of its own) join when the layer keeps resource tables; until then they
-// load as 0, which the programs treat as "no icon".
-HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR name) {
+// A program's own cursor or icon (registered under its instance, see
+// resources.h) comes first; the system ones answer for their ids whatever
+// the instance.
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+  plat::CursorState& s = plat::State();
+  if (instance && name != nullptr) {
+    if (const std::uint32_t key = plat::FindProgramCursor(instance, name)) {
+      return HCURSOR(plat::HandleForKey(s.cursors, s.cursor_by_key, key));
+    }
+  }
   const std::optional<WORD> id = plat::IntResourceId(name);
   if (!id || !plat::IsSystemCursor(*id)) return nullptr;
-  plat::CursorState& s = plat::State();
   return HCURSOR(plat::HandleFor(s.cursors, s.cursor_by_id, *id));
 }
 
-HICON LoadIcon(HINSTANCE /*instance*/, LPCSTR name) {
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+  plat::CursorState& s = plat::State();
+  if (instance && name != nullptr) {
+    if (const std::uint32_t key = plat::FindProgramIcon(instance, name)) {
+      return HICON(plat::HandleForKey(s.icons, s.icon_by_key, key));
+    }
+  }
   const std::optional<WORD> id = plat::IntResourceId(name);
   if (!id || !plat::IsSystemIcon(*id)) return nullptr;
-  plat::CursorState& s = plat::State();
   return HICON(plat::HandleFor(s.icons, s.icon_by_id, *id));
 }
 

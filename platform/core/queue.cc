@@ -153,6 +153,10 @@ bool WaitForMessage(HWND filter, UINT first, UINT last) {
 
 }  // namespace
 
+bool WaitForNextMessage() {
+  return WaitForMessage(nullptr, 0, 0);
+}
+
 void ForgetWindowMessages(HWND hwnd) {
   std::erase_if(State().posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
   std::erase_if(State().input, [hwnd](const InputEntry& e) { return e.msg.hwnd == hwnd; });

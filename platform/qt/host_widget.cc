@@ -20,6 +20,7 @@
 #include "platform/core/core.h"
 #include "platform/gdi/paint_bridge.h"
 #include "platform/qt/qt_peer.h"
+#include "platform/resources/resource_tables.h"
 
 namespace plat {
 namespace {
@@ -75,6 +76,12 @@ class ClientWidget : public QWidget {
     if (GetUpdateBounds(hwnd_, nullptr, nullptr)) SendPaint(hwnd_);
     DrawWindowImage(hwnd_, painter, dirty);
     if (const HICON icon = StaticIcon(hwnd_)) {
+      // A program's own icon shows its picture; a system icon the style's.
+      const QImage own = ProgramIconImage(icon);
+      if (!own.isNull()) {
+        painter.drawImage(0, 0, own);
+        return;
+      }
       const int size = GetSystemMetrics(SM_CXICON);
       painter.drawPixmap(0, 0,
                          style()->standardIcon(SystemIcon(IconResourceId(icon))).pixmap(size));

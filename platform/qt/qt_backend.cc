@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -22,8 +23,10 @@
 #include "platform/api/screen.h"
 #include "platform/controls/controls.h"
 #include "platform/core/core.h"
+#include "platform/dialogs/message_box_widget.h"
 #include "platform/gdi/paint_bridge.h"
 #include "platform/qt/qt_peer.h"
+#include "platform/resources/resource_tables.h"
 
 namespace plat {
 namespace {
@@ -126,6 +129,14 @@ Qt::CursorShape ShapeOf(HCURSOR cursor) {
   return Qt::ArrowCursor;
 }
 
+// A program's own cursor shows its picture at its hot spot.
+QCursor CursorOf(HCURSOR cursor) {
+  POINT hot_spot;
+  const QImage picture = ProgramCursorImage(cursor, &hot_spot);
+  if (!picture.isNull()) return QCursor(QPixmap::fromImage(picture), hot_spot.x, hot_spot.y);
+  return QCursor(ShapeOf(cursor));
+}
+
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -209,7 +220,8 @@ class QtBackend : public WindowBackend {
 
   void OnCursorChanged(HCURSOR cursor, int display_count) override {
     EnsureQtApplication();
-    const QCursor shape(display_count < 0 || !cursor ? Qt::BlankCursor : ShapeOf(cursor));
+    const QCursor shape =
+        display_count < 0 || !cursor ? QCursor(Qt::BlankCursor) : CursorOf(cursor);
     if (!cursor_overridden_) {
       QGuiApplication::setOverrideCursor(shape);
       cursor_overridden_ = true;
@@ -309,6 +321,11 @@ class QtBackend : public WindowBackend {
 
   RECT FrameInsets(DWORD style, DWORD ex_style) const override {
     return StandardFrameInsets(style, ex_style);
+  }
+
+  int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                     UINT flags) override {
+    return RunScreenMessageBox(owner, text, caption, flags);
   }
 
   void ForgetCursor() {

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libreadline-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   fonts-liberation fonts-dejavu-core
+  xvfb xdotool
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   less
 )

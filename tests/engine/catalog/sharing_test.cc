@@ -1,16 +1,28 @@
 // Busy notification: what a program's own notify window receives, what the
 // session's own notify window does with the wait dialog, and the rules that
 // pair begins with ends.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "catalog/catalog.h"
+#include "catalog/wait_bitmaps.h"
 #include "include/quilbase.h"
 #include "platform/api/test_hooks.h"
-#include "platform/api/window.h"
+#include "platform/platform.h"
 #include "tests/engine/catalog/catalog_fixture.h"
+
+// LeakSanitizer: the wait dialog's font reaches fontconfig, which keeps its
+// caches until the process ends; that is no leak of ours. Only the library
+// is named, never a function of ours. The sanitizer's runtime looks the
+// function up in the executable, so it must be visible.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace quil::catalog {
 namespace {
@@ -228,6 +240,117 @@ TEST_F(BusyTest, AnUnknownSessionIsToldNothing) {
   EndBusy(0);
   EXPECT_FALSE(BusyShown(0));
   EXPECT_FALSE(TheWaitDialog().shown());
+}
+
+// The dialog itself, as the "TIMER WAIT" template makes it.
+
+std::string TextOf(HWND hwnd) {
+  char text[256] = "";
+  GetWindowText(hwnd, text, sizeof text);
+  return text;
+}
+
+COLORREF PictureAt(int x, int y) {
+  const HWND picture = GetDlgItem(TheWaitDialog().window(), WaitDialog::kPictureId);
+  const HDC dc = GetDC(picture);
+  const COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+  ReleaseDC(picture, dc);
+  return c;
+}
+
+TEST_F(BusyTest, TheDialogIsTheTimerWaitTemplateCentredOnTheScreen) {
+  BeginBusy(user_, "Opening Catalog...");
+  const HWND dialog = TheWaitDialog().window();
+  ASSERT_TRUE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  char class_name[32];
+  GetClassName(dialog, class_name, sizeof class_name);
+  EXPECT_STREQ(class_name, "QX DB Wait Class");
+  const DWORD style = static_cast<DWORD>(GetWindowLong(dialog, GWL_STYLE));
+  EXPECT_EQ(style & WS_CAPTION, WS_DLGFRAME);  // A dialog frame, no caption.
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, WaitDialog::kTextId)), "Opening Catalog...");
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, WaitDialog::kProgressId)), "");
+  EXPECT_EQ(TextOf(GetNextDlgGroupItem(dialog, nullptr, FALSE)), "Please Wait");
+  RECT size{0, 0, 164, 83};
+  ASSERT_TRUE(MapDialogRect(dialog, &size));
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2);
+  EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2);
+  ChangeBusyText(user_, "Restructuring Database...");
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, WaitDialog::kTextId)), "Restructuring Database...");
+  EndBusy(user_);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+// A long operation: a row every quarter of a second, a tick per row, over
+// three and a half seconds. The picture moves on once a second, through
+// the mask: the hand's pixel changes, the corner keeps the background.
+TEST_F(BusyTest, TheFramesMoveOnOnceASecondWhileALongOperationTicks) {
+  BeginBusy(user_, "Packing Table...");
+  constexpr int kHandTip = 15;  // Frame 1's hand points straight up, through (15, 7).
+  EXPECT_EQ(PictureAt(kHandTip, 7), RGB(255, 0, 0));
+  const COLORREF corner = PictureAt(0, 0);
+  EXPECT_NE(corner, RGB(0, 0, 0));  // Not the bitmap's black: the mask kept the background.
+  std::vector<int> frames;
+  std::vector<COLORREF> tips;
+  for (int row = 0; row < 14; ++row) {
+    AdvanceVirtualClock(250);
+    TickBusy(user_);
+    if (frames.empty() || frames.back() != TheWaitDialog().frame()) {
+      frames.push_back(TheWaitDialog().frame());
+      tips.push_back(PictureAt(kHandTip, 7));
+    }
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(tips[1], RGB(255, 0, 0));      // PC_1: up.
+  EXPECT_EQ(tips[2], RGB(255, 255, 255));  // PC_2: the hand has turned away.
+  EXPECT_EQ(PictureAt(0, 0), corner);
+  EndBusy(user_);
+}
+
+TEST_F(BusyTest, AKnownProgressIsShownInTheProgressField) {
+  BeginBusy(user_, "Importing Ascii file...");
+  const HWND own = session().own_notify_window();
+  SendMessage(own, QXWM_BUSYTICK, 0, 1000);
+  AdvanceVirtualClock(WaitDialog::kFramePeriodMs);
+  SendMessage(own, QXWM_BUSYTICK, 0, 1000);
+  EXPECT_EQ(TextOf(GetDlgItem(TheWaitDialog().window(), WaitDialog::kProgressId)), "100%");
+  EndBusy(user_);
+}
+
+// The hourglass shows over the dialog too: its class's cursor.
+TEST_F(BusyTest, TheDialogsClassHasTheHourglass) {
+  BeginBusy(user_, nullptr);
+  EXPECT_EQ(GetClassWord(TheWaitDialog().window(), GCW_HCURSOR),
+            LoadCursor(nullptr, IDC_WAIT).value());
+  EndBusy(user_);
+}
+
+// The pictures are BMP files in the repository; the header the engine
+// embeds is made from them and must hold the same bytes.
+TEST(WaitBitmaps, TheEmbeddedPicturesAreTheFilesInTheRepository) {
+  std::string root = __FILE__;
+  for (int up = 0; up < 4; ++up)
+    root = root.substr(0, root.find_last_of('/'));
+  for (const WaitBitmap& bitmap : kWaitBitmaps) {
+    SCOPED_TRACE(bitmap.name);
+    std::string file = bitmap.name;
+    for (char& c : file)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ifstream in(root + "/engine/catalog/wait_bitmaps/" + file + ".bmp", std::ios::binary);
+    ASSERT_TRUE(in) << root;
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), bitmap.size);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), bitmap.bytes, [](char a, std::uint8_t b) {
+      return static_cast<std::uint8_t>(a) == b;
+    }));
+  }
 }
 
 }  // namespace

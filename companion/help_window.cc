@@ -1,0 +1,246 @@
+// The help window (ordinal 43): a program's help file read into topics, the
+// topics listed on the left, the chosen one's text on the right, and a
+// keyword to look up below. One window for the process; a new call shows
+// its topic in the window that is open.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "companion/companion.h"
+#include "companion/help_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char kHelpClass[] = "QuilTool Help";
+constexpr int kMargin = 8;
+constexpr int kListWidth = 150;
+constexpr int kRowHeight = 24;
+
+enum ControlId : WORD {
+  kTopics = 1,
+  kText = 2,
+  kKeyword = 3,
+  kFind = 4,
+  kContents = 5,
+  kClose = 6,
+  kStatus = 7,
+  kKeywordLabel = 8,
+};
+
+struct Help {
+  HWND window;
+  std::string file;
+  std::vector<quiltool::HelpTopic> topics;
+};
+
+Help& State() {
+  static Help help;
+  return help;
+}
+
+HWND Item(WORD id) {
+  return GetDlgItem(State().window, id);
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  HFILE file;
+  if (FileOpen(path, OF_READ, &file) != kDosOk) return false;
+  std::uint64_t size = 0;
+  bool ok = FileSize(file, &size) == kDosOk && size < (std::uint64_t{1} << 24);
+  if (ok) {
+    bytes->assign(size, '\0');
+    std::uint32_t done = 0;
+    ok = FileRead(file, bytes->data(), static_cast<std::uint32_t>(size), &done) == kDosOk &&
+         done == size;
+  }
+  FileClose(file);
+  return ok;
+}
+
+// The file as named (relative names from the current directory), or else
+// beside the program.
+bool ReadHelpFile(const std::string& name, std::string* bytes) {
+  if (ReadWhole(name, bytes)) return true;
+  char program[512];
+  if (GetModuleFileName(nullptr, program, sizeof program) == 0) return false;
+  std::string beside(program);
+  const std::size_t slash = beside.find_last_of("/\\");
+  if (slash == std::string::npos) return false;
+  const std::size_t base = name.find_last_of("/\\");
+  beside = beside.substr(0, slash + 1) + (base == std::string::npos ? name : name.substr(base + 1));
+  return ReadWhole(beside, bytes);
+}
+
+void SetStatus(const std::string& text) {
+  SetWindowText(Item(kStatus), text.c_str());
+}
+
+void ShowTopic(std::size_t index) {
+  const Help& help = State();
+  if (index >= help.topics.size()) return;
+  SetWindowText(Item(kText), help.topics[index].text.c_str());
+  SendMessage(Item(kTopics), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  const std::string caption = "Help - " + help.topics[index].title;
+  SetWindowText(help.window, caption.c_str());
+}
+
+void FindKeyword(const std::string& keyword) {
+  if (const std::optional<std::size_t> index = quiltool::FindHelpTopic(State().topics, keyword)) {
+    ShowTopic(*index);
+    SetStatus("");
+    return;
+  }
+  ShowTopic(0);
+  SetStatus("No topic for the keyword \"" + keyword + "\".");
+}
+
+void OnFind() {
+  char keyword[128] = "";
+  GetWindowText(Item(kKeyword), keyword, sizeof keyword);
+  FindKeyword(keyword);
+}
+
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, WORD id) {
+  return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent, HMENU(id),
+                      GetModuleHandle("QUILTOOL"), nullptr);
+}
+
+void Layout(HWND window) {
+  RECT c;
+  GetClientRect(window, &c);
+  const int bottom = c.bottom - kMargin - 2 * kRowHeight;
+  const int text_left = kMargin + kListWidth + kMargin;
+  MoveWindow(Item(kTopics), kMargin, kMargin, kListWidth, bottom - kMargin, TRUE);
+  MoveWindow(Item(kText), text_left, kMargin, c.right - text_left - kMargin, bottom - kMargin,
+             TRUE);
+  const int row = bottom + 4;
+  MoveWindow(Item(kKeywordLabel), kMargin, row + 4, 64, 18, TRUE);
+  MoveWindow(Item(kKeyword), kMargin + 66, row, 150, 22, TRUE);
+  MoveWindow(Item(kFind), kMargin + 222, row, 60, kRowHeight, TRUE);
+  MoveWindow(Item(kContents), kMargin + 288, row, 80, kRowHeight, TRUE);
+  MoveWindow(Item(kClose), c.right - kMargin - 60, row, 60, kRowHeight, TRUE);
+  MoveWindow(Item(kStatus), kMargin, row + kRowHeight + 2, c.right - 2 * kMargin, 18, TRUE);
+}
+
+void OnCreate(HWND window) {
+  State().window = window;
+  QuilToolAttachWindow(window, 6);
+  const HWND controls[] = {
+      Child(window, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kTopics),
+      Child(window, "EDIT", "",
+            WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kText),
+      Child(window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kKeyword),
+      Child(window, "BUTTON", "&Find", BS_PUSHBUTTON, kFind),
+      Child(window, "BUTTON", "&Contents", BS_PUSHBUTTON, kContents),
+      Child(window, "BUTTON", "C&lose", BS_PUSHBUTTON, kClose),
+  };
+  for (int i = 0; i < 6; ++i)
+    QuilToolNumberControl(controls[i], static_cast<int16_t>(i + 1));
+  Child(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kStatus);
+  Child(window, "STATIC", "&Keyword:", SS_LEFT, kKeywordLabel);
+  Layout(window);
+}
+
+void OnCommand(HWND window, WORD id, WORD code) {
+  switch (id) {
+    case kTopics:
+      if (code == LBN_SELCHANGE) {
+        const LRESULT index = SendMessage(Item(kTopics), LB_GETCURSEL, 0, 0);
+        if (index >= 0) ShowTopic(static_cast<std::size_t>(index));
+      }
+      return;
+    case kFind:
+      if (code == BN_CLICKED) OnFind();
+      return;
+    case kContents:
+      if (code == BN_CLICKED) ShowTopic(0);
+      return;
+    case kClose:
+      if (code == BN_CLICKED) DestroyWindow(window);
+      return;
+  }
+}
+
+LRESULT HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(hwnd); return 0;
+    case WM_SIZE: Layout(hwnd); return 0;
+    case WM_COMMAND: OnCommand(hwnd, wparam, HIWORD(lparam)); return 0;
+    case WM_DESTROY:
+      QuilToolDetachWindow(hwnd);
+      State() = Help{};
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+bool EnsureWindow() {
+  if (IsWindow(State().window)) return true;
+  static const bool registered = [] {
+    WNDCLASS wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &HelpProc;
+    wc.hInstance = RegisterModule("QUILTOOL");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(static_cast<std::uint16_t>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kHelpClass;
+    return RegisterClass(&wc) != 0;
+  }();
+  if (!registered) return false;
+  return CreateWindow(kHelpClass, "Help", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0, 520,
+                      380, nullptr, nullptr, GetModuleHandle("QUILTOOL"), nullptr) != nullptr;
+}
+
+// Loads `file` into the window (once per file).
+bool Load(const std::string& file) {
+  if (IsWindow(State().window) && State().file == file) return true;
+  std::string bytes;
+  if (!ReadHelpFile(file, &bytes)) {
+    MessageBox(nullptr, ("Cannot open the help file \"" + file + "\".").c_str(), "Help",
+               MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  std::vector<quiltool::HelpTopic> topics = quiltool::ParseHelp(bytes);
+  if (topics.empty())
+    topics.push_back(quiltool::HelpTopic{"Contents", {}, "(This file is empty.)"});
+  if (!EnsureWindow()) return false;
+  Help& help = State();
+  help.file = file;
+  help.topics = std::move(topics);
+  const HWND list = Item(kTopics);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  for (const quiltool::HelpTopic& topic : help.topics) {
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(topic.title.c_str()));
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL QuilToolShowHelp(const char* help_file, uint16_t command, const char* data) {
+  if (command == QUILTOOL_HELP_QUIT) {
+    if (IsWindow(State().window)) DestroyWindow(State().window);
+    return TRUE;
+  }
+  if (help_file == nullptr || !Load(help_file)) return FALSE;
+  SetStatus("");
+  switch (command) {
+    case QUILTOOL_HELP_KEY: FindKeyword(data == nullptr ? "" : data); break;
+    case QUILTOOL_HELP_CONTEXT: {
+      const long number = data == nullptr ? 0 : std::strtol(data, nullptr, 10);
+      ShowTopic(number > 0 ? static_cast<std::size_t>(number - 1) : 0);
+      break;
+    }
+    default: ShowTopic(0); break;
+  }
+  SetFocus(Item(kTopics));
+  return TRUE;
+}
+
+HWND QuilToolHelpWindow(void) {
+  return IsWindow(State().window) ? State().window : HWND();
+}

@@ -1,0 +1,835 @@
+// Catalog opening: compare the catalog with its backup copy, give each base
+// table a restructure status, do the work on temporary files, put them in
+// place, refresh the backup and build the missing index files.
+//
+// What holds whatever step fails (a full disk, a conversion error, a missing
+// or damaged file, a rename that is refused) and wherever it fails:
+//
+//  (1) No data, memo or binary-column file that existed before the opening
+//      is written in place. New contents go to temporary files beside the
+//      originals ("qxTmp001.dbf" ... of the restructure list), the new
+//      backup copy to "{catalog}.qx@".
+//  (2) Originals are replaced only after every temporary file of every
+//      table and the backup copy have been written, flushed and closed.
+//  (3) The replacement is undoable until its last step: each original is
+//      first renamed aside ("qxOld001.dbf" ...), then its temporary file
+//      renamed to its name; the backup copy replaces ".sco" last. A step
+//      that fails renames everything back, so the originals are byte for
+//      byte as they were, under their own names.
+//  (4) A failure before the replacement deletes every temporary file. No
+//      index file is deleted before the data files have been replaced (the
+//      old index files still match the old data files).
+//  (5) Only after the replacement are index files of replaced or changed
+//      tables deleted and every missing index file built; a build that
+//      fails deletes its partial file, so the next opening builds it again.
+//  (6) One opening of a catalog file at a time: the catalog lock
+//      (catalog_lock.h) is held from before the first file is looked at
+//      until the last index is built.
+//
+// tests/engine/catalog/catalog_open_fault_test.cc fails every create, write
+// and rename of an opening in turn and checks (1) to (5) after each.
+#include "catalog/catalog_open.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalog/catalog_lock.h"
+#include "catalog/convert_previous.h"
+#include "catalog/open_messages.h"
+#include "catalog/table_rows.h"
+#include "platform/api/file.h"
+#include "query/query.h"
+#include "storage/storage.h"
+
+namespace quil::catalog {
+namespace {
+
+// The fields of a restructure list entry hold this many characters.
+constexpr std::size_t kMaxRestructureName = 98;
+constexpr std::size_t kBackupCopyBlock = 4096;
+// Fatal errors of the work by status.
+constexpr int kFatalUnknownFieldType = 207;
+constexpr int kFatalNoBackupTable = 203;
+constexpr std::uint16_t kPreviousVersionSecondWord = 152;
+constexpr std::int64_t kPreviousVersionOffset = 79;
+
+// The catalogs being opened in this process (by handle).
+std::set<Handle>& OpeningsHere() {
+  static std::set<Handle> openings;
+  return openings;
+}
+
+// Adds an entry when the session still exists: a program's window may end
+// it while an opening yields.
+void AddIfAlive(Handle user, std::string_view text) {
+  if (frame::Session* session = frame::FindSession(user)) session->AddWarning(text);
+}
+
+void FatalIfAlive(Handle user, int number) {
+  AddIfAlive(user, Fill(frame::msg::kFatalError, "number", std::to_string(number)));
+}
+
+// A cause's entry in the session's list, and the failure that says so.
+Status Reported(Handle user, const Status& cause) {
+  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
+    AddIfAlive(user, cause.message());
+  }
+  return Status::Reported();
+}
+
+std::string ThreeDigits(std::size_t number) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%03zu", number);
+  return digits;
+}
+
+std::size_t NameStart(std::string_view path) {
+  return path.find_last_of("/\\") + 1;  // npos + 1 == 0.
+}
+
+std::string DirectoryOf(std::string_view path) {
+  return std::string(path.substr(0, NameStart(path)));
+}
+
+// The extension of the last name, with its ".", or "" when it has none.
+std::string ExtensionOf(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < NameStart(path)) return "";
+  return std::string(path.substr(dot));
+}
+
+// An absolute name (design: a full path), or one on a drive letter.
+bool IsFullPath(std::string_view path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  return path.size() > 2 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
+bool IsFile(std::string_view path) {
+  UINT attributes = 0;
+  return FileGetAttributes(path, &attributes) == kDosOk && (attributes & FA_DIRECTORY) == 0;
+}
+
+// The name as it is spelled on disk (the file layer resolves letter case),
+// so that a file renamed aside and back keeps its spelling.
+std::string OnDiskName(const std::string& path) {
+  FindData found;
+  FindHandle* raw = nullptr;
+  if (FindFirst(path, 0, &found, &raw) != kDosOk) return path;
+  FindSearch search(raw);
+  return DirectoryOf(path) + found.name;
+}
+
+struct Stamp {
+  WORD date = 0;
+  WORD time = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+// The file's date and time, or nothing when it cannot be opened.
+std::optional<Stamp> StampOf(std::string_view path) {
+  HFILE file;
+  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
+  Stamp stamp;
+  const int code = FileGetDateTime(file, &stamp.date, &stamp.time);
+  FileClose(file);
+  if (code != kDosOk) return std::nullopt;
+  return stamp;
+}
+
+// The whole contents of a file, or nothing when it cannot be read.
+std::optional<std::string> ContentsOf(std::string_view path) {
+  HFILE file;
+  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
+  std::string bytes;
+  std::array<char, 4096> block;
+  std::uint32_t got = 0;
+  int code = kDosOk;
+  while ((code = FileRead(file, block.data(), block.size(), &got)) == kDosOk && got > 0) {
+    bytes.append(block.data(), got);
+  }
+  FileClose(file);
+  if (code != kDosOk) return std::nullopt;
+  return bytes;
+}
+
+bool SameBytes(std::string_view a, std::string_view b) {
+  const std::optional<std::string> left = ContentsOf(a);
+  return left.has_value() && left == ContentsOf(b);
+}
+
+// ---- The restructure list ---------------------------------------------------
+
+struct RestructureEntry {
+  std::string temporary;
+  std::string target;
+};
+
+// One rename of the replacement, so that it can be undone.
+struct Rename {
+  std::string from;
+  std::string to;
+};
+
+class RestructureList {
+ public:
+  RestructureList() { entries_.reserve(100); }
+  // A failed opening leaves no temporary file behind, whatever path it took.
+  ~RestructureList() { Abandon(); }
+  RestructureList(const RestructureList&) = delete;
+  RestructureList& operator=(const RestructureList&) = delete;
+
+  // A new entry for the data file `target` of `table`.
+  StatusOr<const RestructureEntry*> Add(const TableDef& table, const std::string& target) {
+    if (!IsFullPath(target)) return Status::InvalidInput(std::string(msg::kFullPathRequired));
+    const std::string extension = ExtensionOf(target);
+    if (extension.empty()) return Status::InvalidInput(std::string(msg::kExtensionRequired));
+    std::string temporary =
+        DirectoryOf(target) + "qxTmp" + ThreeDigits(entries_.size() + 1) + extension;
+    for (const std::string* name : std::array<const std::string*, 2>{&target, &temporary}) {
+      if (name->size() > kMaxRestructureName) {
+        return Status::InvalidInput(
+            FillNames(msg::kRestructureNameTooLong, {{"table", table.name()}, {"file", *name}}));
+      }
+    }
+    entries_.push_back({std::move(temporary), target});
+    return &entries_.back();
+  }
+
+  bool empty() const { return entries_.empty(); }
+
+  // Puts every temporary file in place of its target, then `backup_copy`
+  // (when not empty) in place of `backup`; undone entirely on a failure
+  // (invariant 3). The list is empty afterwards.
+  Status Commit(Handle user, const std::string& backup_copy, const std::string& backup) {
+    std::vector<Rename> done;
+    std::vector<std::string> set_aside;
+    Status outcome = Replace(done, set_aside);
+    if (outcome.ok() && !backup_copy.empty()) {
+      if (const int code = FileReplace(backup_copy, backup); code != kDosOk) {
+        outcome = Failure(code, backup, backup_copy);
+      }
+    }
+    if (!outcome.ok()) {
+      for (auto step = done.rbegin(); step != done.rend(); ++step) {
+        FileRename(step->to, step->from);
+      }
+      Abandon();
+      if (!backup_copy.empty()) FileDelete(backup_copy);
+      return Reported(user, outcome);
+    }
+    for (const std::string& old : set_aside)
+      FileDelete(old);
+    entries_.clear();
+    return Status::Ok();
+  }
+
+  // Deletes every temporary file of the list; the list is empty afterwards.
+  void Abandon() {
+    for (const RestructureEntry& entry : entries_) {
+      for (const std::string& file : FilesOf(entry.temporary)) {
+        if (IsFile(file)) FileDelete(file);
+      }
+    }
+    entries_.clear();
+  }
+
+ private:
+  // A data file comes with its memo and binary-column files, their
+  // extensions in the letter case of its own.
+  static std::vector<std::string> FilesOf(const std::string& name) {
+    std::vector<std::string> files = {name};
+    const std::string extension = ExtensionOf(name);
+    if (EqualsIgnoreCase(extension, ".dbf")) {
+      const bool upper = extension == ".DBF";
+      files.push_back(ReplaceExtension(name, upper ? ".DBT" : ".dbt"));
+      files.push_back(ReplaceExtension(name, upper ? ".DBB" : ".dbb"));
+    }
+    return files;
+  }
+
+  static Status Failure(int code, std::string_view target, std::string_view temporary) {
+    return Status::IoError(code, FillNames(msg::kCommitFailed, {{"code", std::to_string(code)},
+                                                                {"target", target},
+                                                                {"temporary", temporary}}));
+  }
+
+  Status Replace(std::vector<Rename>& done, std::vector<std::string>& set_aside) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const std::vector<std::string> temporaries = FilesOf(entries_[i].temporary);
+      const std::vector<std::string> targets = FilesOf(entries_[i].target);
+      for (std::size_t k = 0; k < targets.size(); ++k) {
+        // A companion the new table does not have goes with its original:
+        // the new table has no memo (or binary) columns.
+        if (IsFile(targets[k])) {
+          const std::string original = OnDiskName(targets[k]);
+          const std::string aside =
+              DirectoryOf(original) + "qxOld" + ThreeDigits(i + 1) + ExtensionOf(original);
+          if (const int code = FileRename(original, aside); code != kDosOk) {
+            return Failure(code, original, aside);
+          }
+          done.push_back({original, aside});
+          set_aside.push_back(aside);
+        }
+        if (IsFile(temporaries[k])) {
+          if (const int code = FileRename(temporaries[k], targets[k]); code != kDosOk) {
+            return Failure(code, targets[k], temporaries[k]);
+          }
+          done.push_back({temporaries[k], targets[k]});
+        }
+      }
+    }
+    return Status::Ok();
+  }
+
+  std::vector<RestructureEntry> entries_;
+};
+
+// ---- Creating files -----------------------------------------------------------
+
+StatusOr<char> TypeLetter(Handle user, ColumnType type) {
+  switch (type) {
+    case ColumnType::kCharacter:
+    case ColumnType::kBinary: return 'C';
+    case ColumnType::kNumeric:
+    case ColumnType::kAutoKey: return 'N';
+    case ColumnType::kDate: return 'D';
+    case ColumnType::kMemo: return 'M';
+    case ColumnType::kLogical: return 'L';
+  }
+  FatalIfAlive(user, 6);
+  return Status::Reported();
+}
+
+// ---- The backup copy ------------------------------------------------------------
+
+// Copies the catalog file to `copy` with the catalog file's date and time.
+Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy) {
+  HFILE source;
+  if (FileOpen(catalog_file, OF_READ, &source) != kDosOk) {
+    return Status::NotFound(FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+  }
+  HFILE target;
+  if (FileCreate(copy, &target) != kDosOk) {
+    FileClose(source);
+    return Status::IoError(kDosAccessDenied, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+  }
+  Status outcome;
+  std::array<char, kBackupCopyBlock> block;
+  for (;;) {
+    std::uint32_t got = 0;
+    if (FileRead(source, block.data(), block.size(), &got) != kDosOk) {
+      outcome = Status::IoError(kDosDiskReadError,
+                                FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+      break;
+    }
+    if (got == 0) break;
+    std::uint32_t put = 0;
+    if (FileWrite(target, block.data(), got, &put) != kDosOk || put != got) {
+      outcome =
+          Status::IoError(kDosDiskWriteError, FillNames(msg::kBackupDiskFull, {{"file", copy}}));
+      break;
+    }
+  }
+  Stamp stamp;
+  if (outcome.ok() &&
+      (FileGetDateTime(source, &stamp.date, &stamp.time) != kDosOk || FileFlush(target) != kDosOk ||
+       FileSetDateTime(target, stamp.date, stamp.time) != kDosOk)) {
+    outcome =
+        Status::IoError(kDosDiskWriteError, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+  }
+  FileClose(source);
+  FileClose(target);
+  if (!outcome.ok()) FileDelete(copy);
+  return outcome;
+}
+
+// ---- Comparing definitions ------------------------------------------------------
+
+const ColumnDef* ColumnWithId(const std::vector<const ColumnDef*>& columns, std::uint32_t id) {
+  const auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const ColumnDef* column) { return column->id() == id; });
+  return found == columns.end() ? nullptr : *found;
+}
+
+std::vector<const ColumnDef*> Pointers(const TableDef& table) {
+  std::vector<const ColumnDef*> out;
+  for (const auto& column : table.columns())
+    out.push_back(column.get());
+  return out;
+}
+
+// Two column lists differ when their counts do, or a new column has no old
+// column of its id, or the pair differs in type, width or decimals. Names and
+// order do not count.
+bool ColumnsDiffer(const std::vector<const ColumnDef*>& now,
+                   const std::vector<const ColumnDef*>& before) {
+  if (now.size() != before.size()) return true;
+  return std::any_of(now.begin(), now.end(), [&](const ColumnDef* column) {
+    const ColumnDef* old = ColumnWithId(before, column->id());
+    return old == nullptr || old->type() != column->type() || old->width() != column->width() ||
+           old->decimals() != column->decimals();
+  });
+}
+
+// The key columns of each index differ (by id, in order), or their number:
+// an index file numbered n would then hold another key than index n.
+bool IndexesDiffer(const TableDef& now, const TableDef& before) {
+  if (now.indexes().size() != before.indexes().size()) return true;
+  for (std::size_t i = 0; i < now.indexes().size(); ++i) {
+    const auto& a = now.indexes()[i]->key_columns;
+    const auto& b = before.indexes()[i]->key_columns;
+    if (a.size() != b.size()) return true;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (a[k]->id() != b[k]->id()) return true;
+    }
+  }
+  return false;
+}
+
+// ---- One table's work -----------------------------------------------------------
+
+// A catalog record outside every session's lists that holds table
+// definitions made for one opening (an existing dBase file's fields).
+class ScratchCatalog {
+ public:
+  static StatusOr<std::unique_ptr<ScratchCatalog>> Make(const CatalogRecord& like) {
+    auto record = std::make_unique<CatalogRecord>();
+    QUIL_RETURN_IF_ERROR(StartCatalog(*record, like.name(), like.FileName()));
+    CatalogRecord* raw = record.get();
+    const Handle handle = frame::GlobalHandles().Add(std::move(record));
+    if (handle == frame::kNoHandle)
+      return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
+    return std::make_unique<ScratchCatalog>(handle, *raw);
+  }
+  ScratchCatalog(Handle handle, CatalogRecord& record) : handle_(handle), record_(&record) {}
+  ~ScratchCatalog() { frame::GlobalHandles().Remove(handle_); }
+  ScratchCatalog(const ScratchCatalog&) = delete;
+  ScratchCatalog& operator=(const ScratchCatalog&) = delete;
+  CatalogRecord& record() { return *record_; }
+
+ private:
+  Handle handle_;
+  CatalogRecord* record_;
+};
+
+struct OpeningState {
+  OpeningState(Handle opener, CatalogRecord& record) : user(opener), catalog(&record) {}
+  Handle user;
+  CatalogRecord* catalog;
+  CatalogRecord* backup = nullptr;  // Read from the ".sco" file, when it differs.
+  RestructureList list;
+  bool restructure = false;
+  // Index files deleted once the data files are in place (invariant 5).
+  std::vector<std::string> stale_indexes;
+};
+
+// Copying rows: every live row of `from` (physical order) into `to`, each
+// column of the new definition from the old column with its id, converted,
+// or cleared to its default.
+Status CopyRows(Handle user, TableRows& from, const TableDef& old_table, TableRows& to,
+                const TableDef& new_table, std::int32_t counter) {
+  const std::vector<const ColumnDef*> old_columns = Pointers(old_table);
+  bool found = false;
+  QUIL_RETURN_IF_ERROR(from.First(&found));
+  while (found) {
+    TickBusy(user);
+    frame::Session* session = frame::FindSession(user);
+    if (session == nullptr) return Status::Reported();  // Ended while the wait dialog ran.
+    to.Blank();
+    for (const auto& column : new_table.columns()) {
+      const ColumnDef* old = ColumnWithId(old_columns, column->id());
+      if (old == nullptr) {
+        if (column->type() == ColumnType::kAutoKey || column->type() == ColumnType::kBinary) {
+          continue;  // Cleared as DB_CLEARCOLUMN does: left as they are.
+        }
+        QUIL_RETURN_IF_ERROR(to.Put(*column, column->default_text()));
+        continue;
+      }
+      StatusOr<std::string> value = from.Get(*old);
+      if (!value.ok()) return value.status();
+      StatusOr<std::string> converted = query::ConvertValue(*session, *old, *column, value.value());
+      if (!converted.ok()) return converted.status();
+      QUIL_RETURN_IF_ERROR(to.Put(*column, converted.value()));
+    }
+    QUIL_RETURN_IF_ERROR(to.Append());
+    QUIL_RETURN_IF_ERROR(from.Next(&found));
+  }
+  if (HasBinaryFile(new_table)) QUIL_RETURN_IF_ERROR(to.WriteAutoKey(counter));
+  return Status::Ok();
+}
+
+// Status 6: the existing dBase file's fields as a table definition, column
+// ids 1, 2, 3 in field order.
+StatusOr<TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch, const TableDef& table,
+                                       const std::string& file) {
+  HFILE handle;
+  if (FileOpen(file, OF_READ, &handle) != kDosOk) {
+    return Status::NotFound(std::string(msg::kDbaseFileMissing));
+  }
+  struct Closer {
+    HFILE file;
+    ~Closer() { FileClose(file); }
+  } closer{handle};
+  const auto read = [&](void* buffer, std::uint32_t count) {
+    std::uint32_t got = 0;
+    return FileRead(handle, buffer, count, &got) == kDosOk && got == count;
+  };
+  std::array<std::uint8_t, 32> header;
+  if (!read(header.data(), header.size())) {
+    return Status::Corruption(std::string(msg::kDbaseReadError));
+  }
+  if (header[0] != 0x03 && header[0] != 0x83 && header[0] != 0x8B) {
+    return Status::Corruption(std::string(msg::kNotADbaseFile));
+  }
+  const int header_length = header[8] | (header[9] << 8);
+  const int fields = header_length < 33 ? 0 : (header_length - 33) / 32;
+  StatusOr<TableDef*> made = AddBaseTable(scratch.record(), table.name(), "EXISTING.DBF", "X",
+                                          table.format(), std::nullopt);
+  if (!made.ok()) return made.status();
+  for (int k = 1; k <= fields; ++k) {
+    std::array<std::uint8_t, 32> field;
+    if (!read(field.data(), field.size())) {
+      return Status::Corruption(std::string(msg::kDbaseReadError));
+    }
+    const auto* name_bytes = reinterpret_cast<const char*>(field.data());
+    const std::string name(name_bytes, std::find(name_bytes, name_bytes + 11, '\0'));
+    int type = 0;
+    switch (field[11]) {
+      case 'C': type = static_cast<int>(ColumnType::kCharacter); break;
+      case 'D': type = static_cast<int>(ColumnType::kDate); break;
+      case 'F':
+      case 'N': type = static_cast<int>(ColumnType::kNumeric); break;
+      case 'L': type = static_cast<int>(ColumnType::kLogical); break;
+      case 'M': type = static_cast<int>(ColumnType::kMemo); break;
+      default: FatalIfAlive(user, kFatalUnknownFieldType); return Status::Reported();
+    }
+    QUIL_RETURN_IF_ERROR(AddColumn(*made.value(), name, type, field[16], field[17], "",
+                                   static_cast<std::uint32_t>(k)));
+  }
+  std::uint8_t end = 0;
+  if (!read(&end, 1) || end != 0x0D) return Status::Corruption(std::string(msg::kDbaseReadError));
+  return made.value();
+}
+
+// Copies the rows of `old_file`, read through `old_table`, into the new
+// table's files under the entry's temporary name.
+Status CopyInto(OpeningState& state, const TableDef& table, const std::string& old_file,
+                const TableDef& old_table, const RestructureEntry& entry, bool keep_counter) {
+  StatusOr<std::unique_ptr<TableRows>> from = TableRows::Open(state.user, old_file, old_table);
+  if (!from.ok()) return from.status();
+  const std::int32_t counter = keep_counter ? from.value()->auto_key() : 0;
+  QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.temporary, counter, table));
+  StatusOr<std::unique_ptr<TableRows>> to = TableRows::Open(state.user, entry.temporary, table);
+  if (!to.ok()) return to.status();
+  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from.value(), old_table, *to.value(), table, counter));
+  QUIL_RETURN_IF_ERROR(from.value()->Close());
+  return to.value()->Close();
+}
+
+Status DoWork(OpeningState& state, TableDef& table) {
+  const int status = table.restructure_status();
+  if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
+  const std::string target = DataFileName(*state.catalog, table);
+  StatusOr<const RestructureEntry*> entry = state.list.Add(table, target);
+  if (!entry.ok()) return entry.status();
+  switch (status) {
+    case kStatusNoDataFile: return CreateTableFiles(state.user, entry.value()->temporary, 0, table);
+    case kStatusChanged: {
+      const TableDef* old =
+          state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
+      if (old == nullptr) {
+        FatalIfAlive(state.user, kFatalNoBackupTable);
+        return Status::Reported();
+      }
+      // The old file is the one at the table's name now (it was found
+      // there), read through the backup's columns.
+      return CopyInto(state, table, target, *old, *entry.value(), /*keep_counter=*/true);
+    }
+    case kStatusPrevious: {
+      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.value()->temporary, 0, table));
+      frame::Session* session = frame::FindSession(state.user);
+      if (session == nullptr) return Status::Reported();
+      return ConvertPreviousTable(*session, table, entry.value()->temporary,
+                                  PreviousFormatFileName(*state.catalog, table));
+    }
+    case kStatusAdopt: {
+      StatusOr<std::unique_ptr<ScratchCatalog>> scratch = ScratchCatalog::Make(*state.catalog);
+      if (!scratch.ok()) return scratch.status();
+      StatusOr<TableDef*> fields = DefinitionFromFile(state.user, *scratch.value(), table, target);
+      if (!fields.ok()) return fields.status();
+      return CopyInto(state, table, target, *fields.value(), *entry.value(),
+                      /*keep_counter=*/false);
+    }
+    default: return Status::Ok();
+  }
+}
+
+// ---- Classification ---------------------------------------------------------------
+
+std::vector<TableDef*> BaseTables(const CatalogRecord& catalog) {
+  std::vector<TableDef*> tables;
+  for (TableDef* table : catalog.TableDefs()) {
+    if (table->is_base()) tables.push_back(table);
+  }
+  return tables;
+}
+
+void Classify(const CatalogRecord& catalog, bool backup_exists) {
+  for (TableDef* table : BaseTables(catalog)) {
+    const bool present = IsFile(DataFileName(catalog, *table));
+    int status = present ? kStatusPresent : kStatusNoDataFile;
+    if (!backup_exists && present) status = kStatusAdopt;
+    if (!backup_exists && !present && IsFile(PreviousFormatFileName(catalog, *table))) {
+      status = kStatusPresent;
+    }
+    table->set_restructure_status(status);
+    table->set_restructure_needed(status == kStatusNoDataFile || status == kStatusAdopt);
+  }
+}
+
+// Index files of `table` numbered 1 to `count` in both formats' names.
+void NoteIndexFiles(OpeningState& state, const TableDef& table, std::size_t count) {
+  for (std::size_t n = 1; n <= count; ++n) {
+    const std::string stem = IndexFileStem(*state.catalog, table, static_cast<int>(n));
+    state.stale_indexes.push_back(stem + ".NDX");
+    state.stale_indexes.push_back(stem + ".NTX");
+  }
+}
+
+// Compares every table with its backup definition (backup with another
+// date and time).
+Status CompareWithBackup(OpeningState& state, frame::Session& session,
+                         const std::string& backup_file) {
+  StatusOr<Handle> read = ReadCatalog(session, state.catalog->name(), backup_file);
+  if (!read.ok()) return read.status();
+  state.backup = frame::GlobalHandles().Find<CatalogRecord>(read.value());
+  for (TableDef* table : BaseTables(*state.catalog)) {
+    if (table->restructure_status() == kStatusNoDataFile) continue;
+    const TableDef* old = state.backup->FindTable(table->name());
+    if (old == nullptr || !old->is_base()) {
+      table->set_restructure_status(kStatusAdopt);
+      continue;
+    }
+    const bool changed =
+        ColumnsDiffer(Pointers(*table), Pointers(*old)) || table->format() != old->format();
+    table->set_restructure_status(changed ? kStatusChanged : kStatusUnchanged);
+    if (changed || ColumnsDiffer(table->primary_key(), old->primary_key()) ||
+        IndexesDiffer(*table, *old)) {
+      table->set_restructure_needed(true);
+    }
+  }
+  return Status::Ok();
+}
+
+// No backup: every table whose data file is missing but whose previous-
+// format file exists must hold the previous release's table.
+Status CheckPreviousFormat(const CatalogRecord& catalog) {
+  for (TableDef* table : BaseTables(catalog)) {
+    if (table->restructure_status() != kStatusPresent) continue;
+    HFILE file;
+    std::array<std::uint8_t, 4> version{};
+    std::uint32_t got = 0;
+    bool previous = false;
+    if (FileOpen(PreviousFormatFileName(catalog, *table), OF_READ, &file) == kDosOk) {
+      std::uint64_t position = 0;
+      previous = FileSeek(file, kPreviousVersionOffset, FILE_BEGIN, &position) == kDosOk &&
+                 FileRead(file, version.data(), 4, &got) == kDosOk && got == 4 &&
+                 (version[0] | (version[1] << 8)) == kPreviousVersionWord &&
+                 (version[2] | (version[3] << 8)) == kPreviousVersionSecondWord;
+      FileClose(file);
+    }
+    if (!previous) return Status::NotFound(std::string(msg::kOldBackupMissing));
+    table->set_restructure_status(kStatusPrevious);
+  }
+  return Status::Ok();
+}
+
+// Steps 3 to 11 under the lock; the open flag and the final entry are the
+// caller's.
+Status OpenLocked(OpeningState& state) {
+  CatalogRecord& catalog = *state.catalog;
+  const std::string catalog_file = CatalogFileOf(catalog);
+  const std::string backup_file = BackupFileOf(catalog);
+  const bool backup_exists = IsFile(backup_file);
+  Classify(catalog, backup_exists);
+
+  frame::Session* session = frame::FindSession(state.user);
+  if (session == nullptr) return Status::Reported();
+  if (!backup_exists) {
+    state.restructure = true;
+    QUIL_RETURN_IF_ERROR(CheckPreviousFormat(catalog));
+  } else {
+    const std::optional<Stamp> backup_stamp = StampOf(backup_file);
+    const std::optional<Stamp> catalog_stamp = StampOf(catalog_file);
+    // Stamps have a resolution of two seconds: a catalog written again
+    // within them would pass for unchanged, so the bytes must agree too.
+    state.restructure = !(backup_stamp.has_value() && backup_stamp == catalog_stamp &&
+                          SameBytes(backup_file, catalog_file));
+    if (state.restructure) QUIL_RETURN_IF_ERROR(CompareWithBackup(state, *session, backup_file));
+  }
+  if (state.restructure) ChangeBusyText(state.user, msg::kRestructuringDatabase);
+
+  for (TableDef* table : BaseTables(catalog)) {
+    QUIL_RETURN_IF_ERROR(DoWork(state, *table));
+    const TableDef* old =
+        state.backup == nullptr ? nullptr : state.backup->FindTable(table->name());
+    const std::size_t old_count = old == nullptr ? 0 : old->indexes().size();
+    // A data file that is replaced takes its index files with it, whatever
+    // its status: they describe the records of the old one.
+    const int status = table->restructure_status();
+    if (table->restructure_needed() || (status != kStatusPresent && status != kStatusUnchanged)) {
+      NoteIndexFiles(state, *table, std::max(table->indexes().size(), old_count));
+    }
+    if (table->restructure_status() == kStatusPrevious) {
+      for (std::size_t n = 1; n <= table->indexes().size(); ++n) {
+        state.stale_indexes.push_back(
+            PreviousFormatIndexFileName(catalog, *table, static_cast<int>(n)));
+      }
+    }
+  }
+
+  std::string backup_copy;
+  if (state.restructure) {
+    backup_copy = catalog.directory() + catalog.name() + ".qx@";
+    QUIL_RETURN_IF_ERROR(WriteBackupCopy(catalog_file, backup_copy));
+  }
+  QUIL_RETURN_IF_ERROR(state.list.Commit(state.user, backup_copy, backup_file));
+
+  for (const std::string& index : state.stale_indexes) {
+    if (IsFile(index)) FileDelete(index);
+  }
+  IndexBuildBusy busy;  // Inside "Opening Catalog...": never begun here.
+  for (TableDef* table : BaseTables(catalog)) {
+    QUIL_RETURN_IF_ERROR(BuildMissingIndexes(state.user, catalog, *table, &busy));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string ReplaceExtension(std::string_view name, std::string_view extension) {
+  return WithoutExtension(name) + std::string(extension);
+}
+
+std::string CatalogFileOf(const CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sc");
+}
+
+std::string BackupFileOf(const CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sco");
+}
+
+std::string PreviousFormatFileName(const CatalogRecord& catalog, const TableDef& table) {
+  return ReplaceExtension(DataFileName(catalog, table), "." + table.previous_extension());
+}
+
+bool OpeningInProgress(const CatalogRecord& catalog) {
+  return OpeningsHere().count(catalog.self()) != 0;
+}
+
+Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t counter_start,
+                        const TableDef& table) {
+  if (!table.is_base()) {
+    return Status::InvalidInput(FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
+  }
+  storage::ScopedCurrentUser reporting(user);
+  const std::string path = WithoutExtension(file_name);
+  storage::DbfCreator creator(path, DataFormat(table.format()) == kFormatDbase3
+                                        ? storage::MemoVariant::kDbase3
+                                        : storage::MemoVariant::kDbase4);
+  for (const auto& column : table.columns()) {
+    StatusOr<char> letter = TypeLetter(user, column->type());
+    if (!letter.ok()) return letter.status();
+    QUIL_RETURN_IF_ERROR(creator.AddColumn(column->FieldName(), letter.value(), column->width(),
+                                           column->decimals()));
+  }
+  QUIL_RETURN_IF_ERROR(creator.Create());
+  storage::BinaryColumnFile binary;
+  binary.Assign(user, file_name);
+  if (HasBinaryFile(table)) return binary.Create(counter_start);
+  if (IsFile(binary.path())) FileDelete(binary.path());
+  return Status::Ok();
+}
+
+Status BuildMissingIndexes(Handle user, const CatalogRecord& catalog, const TableDef& table,
+                           IndexBuildBusy* busy) {
+  if (!table.is_base()) return Status::Ok();
+  std::unique_ptr<storage::TableStore> store;
+  for (const auto& index : table.indexes()) {
+    const std::string file = IndexFileName(catalog, table, index->number);
+    HFILE probe;
+    if (FileOpen(file, OF_READ, &probe) == kDosOk) {
+      FileClose(probe);
+      continue;
+    }
+    if (!busy->shown) {
+      busy->shown = true;
+      if (BusyShown(user)) {
+        ChangeBusyText(user, msg::kBuildingIndex);
+      } else {
+        BeginBusy(user, msg::kBuildingIndex);
+        busy->begun = true;
+      }
+    }
+    StatusOr<std::string> expression = IndexKeyExpression(*index);
+    if (!expression.ok()) return expression.status();
+    storage::ScopedCurrentUser reporting(user);
+    if (store == nullptr) {
+      StatusOr<std::unique_ptr<storage::TableStore>> opened = storage::TableStore::OpenTable(
+          WithoutExtension(DataFileName(catalog, table)), IndexFormat(table.format()) == kIndexNtx
+                                                              ? storage::IndexFormat::kNtx
+                                                              : storage::IndexFormat::kNdx);
+      if (!opened.ok()) return opened.status();
+      store = std::move(opened).value();
+    }
+    StatusOr<int> built =
+        store->CreateIndex(IndexFileStem(catalog, table, index->number), expression.value());
+    if (!built.ok()) {
+      (void)store->Close();
+      if (IsFile(file)) FileDelete(file);  // Invariant (5): no partial index survives.
+      return built.status();
+    }
+  }
+  if (store != nullptr) {
+    storage::ScopedCurrentUser reporting(user);
+    QUIL_RETURN_IF_ERROR(store->Close());
+  }
+  return Status::Ok();
+}
+
+Status OpenCatalog(frame::Session& session, CatalogRecord& catalog) {
+  const Handle user = session.self();
+  OpeningState state(user, catalog);
+  for (TableDef* table : catalog.TableDefs())
+    table->NumberIndexes();
+
+  BeginBusy(user, msg::kOpeningCatalog);
+  Status outcome;
+  if (!OpeningsHere().insert(catalog.self()).second) {
+    outcome = Status::Busy(FillNames(msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
+  } else {
+    StatusOr<std::unique_ptr<CatalogLock>> lock =
+        CatalogLock::Acquire(CatalogFileOf(catalog), [user] { TickBusy(user); });
+    outcome = lock.ok() ? OpenLocked(state) : lock.status();
+    state.list.Abandon();
+    if (state.backup != nullptr) DestroyCatalog(state.backup->self());
+    OpeningsHere().erase(catalog.self());
+  }
+  catalog.set_open(outcome.ok());
+  if (!outcome.ok()) {
+    if (outcome.code() != StatusCode::kReported || !outcome.message().empty()) {
+      AddIfAlive(user, outcome.message());
+    }
+    outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
+  }
+  EndBusy(user);
+  return outcome;
+}
+
+}  // namespace quil::catalog

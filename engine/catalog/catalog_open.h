@@ -1,0 +1,80 @@
+// Catalog opening: bringing a loaded catalog's data files in line with its
+// definitions before its tables are used, and the file work table opening
+// shares with it (creating a table's files, building missing index files).
+//
+// The first DB_OPENCATALOG of a loaded catalog compares the catalog file
+// with its backup copy (".sco", the catalog file as it was at the last
+// successful opening), gives each base table a restructure status, does the
+// work on temporary files, and only when all of it succeeded puts the new
+// files in place, refreshes the backup and builds the index files that are
+// missing. catalog_open.cc starts with the rules that keep data safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/schema.h"
+#include "frame/frame.h"
+
+namespace quil::catalog {
+
+// Restructure statuses of a base table during an opening.
+inline constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
+inline constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
+inline constexpr int kStatusUnchanged = 3;
+inline constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
+inline constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
+inline constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
+
+// Open catalog: the whole procedure, under the catalog's lock. Sets the
+// catalog's open flag to the result. On failure the entries are in the
+// session's warning list, the last one "Could not open the catalog
+// "{catalog}".", and every file is as it was before the call (see the top
+// of catalog_open.cc). Refuses (kBusy) while another opening of the same
+// catalog file runs in this process.
+Status OpenCatalog(frame::Session& session, CatalogRecord& catalog);
+
+// Whether an opening of `catalog` is in progress (it yields at busy ticks,
+// so other calls can run meanwhile).
+bool OpeningInProgress(const CatalogRecord& catalog);
+
+// Creating a table's files: a new, empty data file for `table`'s columns at
+// `file_name` (an extension is replaced by the data file's own), its memo
+// file when it has Memo columns, and its binary-column file with the AutoKey
+// counter `counter_start` when it has AutoKey or Binary columns (otherwise a
+// binary-column file of that name is deleted). Derived tables fail.
+Status CreateTableFiles(frame::Handle user, std::string_view file_name, std::int32_t counter_start,
+                        const TableDef& table);
+
+// What the index builds of one call have shown: "Building index..." is
+// shown at the first build, by beginning a busy notification when none is
+// showing (the caller then ends it after its last table) or by changing the
+// text of the one that is.
+struct IndexBuildBusy {
+  bool shown = false;
+  bool begun = false;
+};
+
+// Building missing index files: every index of `table` whose file cannot be
+// opened is built from the data file.
+Status BuildMissingIndexes(frame::Handle user, const CatalogRecord& catalog, const TableDef& table,
+                           IndexBuildBusy* busy);
+
+// The previous release's data file of a table: its data file's full name
+// with the extension (after the last "." of the last name) replaced by the
+// table's previous-format extension.
+std::string PreviousFormatFileName(const CatalogRecord& catalog, const TableDef& table);
+
+// The catalog's file ("{directory}{file part}" with the extension ".sc")
+// and its backup (".sco").
+std::string CatalogFileOf(const CatalogRecord& catalog);
+std::string BackupFileOf(const CatalogRecord& catalog);
+
+// The file name `name` with the extension of its last name replaced by
+// `extension` (which starts with "."), or `extension` appended when it has
+// none.
+std::string ReplaceExtension(std::string_view name, std::string_view extension);
+
+}  // namespace quil::catalog

@@ -1,0 +1,42 @@
+// DB_PACK and DB_REINDEX: the table store's pack and reindex on the table
+// files under a table handle (for a derived table, each base table under
+// it in turn, the left one first), inside a busy notification.
+#include <cstdint>
+
+#include "catalog/catalog.h"
+#include "frame/catalog_registry.h"
+#include "frame/frame.h"
+#include "frame/registry_messages.h"
+#include "include/quilbase.h"
+#include "query/query.h"
+#include "storage/storage.h"
+
+namespace quil::frame {
+namespace {
+
+enum class Work { kPack, kReindex };
+
+std::int16_t PackOrReindex(std::string_view function, Handle user, Handle table, Work work) {
+  return EngineCall(function, user, [&](Session&) -> Status {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
+    if (!open.ok()) return open.status();
+    storage::CallScope scope(user);
+    catalog::BeginBusy(user, work == Work::kPack ? msg::kPackingTable : msg::kRebuildingIndexes);
+    const Status done =
+        work == Work::kPack ? open.value()->cursor().Pack() : open.value()->cursor().Reindex();
+    catalog::EndBusy(user);
+    QUIL_RETURN_IF_ERROR(done);
+    return scope.Finish();
+  });
+}
+
+}  // namespace
+}  // namespace quil::frame
+
+QUIL_EXPORT int16_t DB_PACK(QXUSER user, QXTABLE table) {
+  return quil::frame::PackOrReindex("DB_Pack", user, table, quil::frame::Work::kPack);
+}
+
+QUIL_EXPORT int16_t DB_REINDEX(QXUSER user, QXTABLE table) {
+  return quil::frame::PackOrReindex("DB_Reindex", user, table, quil::frame::Work::kReindex);
+}

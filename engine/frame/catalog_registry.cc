@@ -1,0 +1,356 @@
+#include "frame/catalog_registry.h"
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "frame/registry_messages.h"
+#include "platform/api/file.h"
+#include "platform/api/window.h"
+#include "query/query.h"
+#include "storage/storage.h"
+
+namespace quil::frame {
+namespace {
+
+using catalog::CatalogRecord;
+using catalog::FillNames;
+using catalog::TableDef;
+
+constexpr std::size_t kMaxPath = catalog::kPathSize - 1;
+
+// The hourglass while a catalog call runs.
+class Hourglass {
+ public:
+  Hourglass() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  ~Hourglass() { SetCursor(previous_); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+std::vector<CatalogRecord*> LoadedCatalogs() {
+  std::vector<CatalogRecord*> out;
+  for (Handle user : Registry().users().entries()) {
+    Session* session = FindSession(user);
+    if (session == nullptr) continue;
+    for (Handle handle : session->loaded_catalogs().entries()) {
+      if (auto* record = GlobalHandles().Find<CatalogRecord>(handle)) out.push_back(record);
+    }
+  }
+  return out;
+}
+
+bool LoadedByAnyone(Handle catalog) {
+  for (Handle user : Registry().users().entries()) {
+    Session* session = FindSession(user);
+    if (session != nullptr && session->loaded_catalogs().Find(catalog) != 0) return true;
+  }
+  return false;
+}
+
+// Closes and frees the record behind a table handle, leaving the session's
+// list to the caller.
+void CloseRecord(Handle table) {
+  if (auto* open = GlobalHandles().Find<query::OpenTable>(table)) {
+    (void)open->Close();
+    GlobalHandles().Remove(table);
+  }
+}
+
+// Closes every session's table handles on the tables of `catalog`: no
+// handle may outlive the definition it reads.
+void CloseHandlesOn(const CatalogRecord& catalog) {
+  for (TableDef* table : catalog.TableDefs()) {
+    for (Handle user : Registry().users().entries()) {
+      Session* session = FindSession(user);
+      if (session == nullptr) continue;
+      if (const Handle open = query::TableHandleOf(user, *table); open != kNoHandle) {
+        CloseRecord(open);
+        session->open_tables().Remove(open);
+      }
+    }
+  }
+}
+
+// Destroys a loaded catalog that nobody holds any more.
+void DestroyLoaded(Handle catalog) {
+  if (auto* record = GlobalHandles().Find<CatalogRecord>(catalog)) {
+    CloseHandlesOn(*record);
+    catalog::DestroyCatalog(catalog);
+  }
+}
+
+bool IsDirectory(std::string_view directory) {
+  if (directory.empty() || directory.back() == '/' || directory.back() == '\\') return false;
+  UINT attributes = 0;
+  return FileGetAttributes(directory, &attributes) == kDosOk && (attributes & FA_DIRECTORY) != 0;
+}
+
+std::string WithSeparator(std::string_view directory) {
+  std::string out(directory);
+  if (out.back() != '/' && out.back() != '\\') out += '/';
+  return out;
+}
+
+Status BeingOpened(const CatalogRecord& catalog) {
+  return Status::Busy(FillNames(msg::kCatalogBeingOpened, {{"catalog", catalog.name()}}));
+}
+
+// Steps 3 and 4 of a path call on one table.
+Status SetPathOn(TableDef& table, std::string_view directory, bool index) {
+  if (!table.is_base()) {
+    return Status::InvalidInput(FillNames(msg::kPathForDerived, {{"table", table.name()}}));
+  }
+  std::string path = WithSeparator(directory);
+  if (path.size() > kMaxPath) {
+    return Status::InvalidInput(
+        FillNames(msg::kPathTooLong, {{"table", table.name()}, {"directory", directory}}));
+  }
+  if (index) {
+    table.set_index_path(std::move(path));
+  } else {
+    table.set_table_path(std::move(path));
+  }
+  return Status::Ok();
+}
+
+Status DirectoryCheck(std::string_view directory) {
+  if (IsDirectory(directory)) return Status::Ok();
+  return Status::NotFound(FillNames(msg::kNotADirectory, {{"directory", directory}}));
+}
+
+}  // namespace
+
+void StartRegistryModule() {
+  static const bool started = [] {
+    catalog::StartCatalogModule();  // Installs its own release first: extended below.
+    SessionEndHooks& hooks = EndHooks();
+    hooks.close_table = [](Session&, Handle table) { CloseRecord(table); };
+    hooks.release_catalog = [destroy = hooks.release_catalog](Session& session, Handle handle) {
+      auto* record = GlobalHandles().Find<CatalogRecord>(handle);
+      if (record == nullptr) return;
+      // An opening in progress (it yields at busy ticks) finishes first and
+      // then destroys the catalog when nobody holds it.
+      if (catalog::OpeningInProgress(*record)) return;
+      CloseHandlesOn(*record);
+      if (destroy) destroy(session, handle);
+    };
+    catalog::SetTableUseHooks({[](Handle user, const TableDef& table) {
+      return query::TableHandleOf(user, table) != kNoHandle;
+    }});
+    return true;
+  }();
+  (void)started;
+}
+
+TableDef* FindTableIn(CatalogScope scope, std::string_view name, CatalogRecord** catalog) {
+  for (CatalogRecord* record : LoadedCatalogs()) {
+    if (record->open() != (scope == CatalogScope::kOpen)) continue;
+    if (TableDef* table = record->FindTable(name)) {
+      if (catalog != nullptr) *catalog = record;
+      return table;
+    }
+  }
+  return nullptr;
+}
+
+TableDef* FindTableOpenThenLoaded(std::string_view name, CatalogRecord** catalog) {
+  TableDef* table = FindTableIn(CatalogScope::kOpen, name, catalog);
+  return table != nullptr ? table : FindTableIn(CatalogScope::kLoadedNotOpen, name, catalog);
+}
+
+TableDef* FindTableLoadedThenOpen(std::string_view name, CatalogRecord** catalog) {
+  TableDef* table = FindTableIn(CatalogScope::kLoadedNotOpen, name, catalog);
+  return table != nullptr ? table : FindTableIn(CatalogScope::kOpen, name, catalog);
+}
+
+bool LoadedByAnotherUser(Handle catalog, Handle user) {
+  for (Handle other : Registry().users().entries()) {
+    if (other == user) continue;
+    Session* session = FindSession(other);
+    if (session != nullptr && session->loaded_catalogs().Find(catalog) != 0) return true;
+  }
+  return false;
+}
+
+Status LoadCatalog(Session& session, std::string_view name, const char* file_name) {
+  StartRegistryModule();
+  Hourglass hourglass;
+  if (file_name == nullptr || *file_name == '\0') {
+    return Status::InvalidInput(std::string(msg::kLoadWithoutFile));
+  }
+  Handle handle = kNoHandle;
+  if (CatalogRecord* loaded = catalog::FindLoadedCatalog(name)) {
+    handle = loaded->self();  // Shared: the file name given is not compared.
+  } else {
+    StatusOr<Handle> read = catalog::ReadCatalog(session, name, file_name);
+    if (!read.ok()) return read.status();
+    handle = read.value();
+  }
+  if (session.loaded_catalogs().Find(handle) != 0) {
+    const auto* record = GlobalHandles().Find<CatalogRecord>(handle);
+    return Status::InvalidInput(
+        FillNames(msg::kCatalogAlreadyLoaded, {{"catalog", record->name()}}));
+  }
+  session.loaded_catalogs().Append(handle);
+  return Status::Ok();
+}
+
+Status OpenCatalogNamed(Session& session, std::string_view name) {
+  StartRegistryModule();
+  Hourglass hourglass;
+  CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  if (record == nullptr) {
+    return Status::NotFound(FillNames(msg::kCatalogNotLoaded, {{"catalog", name}}));
+  }
+  if (record->open()) {
+    if (session.loaded_catalogs().Find(record->self()) == 0) {
+      return Status::InvalidInput(FillNames(msg::kCatalogInUse, {{"catalog", name}}));
+    }
+    return Status::Ok();
+  }
+  const Handle handle = record->self();
+  Status opened = catalog::OpenCatalog(session, *record);
+  // Everybody who held the catalog may have let it go while the opening
+  // yielded; it was kept for the opening and goes now.
+  if (!LoadedByAnyone(handle)) DestroyLoaded(handle);
+  return opened;
+}
+
+Status CloseCatalogNamed(std::string_view name) {
+  const CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  if (record == nullptr) {
+    return Status::NotFound(FillNames(msg::kCatalogNotLoaded, {{"catalog", name}}));
+  }
+  if (!record->open()) {
+    return Status::InvalidInput(FillNames(msg::kCatalogNotOpen, {{"catalog", name}}));
+  }
+  return Status::Ok();
+}
+
+Status UnloadCatalog(Session& session, std::string_view name) {
+  StartRegistryModule();
+  CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  if (record == nullptr) {
+    return Status::NotFound(FillNames(msg::kCatalogNotThere, {{"catalog", name}}));
+  }
+  if (catalog::OpeningInProgress(*record)) return BeingOpened(*record);
+  const Handle handle = record->self();
+  session.loaded_catalogs().Remove(handle);
+  if (!LoadedByAnyone(handle)) DestroyLoaded(handle);
+  return Status::Ok();
+}
+
+Status SetPath(std::string_view table_name, std::string_view directory, bool index) {
+  QUIL_RETURN_IF_ERROR(DirectoryCheck(directory));
+  CatalogRecord* owner = nullptr;
+  TableDef* table = FindTableIn(CatalogScope::kLoadedNotOpen, table_name, &owner);
+  if (table == nullptr) {
+    if (FindTableIn(CatalogScope::kOpen, table_name) != nullptr) {
+      return Status::InvalidInput(FillNames(
+          index ? msg::kIndexPathAfterOpen : msg::kTablePathAfterOpen, {{"table", table_name}}));
+    }
+    return Status::NotFound(FillNames(msg::kTableNotLoaded, {{"table", table_name}}));
+  }
+  if (catalog::OpeningInProgress(*owner)) return BeingOpened(*owner);
+  return SetPathOn(*table, directory, index);
+}
+
+Status SetPathAll(std::string_view catalog_name, std::string_view directory, bool index) {
+  QUIL_RETURN_IF_ERROR(DirectoryCheck(directory));
+  CatalogRecord* record = catalog::FindLoadedCatalog(catalog_name);
+  if (record == nullptr) {
+    return Status::NotFound(FillNames(msg::kCatalogNotLoadedAll, {{"catalog", catalog_name}}));
+  }
+  if (record->open()) {
+    return Status::InvalidInput(FillNames(msg::kPathsAfterOpen, {{"catalog", catalog_name}}));
+  }
+  if (catalog::OpeningInProgress(*record)) return BeingOpened(*record);
+  // This catalog's own tables, in order (a lookup by name could reach a
+  // table of the same name in another catalog).
+  for (TableDef* table : record->TableDefs()) {
+    QUIL_RETURN_IF_ERROR(SetPathOn(*table, directory, index));
+  }
+  return Status::Ok();
+}
+
+StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
+  StartRegistryModule();
+  CatalogRecord* catalog_record = nullptr;
+  TableDef* table = FindTableIn(CatalogScope::kOpen, name, &catalog_record);
+  if (table == nullptr) {
+    return Status::NotFound(FillNames(msg::kCannotOpenTable, {{"table", name}}));
+  }
+  const Handle user = session.self();
+  if (query::TableHandleOf(user, *table) != kNoHandle) {
+    return Status::InvalidInput(FillNames(msg::kTableAlreadyOpen, {{"table", name}}));
+  }
+  if (table->snapshot()) {
+    const std::string data_file = catalog::DataFileName(*catalog_record, *table);
+    HFILE probe;
+    if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
+      FileClose(probe);
+    } else if (Status made = catalog::CreateTableFiles(user, data_file, 0, *table); !made.ok()) {
+      if (made.code() != StatusCode::kReported || !made.message().empty()) {
+        session.AddWarning(made.message());
+      }
+      return Status::InvalidInput(std::string(msg::kSnapshotCreateError));
+    }
+    table->NumberIndexes();
+  }
+  StatusOr<Handle> handle = query::NewTableHandle(session, *table);
+  if (!handle.ok()) return handle.status();
+  const auto fail = [&](const Status& cause, std::string_view then) -> Status {
+    (void)query::CloseTableHandle(session, handle.value());
+    if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
+      session.AddWarning(cause.message());
+    }
+    return then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then));
+  };
+  catalog::IndexBuildBusy busy;
+  Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
+  if (busy.begun) catalog::EndBusy(user);
+  if (!built.ok()) return fail(built, "");
+  auto* open = GlobalHandles().Find<query::OpenTable>(handle.value());
+  if (Status indexed = open->OpenIndexes(); !indexed.ok())
+    return fail(indexed, msg::kIndexingError);
+  if (session.in_transaction()) {
+    if (Status joined = open->SetTransactionMode(true); !joined.ok()) {
+      return fail(joined, msg::kErrorOpeningTable);
+    }
+  }
+  session.open_tables().Append(handle.value());
+  return handle.value();
+}
+
+Status DropTableNamed(Session& session, std::string_view name) {
+  StartRegistryModule();
+  CatalogRecord* owner = nullptr;
+  TableDef* table = FindTableLoadedThenOpen(name, &owner);
+  if (table == nullptr) return ErrorIn("DB_DropTable");
+  if (catalog::OpeningInProgress(*owner)) return BeingOpened(*owner);
+  const Handle user = session.self();
+  for (Handle other : Registry().users().entries()) {
+    if (other != user && query::TableHandleOf(other, *table) != kNoHandle) {
+      return Status::Busy(FillNames(msg::kDropTableHeldOpen, {{"table", table->name()}}));
+    }
+  }
+  if (const Handle open = query::TableHandleOf(user, *table); open != kNoHandle) {
+    (void)query::CloseTableHandle(session, open);
+  }
+  if (table->snapshot()) {
+    const std::string data_file = catalog::DataFileName(*owner, *table);
+    FileDelete(data_file);
+    FileDelete(catalog::ReplaceExtension(data_file, ".dbb"));
+    for (const auto& index : table->indexes()) {
+      FileDelete(catalog::IndexFileName(*owner, *table, index->number));
+    }
+  }
+  owner->DropTable(table->self());
+  return Status::Ok();
+}
+
+}  // namespace quil::frame

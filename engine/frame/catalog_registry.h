@@ -1,0 +1,64 @@
+// The catalog registry: catalogs loaded per session but shared between
+// sessions (one in-memory catalog per name), their opening, the table and
+// index paths set between loading and opening, and the table handles
+// sessions open on their tables. The registry exports (api_catalogs.cc,
+// api_tables.cc, api_pack.cc) are thin layers over these operations.
+//
+// Lookups follow the sessions in registry order and, within each, its
+// loaded catalogs in order; names compare without regard to letter case;
+// the first match wins.
+#pragma once
+
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "frame/frame.h"
+
+namespace quil::frame {
+
+// Installs the registry's parts of the session end (closing table handles,
+// releasing loaded catalogs) and of the schema layer (which session holds a
+// table open). Idempotent; every registry operation calls it first.
+void StartRegistryModule();
+
+// Which catalogs a table lookup searches.
+enum class CatalogScope { kOpen, kLoadedNotOpen };
+
+// The first table named `name` among the tables of the catalogs in `scope`;
+// *catalog (when not null) receives its catalog. nullptr when none.
+catalog::TableDef* FindTableIn(CatalogScope scope, std::string_view name,
+                               catalog::CatalogRecord** catalog = nullptr);
+// Open catalogs first, then loaded ones.
+catalog::TableDef* FindTableOpenThenLoaded(std::string_view name,
+                                           catalog::CatalogRecord** catalog = nullptr);
+// Loaded catalogs that are not open first, then open ones.
+catalog::TableDef* FindTableLoadedThenOpen(std::string_view name,
+                                           catalog::CatalogRecord** catalog = nullptr);
+
+// Whether a session other than `user` has `catalog` in its loaded list.
+bool LoadedByAnotherUser(Handle catalog, Handle user);
+
+// DB_LOADCATALOG's work (its entries are the failure's message).
+Status LoadCatalog(Session& session, std::string_view name, const char* file_name);
+// DB_OPENCATALOG's work.
+Status OpenCatalogNamed(Session& session, std::string_view name);
+// DB_CLOSECATALOG's checks.
+Status CloseCatalogNamed(std::string_view name);
+// DB_UNLOADCATALOG's work: out of the session's list; destroyed when no
+// other session holds it, after the session's table handles on its tables
+// are closed (they would otherwise refer to destroyed definitions).
+Status UnloadCatalog(Session& session, std::string_view name);
+
+// The path calls (without their "Error in" entries). `index` chooses the
+// index path instead of the table path.
+Status SetPath(std::string_view table, std::string_view directory, bool index);
+Status SetPathAll(std::string_view catalog, std::string_view directory, bool index);
+
+// The table-open step: a new table handle on the table named `name` in an
+// open catalog, listed in the session's open tables. Adds entries without
+// flushing; the failure is kReported.
+StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name);
+// DB_DROPTABLE's work. Refuses while another session holds the table open.
+Status DropTableNamed(Session& session, std::string_view name);
+
+}  // namespace quil::frame

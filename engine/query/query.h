@@ -1,0 +1,14 @@
+// The query module: cursors over base (and derived) tables, the table
+// handle record with its column bindings, navigation, row references and
+// order, typed column values, and the conversion of stored values to a
+// changed column definition. Registry, catalog opening and the exports
+// above reach table data only through what this header includes.
+#pragma once
+
+#include "query/base_cursor.h"       // BaseCursor: a cursor over one table store.
+#include "query/column_values.h"     // Typed reads and record-buffer writes.
+#include "query/conversion.h"        // ConvertValue: a value to a changed column.
+#include "query/cursor.h"            // Cursor: the operations of every cursor.
+#include "query/messages.h"          // The module's fixed texts.
+#include "query/navigation.h"        // Fetches, row references, DB_SETORDER's work.
+#include "query/open_table.h"        // OpenTable: the table handle record.

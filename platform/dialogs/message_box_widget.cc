@@ -1,0 +1,190 @@
+// The message box as a QMessageBox. The box does not run Qt's own modal
+// loop: the layer's loop runs instead, dispatching the program's posted
+// messages and timers as the original's box does, while the windows it must
+// not take input from are disabled.
+#include "platform/dialogs/message_box_widget.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+
+#include "platform/api/controls.h"
+#include "platform/api/dialog.h"
+#include "platform/api/gdi.h"
+#include "platform/core/core.h"
+#include "platform/core/message_box_text.h"
+#include "platform/gdi/paint_bridge.h"
+#include "platform/qt/qt_peer.h"
+
+namespace plat {
+namespace {
+
+HWND TopLevelOf(HWND hwnd) {
+  const WindowRecord* w = FindWindowRecord(hwnd);
+  while (w != nullptr && (w->style & WS_CHILD) != 0) {
+    const WindowRecord* up = FindWindowRecord(w->parent);
+    if (up == nullptr) break;
+    w = up;
+  }
+  return w == nullptr ? HWND() : w->self;
+}
+
+QMessageBox::StandardButton QtButton(int id) {
+  switch (id) {
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon QtIcon(UINT flags) {
+  switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// The windows the box keeps its input from: every enabled top-level window
+// for a task-modal (or system-modal) box, otherwise the owner's top-level
+// window. Only these are enabled again afterwards.
+std::vector<HWND> DisableFor(HWND owner, UINT flags) {
+  std::vector<HWND> disabled;
+  const auto disable = [&disabled](HWND hwnd) {
+    if (hwnd && IsWindowEnabled(hwnd)) {
+      EnableWindow(hwnd, FALSE);
+      disabled.push_back(hwnd);
+    }
+  };
+  if ((flags & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0) {
+    for (HWND top : TopLevelWindows())
+      disable(top);
+  } else {
+    disable(TopLevelOf(owner));
+  }
+  return disabled;
+}
+
+// An owner may choose the box's background (WM_CTLCOLOR, CTLCOLOR_MSGBOX).
+void ApplyOwnerColors(QMessageBox& box, HWND owner) {
+  if (!owner) return;
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const LRESULT answer =
+      SendMessage(owner, WM_CTLCOLOR, dc.value(), MAKELPARAM(0, CTLCOLOR_MSGBOX));
+  DeleteDC(dc);
+  const QBrush brush = QBrushOf(HBRUSH(static_cast<std::uint16_t>(answer)));
+  if (brush.style() == Qt::NoBrush) return;
+  QPalette palette = box.palette();
+  palette.setBrush(QPalette::Window, brush);
+  box.setPalette(palette);
+  box.setAutoFillBackground(true);
+}
+
+// A box without a Cancel (or lone OK) button cannot be escaped or closed,
+// as on the original; Qt would otherwise take No for the escape.
+class EscapeBlocker : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+QWidget* OwnerWidget(HWND owner) {
+  const QtPeer* peer = PeerOf(TopLevelOf(owner));
+  return peer == nullptr ? nullptr : peer->widget();
+}
+
+}  // namespace
+
+std::vector<int> MessageBoxButtons(UINT flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+  }
+  return {IDOK};
+}
+
+int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags,
+                        const std::function<void(QWidget*)>& opened) {
+  EnsureQtApplication();
+  const std::vector<HWND> disabled = DisableFor(owner, flags);
+  QMessageBox box(QtIcon(flags), AnsiToQString(caption), AnsiToQString(text), QMessageBox::NoButton,
+                  OwnerWidget(owner));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  std::map<QAbstractButton*, int> ids;
+  const std::vector<int> buttons = MessageBoxButtons(flags);
+  const int default_id = DefaultButton(flags);
+  for (int id : buttons) {
+    QPushButton* button = box.addButton(QtButton(id));
+    ids[button] = id;
+    if (id == default_id) box.setDefaultButton(button);
+    // Esc answers Cancel, or OK when OK is the only button; a Yes/No box
+    // cannot be escaped, as on the original.
+    if (id == IDCANCEL || (buttons.size() == 1 && id == IDOK)) box.setEscapeButton(button);
+  }
+  EscapeBlocker blocker;
+  if (box.escapeButton() == nullptr) box.installEventFilter(&blocker);
+  ApplyOwnerColors(box, owner);
+  int answer = 0;
+  QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&](QAbstractButton* button) {
+    const auto it = ids.find(button);
+    if (it == ids.end()) return;
+    answer = it->second;
+    PostMessage(nullptr, WM_NULL, 0, 0);  // Wakes the loop below.
+  });
+  box.show();
+  bool told = !opened;
+  while (answer == 0) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+      continue;
+    }
+    if (!told) {
+      told = true;
+      opened(&box);
+      continue;
+    }
+    if (!WaitForNextMessage()) {
+      std::fputs("MessageBox: no message can arrive; answering with the default button\n", stderr);
+      break;
+    }
+  }
+  box.hide();
+  for (HWND hwnd : disabled) {
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  }
+  return answer != 0 ? answer : default_id;
+}
+
+}  // namespace plat

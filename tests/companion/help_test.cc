@@ -1,0 +1,178 @@
+// Help (ordinal 43): the help file's text format read into topics, keyword
+// lookup, and the help window showing the contents, a keyword's topic, a
+// keyword typed into it, and a file that is not there.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "companion/companion.h"
+#include "companion/help_file.h"
+#include "platform/api/test_hooks.h"
+#include "platform/platform.h"
+#include "tests/companion/shared_screen.h"
+
+namespace quiltool::test {
+namespace {
+
+std::vector<std::string> Titles(const std::vector<HelpTopic>& topics) {
+  std::vector<std::string> titles;
+  for (const HelpTopic& t : topics)
+    titles.push_back(t.title);
+  return titles;
+}
+
+TEST(HelpFile, TopicsKeywordsCommentsAndTextAreReadLineByLine) {
+  const std::vector<HelpTopic> topics = ParseHelp(
+      "# a comment\r\n"
+      "@topic Contents\r\n"
+      "@keywords index, contents\r\n"
+      "\r\n"
+      "First line.\r\n"
+      "\r\n"
+      "Third line.\r\n"
+      "\r\n"
+      "@topic  History \n"
+      "@keywords History,  moving requests ,\n"
+      "Finished requests.\n");
+  ASSERT_EQ(Titles(topics), (std::vector<std::string>{"Contents", "History"}));
+  EXPECT_EQ(topics[0].keywords, (std::vector<std::string>{"index", "contents"}));
+  EXPECT_EQ(topics[0].text, "First line.\r\n\r\nThird line.");
+  EXPECT_EQ(topics[1].keywords, (std::vector<std::string>{"History", "moving requests"}));
+  EXPECT_EQ(topics[1].text, "Finished requests.");
+}
+
+TEST(HelpFile, EdgesOfTheFormat) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::string> titles;
+    std::string first_text;
+  };
+  const Case kCases[] = {
+      {"empty", "", {}, ""},
+      {"comments only", "# x\n#y", {}, ""},
+      {"text before any topic", "Welcome\n@topic Two\nx", {"Contents", "Two"}, "Welcome"},
+      {"no final line break", "@topic A\nlast", {"A"}, "last"},
+      {"a word that only starts like a directive", "@topicality\n", {"Contents"}, "@topicality"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<HelpTopic> topics = ParseHelp(c.file);
+    EXPECT_EQ(Titles(topics), c.titles);
+    if (!topics.empty()) {
+      EXPECT_EQ(topics[0].text, c.first_text);
+    }
+  }
+}
+
+TEST(HelpFile, AKeywordFindsItsTopicByKeywordFirstThenByTitle) {
+  const std::vector<HelpTopic> topics =
+      ParseHelp("@topic Contents\n@topic Saving\n@keywords save\n@topic Save\n@topic History\n");
+  struct Case {
+    const char* keyword;
+    int index;
+  };
+  const Case kCases[] = {{"SAVE", 1}, {" history ", 3}, {"Saving", 1}, {"nothing", -1}, {"", -1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keyword);
+    const auto found = FindHelpTopic(topics, c.keyword);
+    EXPECT_EQ(found ? static_cast<int>(*found) : -1, c.index);
+  }
+}
+
+// The window, on the headless screen, with a help file in a fresh directory.
+class HelpWindowTest : public SharedScreenTest {
+ protected:
+  void SetUp() override {
+    SharedScreenTest::SetUp();
+    char pattern[] = "/tmp/qhXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    file_ = dir_ + "/demo.hlp";
+    std::ofstream(file_) << "@topic Contents\n"
+                            "Servica help.\n"
+                            "@topic History\n"
+                            "@keywords History\n"
+                            "Finished requests move here.\n";
+  }
+  void TearDown() override {
+    QuilToolShowHelp(nullptr, QUILTOOL_HELP_QUIT, nullptr);
+    std::remove(file_.c_str());
+    std::remove(dir_.c_str());
+    SharedScreenTest::TearDown();
+  }
+  std::string Text() { return WindowTextOf(GetDlgItem(QuilToolHelpWindow(), 2)); }
+  std::string Status() { return WindowTextOf(GetDlgItem(QuilToolHelpWindow(), 7)); }
+  int Selected() { return SendDlgItemMessage(QuilToolHelpWindow(), 1, LB_GETCURSEL, 0, 0); }
+
+  std::string dir_, file_;
+};
+
+TEST_F(HelpWindowTest, ContentsShowsTheFirstTopicAndListsThemAll) {
+  ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_CONTENTS, ""));
+  const HWND window = QuilToolHelpWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(Text(), "Servica help.");
+  EXPECT_EQ(SendDlgItemMessage(window, 1, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(WindowTextOf(window), "Help - Contents");
+}
+
+TEST_F(HelpWindowTest, AKeywordShowsItsTopicAndAnUnknownOneSaysSo) {
+  ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_KEY, "History"));
+  EXPECT_EQ(Text(), "Finished requests move here.");
+  EXPECT_EQ(Selected(), 1);
+  const HWND window = QuilToolHelpWindow();
+  ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_KEY, "Printing"));
+  EXPECT_TRUE(QuilToolHelpWindow() == window);  // One window, shown again.
+  EXPECT_EQ(Text(), "Servica help.");
+  EXPECT_EQ(Status(), "No topic for the keyword \"Printing\".");
+}
+
+// A person types a keyword and clicks Find; picking a topic in the list
+// shows it.
+TEST_F(HelpWindowTest, TheWindowLooksUpATypedKeywordAndShowsAPickedTopic) {
+  ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_CONTENTS, ""));
+  const HWND window = QuilToolHelpWindow();
+  SetFocus(GetDlgItem(window, 3));
+  TypeText("history");
+  const HWND find = GetDlgItem(window, 4);
+  ClickAt(find, 10, 10);
+  EXPECT_EQ(Text(), "Finished requests move here.");
+  SendDlgItemMessage(window, 1, LB_SETCURSEL, 0, 0);
+  SendMessage(window, WM_COMMAND, 1, MAKELPARAM(GetDlgItem(window, 1).value(), LBN_SELCHANGE));
+  EXPECT_EQ(Text(), "Servica help.");
+  ClickAt(GetDlgItem(window, 6), 10, 10);  // Close.
+  EXPECT_FALSE(QuilToolHelpWindow());
+}
+
+TEST_F(HelpWindowTest, AMissingFileSaysSoAndOpensNothing) {
+  std::vector<MessageBoxCall> boxes;
+  SetMessageBoxHook([&](const MessageBoxCall& call) {
+    boxes.push_back(call);
+    return IDOK;
+  });
+  const std::string missing = dir_ + "/nothere.hlp";
+  EXPECT_FALSE(QuilToolShowHelp(missing.c_str(), QUILTOOL_HELP_CONTENTS, ""));
+  SetMessageBoxHook({});
+  EXPECT_FALSE(QuilToolHelpWindow());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot open the help file \"" + missing + "\".");
+  EXPECT_EQ(boxes[0].caption, "Help");
+}
+
+// The file name is found without regard to case, as every name the layer
+// opens.
+TEST_F(HelpWindowTest, TheFileNameIsFoundWithoutRegardToCase) {
+  const std::string upper = dir_ + "/DEMO.HLP";
+  EXPECT_TRUE(QuilToolShowHelp(upper.c_str(), QUILTOOL_HELP_CONTENTS, ""));
+  EXPECT_EQ(Text(), "Servica help.");
+}
+
+}  // namespace
+}  // namespace quiltool::test

@@ -1,0 +1,166 @@
+#include "tests/engine/query/query_fixture.h"
+
+#include <utility>
+
+#include "storage/storage.h"
+
+namespace quil::query::test {
+namespace {
+
+using catalog::ColumnType;
+
+std::string WithoutExtension(std::string name) {
+  const auto dot = name.find_last_of('.');
+  const auto slash = name.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+  return name;
+}
+
+char TypeLetter(ColumnType type) {
+  switch (type) {
+    case ColumnType::kNumeric:
+    case ColumnType::kAutoKey: return 'N';
+    case ColumnType::kDate: return 'D';
+    case ColumnType::kMemo: return 'M';
+    case ColumnType::kLogical: return 'L';
+    case ColumnType::kCharacter:
+    case ColumnType::kBinary: break;
+  }
+  return 'C';
+}
+
+}  // namespace
+
+QueryTest::QueryTest() {
+  user_ = DB_INIT("TESTER", 0);
+  EXPECT_NE(user_, 0);
+  DB_ENABLEERRORHANDLING(user_, 0);
+  auto record = std::make_unique<catalog::CatalogRecord>();
+  const Status started = catalog::StartCatalog(*record, "SALES", dir_.file("SALES.SC"));
+  EXPECT_TRUE(started.ok()) << started.message();
+  catalog_ = record.get();
+  catalog_handle_ = frame::GlobalHandles().Add(std::move(record));
+}
+
+QueryTest::~QueryTest() {
+  if (frame::Session* session = frame::FindSession(user_); session != nullptr) {
+    const std::vector<frame::Handle> tables = session->open_tables().entries();
+    for (frame::Handle table : tables)
+      (void)CloseTableHandle(*session, table);
+  }
+  frame::GlobalHandles().Remove(catalog_handle_);
+  DB_EXIT(user_);
+}
+
+catalog::TableDef& QueryTest::Table(std::string_view name, std::string_view file,
+                                    std::uint16_t format) {
+  StatusOr<catalog::TableDef*> table =
+      catalog::AddBaseTable(*catalog_, name, file, "IX", format, std::nullopt);
+  EXPECT_TRUE(table.ok()) << table.status().message();
+  return *table.value();
+}
+
+void QueryTest::Column(catalog::TableDef& table, std::string_view name, ColumnType type,
+                       std::int16_t width, std::int16_t decimals, std::string_view default_text) {
+  const Status added = catalog::AddColumn(table, name, static_cast<int>(type), width, decimals,
+                                          default_text, next_id_++);
+  EXPECT_TRUE(added.ok()) << added.message();
+}
+
+void QueryTest::PrimaryKey(catalog::TableDef& table, std::string_view columns) {
+  const Status set = catalog::SetPrimaryKey(table, columns);
+  EXPECT_TRUE(set.ok()) << set.message();
+}
+
+void QueryTest::Index(catalog::TableDef& table, std::string_view columns) {
+  const Status added = catalog::AddIndex(table, "", columns);
+  EXPECT_TRUE(added.ok()) << added.message();
+}
+
+void QueryTest::CreateFiles(catalog::TableDef& table) {
+  storage::ScopedCurrentUser current(user_);
+  const std::string data = catalog::DataFileName(*catalog_, table);
+  const std::string stem = WithoutExtension(data);
+  const bool dbase3 = catalog::DataFormat(table.format()) == catalog::kFormatDbase3;
+  storage::DbfCreator creator(
+      stem, dbase3 ? storage::MemoVariant::kDbase3 : storage::MemoVariant::kDbase4);
+  bool binary = false;
+  for (const auto& column : table.columns()) {
+    const ColumnType type = column->type();
+    binary = binary || type == ColumnType::kBinary || type == ColumnType::kAutoKey;
+    const Status added = creator.AddColumn(column->FieldName(), TypeLetter(type), column->width(),
+                                           column->decimals());
+    ASSERT_TRUE(added.ok()) << added.message();
+  }
+  const Status created = creator.Create();
+  ASSERT_TRUE(created.ok()) << created.message();
+  if (binary) {
+    storage::BinaryColumnFile file;
+    file.Assign(user_, data);
+    ASSERT_TRUE(file.Create(0).ok());
+  }
+  table.NumberIndexes();
+  if (table.indexes().empty()) return;
+  const auto format = catalog::IndexFormat(table.format()) == catalog::kIndexNtx
+                          ? storage::IndexFormat::kNtx
+                          : storage::IndexFormat::kNdx;
+  StatusOr<std::unique_ptr<storage::TableStore>> store =
+      storage::TableStore::OpenTable(stem, format);
+  ASSERT_TRUE(store.ok()) << store.status().message();
+  for (const auto& index : table.indexes()) {
+    StatusOr<std::string> expression = catalog::IndexKeyExpression(*index);
+    ASSERT_TRUE(expression.ok()) << expression.status().message();
+    StatusOr<int> slot = store.value()->CreateIndex(
+        catalog::IndexFileStem(*catalog_, table, index->number), expression.value());
+    ASSERT_TRUE(slot.ok()) << slot.status().message();
+  }
+}
+
+QXTABLE QueryTest::Open(catalog::TableDef& table) {
+  storage::CallScope scope(user_);
+  StatusOr<frame::Handle> handle = NewTableHandle(session(), table);
+  EXPECT_TRUE(handle.ok()) << handle.status().message();
+  if (!handle.ok()) return 0;
+  const Status indexed = Record(handle.value()).OpenIndexes();
+  EXPECT_TRUE(indexed.ok()) << indexed.message();
+  session().open_tables().Append(handle.value());
+  EXPECT_TRUE(scope.Finish().ok());
+  return handle.value();
+}
+
+OpenTable& QueryTest::Record(QXTABLE table) {
+  return *frame::GlobalHandles().Find<OpenTable>(table);
+}
+
+void QueryTest::Close(QXTABLE table) {
+  storage::CallScope scope(user_);
+  EXPECT_TRUE(CloseTableHandle(session(), table).ok());
+  EXPECT_TRUE(scope.Finish().ok());
+}
+
+void QueryTest::AddBufferedRow(QXTABLE table) {
+  storage::CallScope scope(user_);
+  OpenTable& open = Record(table);
+  StatusOr<bool> assigned = FillDefaultsAndAutoKeys(open);
+  ASSERT_TRUE(assigned.ok()) << assigned.status().message();
+  const Status appended = AppendWithAutoKey(open, assigned.value());
+  ASSERT_TRUE(appended.ok()) << appended.message();
+  ASSERT_TRUE(scope.Finish().ok());
+}
+
+std::vector<std::string> QueryTest::TakeEntries() {
+  std::vector<std::string> entries;
+  const std::string text = session().warnings().Take();
+  if (text.empty()) return entries;
+  const std::string_view separator = frame::WarningList::kSeparator;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, from)) {
+    entries.push_back(text.substr(from, at - from));
+    from = at + separator.size();
+  }
+  entries.push_back(text.substr(from));
+  return entries;
+}
+
+}  // namespace quil::query::test
