@@ -10,4 +10,8 @@ target_compile_options(quil_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op -Wuseless-cast>
   # Clang's -Wconversion includes -Wsign-conversion; GCC's (in C++) does not.
   # Keep the two compilers to one rule.
-  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>
+  # GCC 12's optimiser reports impossible overlaps in std::string appends
+  # inlined from libstdc++ (-Wrestrict false positives, fixed in GCC 13); the
+  # warning says nothing about our code there.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)

@@ -16,6 +16,13 @@
 extern "C" {
 #endif
 
+/* Handles are classes of one 16-bit word: returned in a register exactly as
+ * the word itself, so the C-linkage services may return them. */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+
 #define QUILTOOL_EXPORT __attribute__((visibility("default")))
 
 /* Ordinals of the services. */
@@ -149,6 +156,10 @@ QUILTOOL_EXPORT void QuilToolPrepareDialog(HWND dialog, int16_t flags);
 /* The address of the service with `ordinal`, or a null pointer when there is
  * none. The caller casts it to the service's type. */
 QUILTOOL_EXPORT void* QuilToolProc(int ordinal);
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }
