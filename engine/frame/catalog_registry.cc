@@ -141,6 +141,7 @@ void StartRegistryModule() {
     catalog::SetTableUseHooks({[](Handle user, const TableDef& table) {
       return query::TableHandleOf(user, table) != kNoHandle;
     }});
+    query::SetTableOpenStep(&OpenTableNamed);  // DB_DO opens the tables it names.
     return true;
   }();
   (void)started;

@@ -1,7 +1,9 @@
 #include "frame/handle_space.h"
 
 #include <cassert>
+#include <cstddef>
 #include <limits>
+#include <memory>
 
 namespace quil::frame {
 
@@ -47,8 +49,13 @@ bool HandleSpace::Remove(Handle handle) {
 }
 
 HandleSpace& GlobalHandles() {
-  static HandleSpace space;
-  return space;
+  // Never destroyed: records still held when the process ends (a program
+  // that exits without DB_EXIT) free other handles into it from their
+  // destructors while static objects die in an order nobody controls. Every
+  // call has already written its changes back, so nothing is lost.
+  alignas(HandleSpace) static std::byte storage[sizeof(HandleSpace)];
+  static HandleSpace* const space = std::construct_at(reinterpret_cast<HandleSpace*>(storage));
+  return *space;
 }
 
 }  // namespace quil::frame

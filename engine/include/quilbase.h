@@ -471,6 +471,27 @@ QUIL_EXPORT int16_t DB_GETROWBYREF(QXUSER user, QXTABLE table, const char* refer
 // columns of `order` ("Name + Date"); null or "" for no explicit order.
 QUIL_EXPORT int16_t DB_SETORDER(QXUSER user, QXTABLE table, const char* order);
 
+// Conditional navigation. A condition is written in the condition language
+// without enclosing parentheses ("Status = ^Open^ .AND. Qty > 5"); null, ""
+// or blank means none. The first/last calls compile it into the table
+// handle (a condition that fails to compile leaves none) and fetch the
+// first or last row that satisfies it; the next/previous calls go on from
+// the current row under the same condition. *found is 1 when a row was
+// reached, 0 otherwise (also on failure); the _C twins store the same 0 or
+// 1 into a 16-bit variable.
+QUIL_EXPORT int16_t DB_GETFIRSTROWWHERE(QXUSER user, QXTABLE table, const char* condition,
+                                        uint8_t* found);
+QUIL_EXPORT int16_t DB_GETLASTROWWHERE(QXUSER user, QXTABLE table, const char* condition,
+                                       uint8_t* found);
+QUIL_EXPORT int16_t DB_GETNEXTROWWHERE(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETPREVROWWHERE(QXUSER user, QXTABLE table, uint8_t* found);
+QUIL_EXPORT int16_t DB_GETFIRSTROWWHERE_C(QXUSER user, QXTABLE table, const char* condition,
+                                          int16_t* found);
+QUIL_EXPORT int16_t DB_GETLASTROWWHERE_C(QXUSER user, QXTABLE table, const char* condition,
+                                         int16_t* found);
+QUIL_EXPORT int16_t DB_GETNEXTROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found);
+QUIL_EXPORT int16_t DB_GETPREVROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found);
+
 // Column values of the current row, by column name ("Name" or
 // "Table.Name") or by 1-based position among the visible columns. Reads
 // need a row reached by a move or DB_GETROWBYREF since the table was

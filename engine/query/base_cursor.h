@@ -85,6 +85,7 @@ class BaseCursor : public Cursor {
   // The restriction (cloned with the cursor) and the index that serves it
   // as a key range, with its key.
   std::vector<std::unique_ptr<Restriction>>& restriction() { return restriction_; }
+  const std::vector<std::unique_ptr<Restriction>>& restriction() const { return restriction_; }
   const catalog::IndexDef* restriction_index() const { return restriction_index_; }
   const std::string& restriction_key() const { return restriction_key_; }
   void SetRestrictionRange(const catalog::IndexDef* index, std::string key);

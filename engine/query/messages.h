@@ -204,7 +204,7 @@ inline constexpr std::string_view kActionsTooDeep =
 inline constexpr std::string_view kNoCommand = "No command has been specified.";
 inline constexpr std::string_view kNotACommand = "\"{word}\" is not a valid database command.";
 // {command} is "UPDATE", "DELETE" or "INSERT INTO".
-inline constexpr std::string_view kTableNameExpected =
+inline constexpr std::string_view kCommandTableNameExpected =
     "Table name expected in \"{command}\" command.";
 inline constexpr std::string_view kOpenParenthesisExpected = "( expected in \"{command}\" command.";
 inline constexpr std::string_view kCloseParenthesisExpected =
@@ -360,5 +360,78 @@ inline constexpr std::string_view kDateToJulian = "Error converting date to Juli
 inline constexpr std::string_view kDateConversion = "Error converting date - {reason}.";
 // Our text for a division by zero during evaluation.
 inline constexpr std::string_view kDivisionByZero = "Division by zero in expression.";
+
+// ---- Relational expressions, derived tables, snapshots ---------------------------
+
+inline constexpr std::string_view kRelationalSyntaxError = "Syntax error at posn {n}: {message}";
+inline constexpr std::string_view kTableNameExpected =
+    "Table Name expected in relational expression.";
+inline constexpr std::string_view kUnknownTableInExpression =
+    "Table Name \"{name}\" in relational expression does not exist.";
+inline constexpr std::string_view kOperatorExpected =
+    "Relational Operator expected in relational expression.";
+inline constexpr std::string_view kUnexpectedCloseLeft =
+    "Unexpected \")\" in relational expression - left table expected.";
+inline constexpr std::string_view kUnexpectedCloseRight =
+    "Unexpected \")\" in relational expression - right table expected.";
+inline constexpr std::string_view kUnexpectedEndLeft =
+    "Unexpected end of relational expression - left table expected.";
+inline constexpr std::string_view kUnexpectedEndRight =
+    "Unexpected end of relational expression - right table expected.";
+inline constexpr std::string_view kCloseExpected = "\")\" expected in relational expression.";
+inline constexpr std::string_view kUnexpectedOpen =
+    "Unexpected \"(\" in relational expression - operator expected.";
+// Our text: a ")" that no "(" opened, where an operator may follow.
+inline constexpr std::string_view kUnexpectedClose =
+    "Unexpected \")\" in relational expression - operator expected.";
+inline constexpr std::string_view kProjectListExpected =
+    "Project column list in brackets expected in relational expression.";
+inline constexpr std::string_view kProjectCloseExpected =
+    "\")\" expected at end of Project column list.";
+inline constexpr std::string_view kProjectAmbiguous =
+    "Column \"{name}\" in project expression is ambiguous. Use \"TableName . ColumnName\" format.";
+inline constexpr std::string_view kProjectColumnUnknown =
+    "Column \"{name}\" in project expression does not exist in the table.";
+inline constexpr std::string_view kProjectListEmpty =
+    "Project column list must specify at least one column.";
+inline constexpr std::string_view kNoLinkingKey =
+    "Attempt to join \"{left}\" to \"{right}\" with no linking Foreign or Primary Keys between "
+    "the tables.";
+// Our texts: the operators whose rows the engine does not define, and a
+// nesting deeper than the parser takes.
+inline constexpr std::string_view kOperatorNotSupported =
+    "Relational Operator \"{name}\" is not supported in relational expressions.";
+inline constexpr std::string_view kNestedTooDeeply = "Relational expression is nested too deeply.";
+inline constexpr std::string_view kDerivedTableName = "Derived Table";
+inline constexpr std::string_view kDerivedIndexName = "dummy";
+inline constexpr std::string_view kCatalogNotOpenForDerived =
+    "Error in \"DB_CreateDerivedTable\" - the catalog \"{name}\" does not exist or is not open.";
+
+// Snapshots and import-from.
+inline constexpr std::string_view kSnapshotWorkTable = "@@@QX@@5";
+inline constexpr std::string_view kRowNumberColumn = "QX_RowNo";
+inline constexpr std::string_view kSnapshotCatalogMissing =
+    "\"DB_CreateSnapshotTable\" must specify a catalog name.";
+inline constexpr std::string_view kSnapshotTableMissing =
+    "\"DB_CreateSnapshotTable\" must specify a table name.";
+inline constexpr std::string_view kSnapshotExpressionMissing =
+    "\"DB_CreateSnapshotTable\" must specify a relational expression.";
+inline constexpr std::string_view kSnapshotFormat =
+    "\"DB_CreateSnapshotTable\" - Data Format must be QXFormat_dBase3 or QXFormat_dBase4.";
+inline constexpr std::string_view kCatalogNotLoaded = "Catalog \"{name}\" has not been loaded.";
+inline constexpr std::string_view kSnapshotInvalidExpression =
+    "Invalid relational expression in \"DB_CreateSnapshotTable\".";
+inline constexpr std::string_view kImportCatalogMissing =
+    "\"DB_ImportFrom\" must specify a catalog name.";
+inline constexpr std::string_view kImportExpressionMissing =
+    "\"DB_ImportFrom\" must specify a relational expression.";
+inline constexpr std::string_view kImportInvalidExpression =
+    "Invalid relational expression in \"DB_ImportFrom\".";
+inline constexpr std::string_view kImportingRows = "Importing rows...";
+inline constexpr std::string_view kErrorAddingRow = "Error adding row.";
+inline constexpr std::string_view kLeadInImportRow =
+    "importing data from a table row";
+inline constexpr std::string_view kEraseSnapshotMissing =
+    "Error in \"DB_EraseSnapshotTable\". Table does not exist in catalog.";
 
 }  // namespace quil::query::msg

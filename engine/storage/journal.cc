@@ -25,7 +25,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/api/dialog.h"
@@ -49,6 +53,13 @@ struct Journal::Participant {
   std::int64_t position = 0;  // Its position when it joined.
 };
 
+// Where the newest bytes of a span of the file live in the data blocks.
+struct Journal::Piece {
+  std::uint64_t end = 0;  // The span is [key, end).
+  std::uint16_t block = 0;
+  std::uint32_t offset = 0;  // Of the span's first byte.
+};
+
 struct Journal::FileRecord {
   std::string name;
   std::unique_ptr<BlockFile> handle;  // The journal's own, record size 1.
@@ -56,7 +67,61 @@ struct Journal::FileRecord {
   std::uint64_t size = 0;  // As the transaction sees it.
   std::vector<Change> changes;
   std::vector<Participant> participants;
+  // The changes laid over one another, so a read costs the pieces it meets
+  // rather than every change made: non-overlapping pieces by start, and the
+  // lowest cut, beyond which the file's own bytes are not seen.
+  std::map<std::uint64_t, Piece> pieces;
+  std::optional<std::uint64_t> hidden_from;
+
+  void ForgetChanges() {
+    changes.clear();
+    pieces.clear();
+    hidden_from.reset();
+  }
+  // Keeps of the pieces only what lies outside [from, to).
+  void ClearSpan(std::uint64_t from, std::uint64_t to);
+  void LayWrite(std::uint64_t from, const Change& change);
+  void LayCut(std::uint64_t at);
 };
+
+void Journal::FileRecord::ClearSpan(std::uint64_t from, std::uint64_t to) {
+  auto it = pieces.upper_bound(from);
+  if (it != pieces.begin()) {
+    auto before = std::prev(it);
+    if (before->second.end > from) {
+      const Piece whole = before->second;
+      const std::uint64_t start = before->first;
+      before->second.end = from;
+      if (whole.end > to) {
+        pieces[to] = {whole.end, whole.block,
+                      static_cast<std::uint32_t>(whole.offset + (to - start))};
+      }
+      if (start == from) pieces.erase(before);
+    }
+  }
+  it = pieces.lower_bound(from);
+  while (it != pieces.end() && it->first < to) {
+    const Piece piece = it->second;
+    const std::uint64_t start = it->first;
+    it = pieces.erase(it);
+    if (piece.end > to) {
+      pieces[to] = {piece.end, piece.block,
+                    static_cast<std::uint32_t>(piece.offset + (to - start))};
+      break;
+    }
+  }
+}
+
+void Journal::FileRecord::LayWrite(std::uint64_t from, const Change& change) {
+  if (change.length == 0) return;
+  ClearSpan(from, from + change.length);
+  pieces[from] = {from + change.length, change.block, change.offset};
+}
+
+void Journal::FileRecord::LayCut(std::uint64_t at) {
+  ClearSpan(at, UINT64_MAX);
+  hidden_from = hidden_from ? std::min(*hidden_from, at) : at;
+}
 
 namespace {
 
@@ -181,24 +246,24 @@ Status Journal::Read(int file, std::span<std::uint8_t> buffer, std::uint64_t* ar
       return Fail(record->handle->status().message());
     }
   }
-  for (const Change& change : record->changes) {
-    if (change.cut) {
-      if (change.position < to) {
-        const std::uint64_t keep = change.position > from ? change.position - from : 0;
-        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(keep), buffer.end(),
-                  std::uint8_t{0});
-      }
-      continue;
-    }
-    const std::uint64_t lo = std::max(from, change.position);
-    const std::uint64_t hi = std::min(to, change.position + change.length);
+  if (record->hidden_from && *record->hidden_from < to) {
+    const std::uint64_t keep = *record->hidden_from > from ? *record->hidden_from - from : 0;
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(keep), buffer.end(), std::uint8_t{0});
+  }
+  auto it = record->pieces.upper_bound(from);
+  if (it != record->pieces.begin()) --it;
+  for (; it != record->pieces.end() && it->first < to; ++it) {
+    const std::uint64_t start = it->first;
+    const Piece& piece = it->second;
+    const std::uint64_t lo = std::max(from, start);
+    const std::uint64_t hi = std::min(to, piece.end);
     if (lo >= hi) continue;
-    if (change.block < 1 || change.block > data_blocks_.size() ||
-        change.offset + change.length > kDataBlockSize || hi - from > buffer.size()) {
+    if (piece.block < 1 || piece.block > data_blocks_.size() ||
+        piece.offset + (piece.end - start) > kDataBlockSize) {
       return Fail(std::string(msg::kTxDataMoveError));
     }
-    const std::uint8_t* data = data_blocks_[change.block - 1].get() + change.offset;
-    std::memcpy(buffer.data() + (lo - from), data + (lo - change.position), hi - lo);
+    const std::uint8_t* data = data_blocks_[piece.block - 1].get() + piece.offset;
+    std::memcpy(buffer.data() + (lo - from), data + (lo - start), hi - lo);
   }
   *arrived = record->size > from ? std::min<std::uint64_t>(buffer.size(), record->size - from) : 0;
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(*arrived), buffer.end(), std::uint8_t{0});
@@ -228,6 +293,7 @@ Status Journal::WriteChunk(FileRecord& record, std::span<const std::uint8_t> dat
   record.changes.push_back({record.position, static_cast<std::uint16_t>(data_blocks_.size()),
                             static_cast<std::uint32_t>(used_in_last_block_),
                             static_cast<std::uint32_t>(data.size()), false});
+  record.LayWrite(record.position, record.changes.back());
   used_in_last_block_ += data.size();
   record.position += data.size();
   record.size = std::max(record.size, record.position);
@@ -253,6 +319,7 @@ Status Journal::Cut(int file) {
   if (record == nullptr) return Fail(std::string(msg::kTxBadFileHandle));
   QUIL_RETURN_IF_ERROR(NeedChangeSlot(*record, msg::kTxChangeTableOutOfMemory));
   record->changes.push_back({record->position, 0, 0, 0, true});
+  record->LayCut(record->position);
   record->size = record->position;
   record->handle->BumpGeneration();
   return Status::Ok();
@@ -287,7 +354,7 @@ Status Journal::CommitFile(FileRecord& record) {
     if (!out.WriteAt(at, std::span(data, change.length)).ok()) return failure();
   }
   if (!out.WriteBack().ok()) return failure();
-  record.changes.clear();  // (3): on disk now.
+  record.ForgetChanges();  // (3): on disk now.
   out.BumpGeneration();
   return Status::Ok();
 }
@@ -313,7 +380,7 @@ Status Journal::Commit() {
 void Journal::Rollback() {
   if (!active_) return;
   for (auto& record : files_) {
-    record->changes.clear();
+    record->ForgetChanges();
     EndParticipants(*record);
   }
   Free();

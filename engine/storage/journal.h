@@ -87,6 +87,7 @@ class Journal : public frame::SessionPart {
 
  private:
   struct Change;
+  struct Piece;
   struct Participant;
   struct FileRecord;
 

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -88,12 +91,36 @@ DWORD LeastFreeFigure(std::optional<std::uint64_t> available, std::optional<std:
 
 }  // namespace plat
 
+namespace plat {
+namespace {
+
+// What the system has available changes slowly, while the engine's guards
+// ask before every step: the figure is read again once it is older than
+// this, so a guard costs a clock reading rather than a file read.
+constexpr auto kAvailableFigureLife = std::chrono::milliseconds(200);
+
+std::optional<std::uint64_t> SystemAvailable() {
+  static std::mutex mutex;
+  static std::optional<std::uint64_t> figure;
+  static std::chrono::steady_clock::time_point read_at;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex);
+  if (read_at == std::chrono::steady_clock::time_point() || now - read_at >= kAvailableFigureLife) {
+    figure = AvailableFromMeminfo(ReadWholeFile("/proc/meminfo"));
+    read_at = now;
+  }
+  return figure;
+}
+
+}  // namespace
+}  // namespace plat
+
 DWORD GetFreeSpace(UINT /*flag*/) {
-  const std::string meminfo = plat::ReadWholeFile("/proc/meminfo");
-  return plat::LeastFreeFigure(
-      plat::AvailableFromMeminfo(meminfo),
-      plat::AddressSpaceHeadroom(plat::AddressSpaceLimit(), plat::AddressSpaceInUse()),
-      plat::g_free_space_cap);
+  // The address space in use matters only under a limit; most processes have none.
+  const std::optional<std::uint64_t> limit = plat::AddressSpaceLimit();
+  const std::optional<std::uint64_t> headroom =
+      limit ? plat::AddressSpaceHeadroom(limit, plat::AddressSpaceInUse()) : std::nullopt;
+  return plat::LeastFreeFigure(plat::SystemAvailable(), headroom, plat::g_free_space_cap);
 }
 
 void SetFreeSpaceCap(DWORD bytes) {

@@ -292,6 +292,46 @@ TEST_F(JournalTest, AWriteLongerThanADataBlockIsKeptWhole) {
   EXPECT_EQ(std::vector<std::uint8_t>(on_disk.begin(), on_disk.end()), long_write);
 }
 
+// Many overlapping writes and cuts: every read in between sees what the same
+// changes made to a plain buffer, and commit leaves that buffer on disk.
+TEST_F(JournalTest, ReadsSeeOverlappingWritesAndCutsInTheOrderMade) {
+  std::string model(3000, '.');
+  for (std::size_t i = 0; i < model.size(); ++i)
+    model[i] = static_cast<char>('a' + i % 26);
+  test::WriteFile(Path("A.NDX"), model);
+  BlockFile file(Path("A.NDX"));
+  ASSERT_TRUE(file.Reset(1).ok());
+  Journal& journal = JournalOf(session());
+  ASSERT_TRUE(journal.Begin().ok());
+  ASSERT_TRUE(file.JoinTransaction(journal).ok());
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    if (next(10) == 0) {
+      const std::size_t at = next(static_cast<std::uint32_t>(model.size()) + 1);
+      ASSERT_TRUE(file.Truncate(static_cast<std::int64_t>(at)).ok());
+      model.resize(at);
+    } else {
+      const std::size_t at = next(4000);
+      const std::string bytes(next(300) + 1, static_cast<char>('A' + step % 26));
+      ASSERT_TRUE(file.WriteAt(static_cast<std::int64_t>(at), Bytes(bytes)).ok());
+      if (model.size() < at) model.resize(at, '\0');
+      model.replace(at, std::min(bytes.size(), model.size() - at), bytes);
+      if (model.size() < at + bytes.size()) model.append(bytes.substr(model.size() - at));
+    }
+    if (model.empty()) continue;
+    const std::size_t from = next(static_cast<std::uint32_t>(model.size()));
+    const std::size_t count = next(static_cast<std::uint32_t>(model.size() - from)) + 1;
+    ASSERT_EQ(ReadThrough(file, static_cast<std::int64_t>(from), count), model.substr(from, count));
+  }
+  ASSERT_TRUE(journal.Commit().ok());
+  EXPECT_EQ(test::ReadFile(Path("A.NDX")), model);
+}
+
 TEST_F(JournalTest, AnObjectDestroyedDuringTheTransactionIsForgotten) {
   test::WriteFile(Path("A.NDX"), "abcd");
   Journal& journal = JournalOf(session());

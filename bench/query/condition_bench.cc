@@ -1,0 +1,200 @@
+// Searches on the shared workload (workload.h), the engine through its
+// exports against SQLite doing the same work on the same rows, reads inside
+// one read transaction:
+//
+//   KeyLookup   100,000 DB_GETFIRSTROWWHERE "KEY = n" (the primary key's
+//               index range) reading CODE, against a prepared SELECT code
+//               ... WHERE key = ? each.
+//   NameScan    DB_GETFIRSTROWWHERE "NAME ~ ^*Smith Jones*^" and
+//               DB_GETNEXTROWWHERE to the end (a scan of every row) reading
+//               KEY, against SELECT key ... WHERE name LIKE '%Smith Jones%'.
+//   CodeWalk    every row in CODE order (DB_SETORDER "CODE", then
+//               DB_GETFIRSTROWWHERE and DB_GETNEXTROWWHERE with no
+//               condition) reading CODE and KEY, against SELECT code, key
+//               ... ORDER BY code over its index.
+//
+// The searches change nothing, so every benchmark of a side shares one
+// filled table.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "bench/query/workload.h"
+
+namespace {
+
+using quil::bench::EngineWorkload;
+using quil::bench::kWorkloadRows;
+using quil::bench::MakeEngineWorkload;
+using quil::bench::MakeSqliteWorkload;
+using quil::bench::Require;
+using quil::bench::SqliteWorkload;
+
+constexpr int kLookups = 100'000;
+constexpr const char* kNamePart = "Smith Jones";
+
+// The key of the i-th lookup: spread over the table.
+std::int32_t LookupKey(int i) {
+  return 1 + static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kWorkloadRows);
+}
+
+EngineWorkload& Engine() {
+  static const std::unique_ptr<EngineWorkload> work = MakeEngineWorkload("search_engine", true);
+  return *work;
+}
+
+SqliteWorkload& Sqlite() {
+  static const std::unique_ptr<SqliteWorkload> db = MakeSqliteWorkload("search_sqlite", true);
+  return *db;
+}
+
+sqlite3_stmt* Prepare(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  Require(sqlite3_prepare_v2(Sqlite().db(), sql, -1, &statement, nullptr) == SQLITE_OK, sql);
+  return statement;
+}
+
+// The rows a scan is expected to find, counted once in the workload.
+std::int64_t NameMatches() {
+  static const std::int64_t count = [] {
+    std::int64_t n = 0;
+    for (const auto& row : quil::bench::WorkloadRows())
+      n += row.name.find(kNamePart) != std::string::npos ? 1 : 0;
+    return n;
+  }();
+  return count;
+}
+
+// ---- KeyLookup -------------------------------------------------------------------
+
+void BM_KeyLookup_engine(benchmark::State& state) {
+  EngineWorkload& work = Engine();
+  for (auto _ : state) {
+    std::int64_t found_rows = 0;
+    for (int i = 0; i < kLookups; ++i) {
+      const std::string condition = "KEY = " + std::to_string(LookupKey(i));
+      std::uint8_t found = 0;
+      Require(DB_GETFIRSTROWWHERE(work.user(), work.table(), condition.c_str(), &found) == 1,
+              "DB_GETFIRSTROWWHERE");
+      char code[16];
+      Require(DB_GETTEXT(work.user(), work.table(), "CODE", code) == 1, "DB_GETTEXT");
+      found_rows += found;
+      benchmark::DoNotOptimize(code[0]);
+    }
+    Require(found_rows == kLookups, "every key found");
+  }
+}
+
+void BM_KeyLookup_sqlite(benchmark::State& state) {
+  SqliteWorkload& db = Sqlite();
+  sqlite3_stmt* select = Prepare("SELECT code FROM work WHERE key = ?");
+  for (auto _ : state) {
+    db.Exec("BEGIN");
+    std::int64_t found_rows = 0;
+    for (int i = 0; i < kLookups; ++i) {
+      sqlite3_bind_int(select, 1, LookupKey(i));
+      if (sqlite3_step(select) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+        ++found_rows;
+      }
+      sqlite3_reset(select);
+    }
+    db.Exec("COMMIT");
+    Require(found_rows == kLookups, "every key found");
+  }
+  sqlite3_finalize(select);
+}
+
+// ---- NameScan --------------------------------------------------------------------
+
+void BM_NameScan_engine(benchmark::State& state) {
+  EngineWorkload& work = Engine();
+  const std::string condition = std::string("NAME ~ ^*") + kNamePart + "*^";
+  for (auto _ : state) {
+    std::int64_t rows = 0;
+    std::uint8_t found = 0;
+    Require(DB_GETFIRSTROWWHERE(work.user(), work.table(), condition.c_str(), &found) == 1,
+            "DB_GETFIRSTROWWHERE");
+    while (found == 1) {
+      std::int32_t key = 0;
+      Require(DB_GETINT(work.user(), work.table(), "KEY", &key) == 1, "DB_GETINT");
+      benchmark::DoNotOptimize(key);
+      ++rows;
+      Require(DB_GETNEXTROWWHERE(work.user(), work.table(), &found) == 1, "DB_GETNEXTROWWHERE");
+    }
+    Require(rows == NameMatches(), "the scan's rows");
+  }
+}
+
+void BM_NameScan_sqlite(benchmark::State& state) {
+  SqliteWorkload& db = Sqlite();
+  const std::string sql = std::string("SELECT key FROM work WHERE name LIKE '%") + kNamePart + "%'";
+  sqlite3_stmt* select = Prepare(sql.c_str());
+  for (auto _ : state) {
+    db.Exec("BEGIN");
+    std::int64_t rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
+      ++rows;
+    }
+    sqlite3_reset(select);
+    db.Exec("COMMIT");
+    Require(rows == NameMatches(), "the scan's rows");
+  }
+  sqlite3_finalize(select);
+}
+
+// ---- CodeWalk --------------------------------------------------------------------
+
+void BM_CodeWalk_engine(benchmark::State& state) {
+  EngineWorkload& work = Engine();
+  for (auto _ : state) {
+    Require(DB_SETORDER(work.user(), work.table(), "CODE") == 1, "DB_SETORDER");
+    std::int64_t rows = 0;
+    std::uint8_t found = 0;
+    Require(DB_GETFIRSTROWWHERE(work.user(), work.table(), "", &found) == 1, "DB_GETFIRSTROWWHERE");
+    while (found == 1) {
+      char code[16];
+      std::int32_t key = 0;
+      Require(DB_GETTEXT(work.user(), work.table(), "CODE", code) == 1, "DB_GETTEXT");
+      Require(DB_GETINT(work.user(), work.table(), "KEY", &key) == 1, "DB_GETINT");
+      benchmark::DoNotOptimize(code[0]);
+      benchmark::DoNotOptimize(key);
+      ++rows;
+      Require(DB_GETNEXTROWWHERE(work.user(), work.table(), &found) == 1, "DB_GETNEXTROWWHERE");
+    }
+    Require(rows == kWorkloadRows, "every row walked");
+    Require(DB_SETORDER(work.user(), work.table(), "") == 1, "DB_SETORDER");
+  }
+}
+
+void BM_CodeWalk_sqlite(benchmark::State& state) {
+  SqliteWorkload& db = Sqlite();
+  sqlite3_stmt* select = Prepare("SELECT code, key FROM work ORDER BY code");
+  for (auto _ : state) {
+    db.Exec("BEGIN");
+    std::int64_t rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int(select, 1));
+      ++rows;
+    }
+    sqlite3_reset(select);
+    db.Exec("COMMIT");
+    Require(rows == kWorkloadRows, "every row walked");
+  }
+  sqlite3_finalize(select);
+}
+
+BENCHMARK(BM_KeyLookup_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyLookup_sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameScan_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameScan_sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeWalk_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeWalk_sqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The shared workload of the query benchmarks: 200,000 generated rows, the
+// same in every run, in the engine (through the exports only) and in SQLite
+// in the same binary.
+//
+//   engine  table WORK of catalog "W": KEY N(8) primary key, CODE C(10)
+//           with an index, NAME C(30), QTY N(8) (negatives too), DUE D;
+//   SQLite  table work(key INTEGER, code TEXT, name TEXT, qty INTEGER, due
+//           TEXT), a rowid table with a UNIQUE index on key and an index on
+//           code.
+//
+// Row i (0-based) has KEY i + 1; CODE ten letters and digits; NAME two to
+// four words of a small vocabulary (so that substring scans find some
+// rows); QTY uniform in [-50000, 49999] (QTY >= 40000 holds for about 10 %
+// of the rows); DUE a date of 1990 to 1999 as YYYYMMDD.
+//
+// Each benchmark works on a table of its own: MakeEngineWorkload and
+// MakeSqliteWorkload make a fresh one in a fresh directory, empty or with
+// every row. A filled engine table is copied from files made once per run
+// (the rows appended by DB_ADDROW into an empty table, so the files are
+// what a program's adds leave), a filled SQLite database from a file made
+// once the same way.
+//
+// bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "include/quilbase.h"
+
+namespace quil::bench {
+
+inline constexpr int kWorkloadRows = 200'000;
+
+struct WorkloadRow {
+  std::int32_t key = 0;
+  std::string code;  // 10 characters.
+  std::string name;  // At most 30 characters.
+  std::int32_t qty = 0;
+  std::string due;  // YYYYMMDD.
+};
+
+// The rows, generated once.
+const std::vector<WorkloadRow>& WorkloadRows();
+
+// DB_ADDROW's set expression for a row: "KEY = 1, CODE = ^...^, NAME =
+// ^...^, QTY = -5, DUE = 19930101".
+std::string AddRowExpression(const WorkloadRow& row);
+
+// Aborts with `what` on standard error unless `ok`.
+void Require(bool ok, const char* what);
+
+// A fresh, empty directory `name` below this run's scratch directory.
+std::filesystem::path Scratch(const std::string& name);
+
+// The benchmark session: failures go to standard error, not to a box; the
+// default date picture is YYYYMMDD.
+QXUSER BenchSession();
+
+// The engine's WORK table in a directory of its own, open; closed and its
+// catalog unloaded when destroyed.
+class EngineWorkload {
+ public:
+  EngineWorkload(const std::filesystem::path& directory, bool filled);
+  ~EngineWorkload();
+  EngineWorkload(const EngineWorkload&) = delete;
+  EngineWorkload& operator=(const EngineWorkload&) = delete;
+
+  QXUSER user() const { return user_; }
+  QXTABLE table() const { return table_; }
+  const std::filesystem::path& directory() const { return directory_; }
+
+  // Adds every workload row with DB_ADDROW (both indexes maintained).
+  void Load();
+  // The number of rows (DB_GETNUMROWS).
+  std::int32_t RowCount() const;
+
+ private:
+  std::filesystem::path directory_;
+  QXUSER user_ = 0;
+  QXTABLE table_ = 0;
+};
+
+// The SQLite database of the same rows, open; closed when destroyed.
+// Pragmas: synchronous OFF, journal_mode DELETE.
+class SqliteWorkload {
+ public:
+  SqliteWorkload(const std::filesystem::path& directory, bool filled);
+  ~SqliteWorkload();
+  SqliteWorkload(const SqliteWorkload&) = delete;
+  SqliteWorkload& operator=(const SqliteWorkload&) = delete;
+
+  sqlite3* db() const { return db_; }
+
+  // Inserts every workload row in one transaction with one prepared
+  // statement.
+  void Load();
+  // Runs `sql`; aborts when it fails.
+  void Exec(const char* sql) const;
+  // SELECT count(*) FROM work.
+  std::int64_t RowCount() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled);
+
+}  // namespace quil::bench

@@ -1,0 +1,108 @@
+// The exports of conditional navigation: thin frames around the WHERE walk
+// of condition.h.
+#include <cstdint>
+#include <string_view>
+
+#include "include/quilbase.h"
+#include "query/api_frame.h"
+#include "query/condition.h"
+
+namespace {
+
+using quil::Status;
+using quil::frame::Session;
+using quil::query::FetchMode;
+using quil::query::OpenTable;
+using quil::query::TableCall;
+using quil::query::WithErrorIn;
+
+// First or last row: `condition` is compiled into the handle.
+std::int16_t FirstWhere(std::string_view function, QXUSER user, QXTABLE table,
+                        const char* condition, FetchMode mode, std::uint8_t* found) {
+  bool reached = false;
+  const std::int16_t result =
+      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
+        Status fetched =
+            quil::query::FetchFirstWhere(session, open, quil::TextIn(condition), mode, &reached);
+        if (!fetched.ok()) {
+          reached = false;
+          return WithErrorIn(session, function, fetched);
+        }
+        return Status::Ok();
+      });
+  if (found != nullptr) *found = reached ? 1 : 0;
+  return result;
+}
+
+// Next or previous row under the handle's condition.
+std::int16_t NextWhere(std::string_view function, QXUSER user, QXTABLE table, FetchMode mode,
+                       std::uint8_t* found) {
+  bool reached = false;
+  const std::int16_t result =
+      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
+        Status fetched = quil::query::FetchNextWhere(session, open, mode, &reached);
+        if (!fetched.ok()) {
+          reached = false;
+          return WithErrorIn(session, function, fetched);
+        }
+        return Status::Ok();
+      });
+  if (found != nullptr) *found = reached ? 1 : 0;
+  return result;
+}
+
+// The 16-bit twins: the plain form with a one-byte local, then that byte
+// into the caller's 16-bit variable.
+void Widen(std::uint8_t narrow, std::int16_t* found) {
+  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+}
+
+constexpr std::string_view kFirst = "DB_GetFirstRowWhere";
+constexpr std::string_view kLast = "DB_GetLastRowWhere";
+constexpr std::string_view kNext = "DB_GetNextRowWhere";
+constexpr std::string_view kPrevious = "DB_GetPrevRowWhere";
+
+}  // namespace
+
+QUIL_EXPORT int16_t DB_GETFIRSTROWWHERE(QXUSER user, QXTABLE table, const char* condition,
+                                        uint8_t* found) {
+  return FirstWhere(kFirst, user, table, condition, FetchMode::kFirst, found);
+}
+QUIL_EXPORT int16_t DB_GETLASTROWWHERE(QXUSER user, QXTABLE table, const char* condition,
+                                       uint8_t* found) {
+  return FirstWhere(kLast, user, table, condition, FetchMode::kLast, found);
+}
+QUIL_EXPORT int16_t DB_GETNEXTROWWHERE(QXUSER user, QXTABLE table, uint8_t* found) {
+  return NextWhere(kNext, user, table, FetchMode::kNext, found);
+}
+QUIL_EXPORT int16_t DB_GETPREVROWWHERE(QXUSER user, QXTABLE table, uint8_t* found) {
+  return NextWhere(kPrevious, user, table, FetchMode::kPrevious, found);
+}
+
+QUIL_EXPORT int16_t DB_GETFIRSTROWWHERE_C(QXUSER user, QXTABLE table, const char* condition,
+                                          int16_t* found) {
+  std::uint8_t narrow = 0;
+  const std::int16_t result =
+      FirstWhere(kFirst, user, table, condition, FetchMode::kFirst, &narrow);
+  Widen(narrow, found);
+  return result;
+}
+QUIL_EXPORT int16_t DB_GETLASTROWWHERE_C(QXUSER user, QXTABLE table, const char* condition,
+                                         int16_t* found) {
+  std::uint8_t narrow = 0;
+  const std::int16_t result = FirstWhere(kLast, user, table, condition, FetchMode::kLast, &narrow);
+  Widen(narrow, found);
+  return result;
+}
+QUIL_EXPORT int16_t DB_GETNEXTROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found) {
+  std::uint8_t narrow = 0;
+  const std::int16_t result = NextWhere(kNext, user, table, FetchMode::kNext, &narrow);
+  Widen(narrow, found);
+  return result;
+}
+QUIL_EXPORT int16_t DB_GETPREVROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found) {
+  std::uint8_t narrow = 0;
+  const std::int16_t result = NextWhere(kPrevious, user, table, FetchMode::kPrevious, &narrow);
+  Widen(narrow, found);
+  return result;
+}

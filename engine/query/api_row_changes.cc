@@ -1,0 +1,121 @@
+// The exports of row changes: thin frames around row_changes.h. The calls
+// that change existing rows run in an implicit transaction when the session
+// has none in progress.
+#include <cstdint>
+#include <string>
+
+#include "include/quilbase.h"
+#include "query/api_frame.h"
+#include "query/integrity.h"
+#include "query/messages.h"
+#include "query/row_changes.h"
+#include "query/transactions.h"
+
+namespace {
+
+using quil::Status;
+using quil::StatusOr;
+using quil::TextIn;
+using quil::frame::Session;
+using quil::query::InImplicitTransaction;
+using quil::query::OpenTable;
+using quil::query::TableCall;
+using quil::query::Then;
+
+// The cause's entries, then "Error in "{call}" for table "{table}".".
+Status ForTable(Session& session, const Status& cause, std::string_view pattern,
+                const OpenTable& open) {
+  return Then(session, cause, quil::Fill(pattern, "table", open.table().name()));
+}
+
+std::int16_t DeleteRow(QXUSER user, QXTABLE table, std::uint8_t* found) {
+  namespace msg = quil::query::msg;
+  bool moved = false;
+  const std::int16_t result =
+      TableCall("DB_DeleteRow", user, table, [&](Session& session, OpenTable& open) -> Status {
+        Status deleted = InImplicitTransaction(session, [&]() -> Status {
+          StatusOr<bool> next = quil::query::DeleteRow(session, open);
+          if (!next.ok()) return next.status();
+          moved = next.value();
+          return Status::Ok();
+        });
+        if (!deleted.ok()) {
+          moved = false;
+          return ForTable(session, deleted, msg::kDeleteRowFailed, open);
+        }
+        return Status::Ok();
+      });
+  if (found != nullptr) *found = moved ? 1 : 0;
+  return result;
+}
+
+}  // namespace
+
+QUIL_EXPORT int16_t DB_ADDROW(QXUSER user, QXTABLE table, const char* set_expression) {
+  return TableCall("DB_AddRow", user, table, [&](Session& session, OpenTable& open) -> Status {
+    if (Status added = quil::query::AddRow(session, open, TextIn(set_expression)); !added.ok()) {
+      return ForTable(session, added, quil::query::msg::kAddRowFailed, open);
+    }
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_UPDATEROW(QXUSER user, QXTABLE table, const char* set_expression) {
+  return TableCall("DB_UpdateRow", user, table, [&](Session& session, OpenTable& open) -> Status {
+    Status updated = InImplicitTransaction(
+        session, [&] { return quil::query::UpdateRow(session, open, TextIn(set_expression)); });
+    if (!updated.ok()) return ForTable(session, updated, quil::query::msg::kUpdateRowFailed, open);
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_DELETEROW(QXUSER user, QXTABLE table, uint8_t* found) {
+  return DeleteRow(user, table, found);
+}
+
+QUIL_EXPORT int16_t DB_DELETEROW_C(QXUSER user, QXTABLE table, int16_t* found) {
+  std::uint8_t narrow = 0;
+  const std::int16_t result = DeleteRow(user, table, &narrow);
+  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+  return result;
+}
+
+QUIL_EXPORT int16_t DB_DELETEROWS(QXUSER user, QXTABLE table, const char* condition) {
+  return TableCall("DB_DeleteRows", user, table, [&](Session& session, OpenTable& open) -> Status {
+    Status deleted = InImplicitTransaction(
+        session, [&] { return quil::query::DeleteRows(session, open, TextIn(condition)); });
+    if (!deleted.ok()) {
+      return ForTable(session, deleted, quil::query::msg::kDeleteRowsFailed, open);
+    }
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_UPDATEROWS(QXUSER user, QXTABLE table, const char* condition,
+                                  const char* set_expression) {
+  return TableCall("DB_UpdateRows", user, table, [&](Session& session, OpenTable& open) -> Status {
+    Status updated = InImplicitTransaction(session, [&] {
+      return quil::query::UpdateRows(session, open, TextIn(condition), TextIn(set_expression));
+    });
+    if (!updated.ok()) {
+      return ForTable(session, updated, quil::query::msg::kUpdateRowsFailed, open);
+    }
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_BUFFERADD(QXUSER user, QXTABLE table) {
+  constexpr std::string_view kName = "DB_BufferAdd";
+  return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
+    if (Status added = quil::query::BufferAdd(session, open); !added.ok()) {
+      return Then(session, added, quil::frame::ErrorIn(kName).message());
+    }
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_BUFFERUPDATE(QXUSER user, QXTABLE table) {
+  return TableCall("DB_BufferUpdate", user, table, [&](Session& session, OpenTable& open) {
+    return quil::query::BufferUpdate(session, open);
+  });
+}

@@ -1,0 +1,297 @@
+#include "query/row_changes.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/api/memory.h"
+#include "query/base_cursor.h"
+#include "query/column_values.h"
+#include "query/condition.h"
+#include "query/integrity.h"
+#include "query/messages.h"
+#include "query/set_expression.h"
+
+namespace quil::query {
+namespace {
+
+using storage::TableStore;
+
+// Free memory the changes require before they start.
+constexpr std::uint32_t kChangeMemory = 1000;
+constexpr std::uint32_t kDeleteMemory = 500;
+
+Status Refuse(std::string_view text) {
+  return Status::InvalidInput(std::string(text));
+}
+
+// The free memory now, once per call: the reading is dear (the system is
+// asked each time), so the guards of one call share it.
+std::uint64_t FreeMemory() {
+  return GetFreeSpace(0);
+}
+
+Status EnoughMemory(std::uint64_t free_memory, std::uint32_t bytes) {
+  return free_memory < bytes ? Refuse(msg::kOutOfMemory) : Status::Ok();
+}
+
+Status EnoughMemory(std::uint32_t bytes) {
+  return EnoughMemory(FreeMemory(), bytes);
+}
+
+BaseCursor& CursorOf(OpenTable& table) {
+  return *table.cursor().PrimaryCursor();
+}
+
+TableStore& FileOf(OpenTable& table) {
+  return *CursorOf(table).table_file();
+}
+
+// The cursor-on-a-row test of the changes of the current row: a row was
+// reached, and the table file stands on it (not past an end, not on a row
+// that is deleted already) -- a write there would append a row instead.
+Status RequireCurrentRow(const OpenTable& table, std::string_view call, std::string_view lead_in) {
+  QUIL_RETURN_IF_ERROR(table.RequireRow(call, lead_in));
+  BaseCursor* cursor = table.cursor().PrimaryCursor();
+  const TableStore* file = cursor != nullptr ? cursor->table_file() : nullptr;
+  if (file == nullptr || file->at_end() || file->at_start() || file->deleted() ||
+      file->current_record() < 1) {
+    std::string text = Fill(Fill(msg::kNotOnRowLead, "call", call), "lead_in", lead_in);
+    text += msg::kNotOnRowRest;
+    return Status::InvalidInput(std::move(text));
+  }
+  return Status::Ok();
+}
+
+// Reads the current row again, so that the record buffer holds it as
+// stored whatever puts were made since it was fetched.
+Status ReadCurrentAgain(OpenTable& table) {
+  TableStore& file = FileOf(table);
+  return file.GoToRow(file.current_record());
+}
+
+// ---- Adding ---------------------------------------------------------------------------
+
+// The common end of every add: defaults and auto keys, the key check, the
+// append.
+Status FinishAdd(frame::Session& session, OpenTable& table) {
+  StatusOr<bool> assigned = FillDefaultsAndAutoKeys(table);
+  if (!assigned.ok()) return assigned.status();
+  if (Status checked = CheckAddedKey(table); !checked.ok()) {
+    return Then(session, checked, Fill(msg::kAddViolates, "table", table.table().name()));
+  }
+  return AppendWithAutoKey(table, assigned.value());
+}
+
+template <typename Writes>
+Status AddWith(frame::Session& session, OpenTable& table, Writes&& writes) {
+  BufferClear(table);
+  if (Status written = writes(); !written.ok()) {
+    return Then(session, written, frame::ErrorIn("DB_AddRow").message());
+  }
+  return FinishAdd(session, table);
+}
+
+Status RefuseAdd(OpenTable& table, std::uint64_t free_memory) {
+  QUIL_RETURN_IF_ERROR(EnoughMemory(free_memory, kChangeMemory));
+  if (!table.table().is_base()) return Refuse(msg::kAddToDerived);
+  return Status::Ok();
+}
+
+// ---- Updating -----------------------------------------------------------------------
+
+// The common part of every update of the current row: `writes` fills the
+// record buffer, then the key check with the update actions, then the row
+// is rewritten and its key becomes the current key.
+template <typename Writes>
+Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes) {
+  frame::Session& session = run.session();
+  if (Status written = writes(); !written.ok()) {
+    return Then(session, written, frame::ErrorIn("DB_UpdateRow").message());
+  }
+  if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
+    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+  }
+  if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
+    return Then(session, rewritten, frame::ErrorIn("DB_UpdateRow").message());
+  }
+  table.RecomputeCurrentKey();
+  return Status::Ok();
+}
+
+// The set expression's items written in order on the current row.
+Status WriteItems(frame::Session& session, OpenTable& table, const std::vector<SetItem>& items) {
+  for (const SetItem& item : items)
+    QUIL_RETURN_IF_ERROR(WriteEvaluated(session, table, item));
+  return Status::Ok();
+}
+
+StatusOr<std::vector<SetItem>> ParseUpdate(frame::Session& session, OpenTable& table,
+                                           std::string_view set_expression) {
+  if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
+  if (set_expression.empty()) return Refuse(msg::kUpdateValuesMissing);
+  const std::uint64_t free_memory = FreeMemory();
+  QUIL_RETURN_IF_ERROR(EnoughMemory(free_memory, kChangeMemory));
+  return ParseSetExpression(session, table, set_expression, SetMode::kExpression, free_memory);
+}
+
+// ---- Deleting -----------------------------------------------------------------------
+
+// Deletes the row the table stands on (read again): its delete actions, the
+// deletion, the move to the next row. Returns whether there is one.
+StatusOr<bool> DeleteCurrent(ChangeRun& run, OpenTable& table) {
+  QUIL_RETURN_IF_ERROR(EnoughMemory(kDeleteMemory));
+  if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
+  QUIL_RETURN_IF_ERROR(ReadCurrentAgain(table));
+  QUIL_RETURN_IF_ERROR(ApplyDeleteActions(run, table));
+  TableStore& file = FileOf(table);
+  if (Status deleted = file.DeleteCurrent(); !deleted.ok()) {
+    return Then(run.session(), deleted, std::string(msg::kDeletePhysical));
+  }
+  if (Status moved = file.Skip(1); !moved.ok()) return moved;
+  const bool found = !file.at_end();
+  if (found) table.RecomputeCurrentKey();
+  return found;
+}
+
+// The record numbers of every row of `table` that satisfies `condition`,
+// in the order the conditional walk visits them.
+StatusOr<std::vector<std::int32_t>> SatisfyingRecords(frame::Session& session, OpenTable& table,
+                                                      std::string_view condition) {
+  std::vector<std::int32_t> records;
+  bool found = false;
+  QUIL_RETURN_IF_ERROR(FetchFirstWhere(session, table, condition, FetchMode::kFirst, &found));
+  while (found) {
+    records.push_back(FileOf(table).current_record());
+    QUIL_RETURN_IF_ERROR(FetchNextWhere(session, table, FetchMode::kNext, &found));
+  }
+  return records;
+}
+
+// Puts the table on record `record` when that row is still visible and
+// still satisfies the table's condition; whether it does.
+StatusOr<bool> StandOnSatisfying(frame::Session& session, OpenTable& table, std::int32_t record) {
+  TableStore& file = FileOf(table);
+  QUIL_RETURN_IF_ERROR(file.GoToRow(record));
+  if (file.current_record() != record || !file.IsVisible()) return false;
+  table.RecomputeCurrentKey();
+  table.set_positioned();
+  const Condition* condition = ConditionOf(table);
+  if (condition == nullptr) return true;
+  return EvaluateCondition(session, table, *condition);
+}
+
+}  // namespace
+
+// ---- Exported procedures --------------------------------------------------------------
+
+Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
+  const std::uint64_t free_memory = FreeMemory();
+  QUIL_RETURN_IF_ERROR(RefuseAdd(table, free_memory));
+  if (set_expression.empty()) return Refuse(msg::kAddValuesMissing);
+  StatusOr<std::vector<SetItem>> items =
+      ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory);
+  if (!items.ok()) return items.status();
+  return AddWith(session, table, [&]() -> Status {
+    for (const SetItem& item : items.value())
+      QUIL_RETURN_IF_ERROR(WriteLiteral(session, *item.binding, item.text));
+    return Status::Ok();
+  });
+}
+
+Status AddRowFromValues(frame::Session& session, OpenTable& table,
+                        std::span<const ColumnValue> values) {
+  QUIL_RETURN_IF_ERROR(RefuseAdd(table, FreeMemory()));
+  return AddWith(session, table, [&]() -> Status {
+    for (const ColumnValue& value : values)
+      QUIL_RETURN_IF_ERROR(WriteLiteral(session, *value.binding, value.text));
+    return Status::Ok();
+  });
+}
+
+Status BufferAdd(frame::Session& session, OpenTable& table) {
+  if (!table.table().is_base()) return Refuse(msg::kAddToDerived);
+  return FinishAdd(session, table);
+}
+
+Status UpdateRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
+  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
+  if (!items.ok()) return items.status();
+  QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_UpdateRow", msg::kLeadInUpdating));
+  QUIL_RETURN_IF_ERROR(ReadCurrentAgain(table));
+  ChangeRun run(session);
+  return UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); });
+}
+
+Status BufferUpdate(frame::Session& session, OpenTable& table) {
+  if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
+  QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_BufferUpdate", msg::kLeadInUpdating));
+  ChangeRun run(session);
+  if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
+    // The key check's entry is the whole report.
+    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+  }
+  if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
+    return Then(session, rewritten, frame::ErrorIn("DB_BufferUpdate").message());
+  }
+  table.RecomputeCurrentKey();
+  return Status::Ok();
+}
+
+Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::string_view set_expression) {
+  if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
+  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
+  if (!items.ok()) return items.status();
+  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
+  if (!records.ok()) return records.status();
+  ChangeRun run(session);
+  for (std::int32_t record : records.value()) {
+    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
+    if (!satisfies.ok()) return satisfies.status();
+    if (!satisfies.value()) continue;
+    QUIL_RETURN_IF_ERROR(
+        UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); }));
+  }
+  return Status::Ok();
+}
+
+StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
+  QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_DeleteRow", msg::kLeadInDeleting));
+  ChangeRun run(session);
+  return DeleteCurrent(run, table);
+}
+
+Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
+  if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
+  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
+  if (!records.ok()) return records.status();
+  ChangeRun run(session);
+  for (std::int32_t record : records.value()) {
+    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
+    if (!satisfies.ok()) return satisfies.status();
+    if (!satisfies.value()) continue;
+    StatusOr<bool> deleted = DeleteCurrent(run, table);
+    if (!deleted.ok()) return deleted.status();
+  }
+  return Status::Ok();
+}
+
+// ---- What the referential actions call back ---------------------------------------
+
+Status UpdateLinkedRow(ChangeRun& run, OpenTable& table, const std::vector<LinkedValue>& values) {
+  return UpdateWith(run, table, [&]() -> Status {
+    for (const LinkedValue& value : values) {
+      ColumnBinding* binding = table.BindingOf(*value.column);
+      if (binding == nullptr) continue;
+      QUIL_RETURN_IF_ERROR(WriteWhole(*binding, value.text));
+    }
+    return Status::Ok();
+  });
+}
+
+Status DeleteLinkedRow(ChangeRun& run, OpenTable& table) {
+  StatusOr<bool> deleted = DeleteCurrent(run, table);
+  return deleted.ok() ? Status::Ok() : deleted.status();
+}
+
+}  // namespace quil::query

@@ -1,0 +1,221 @@
+#include "query/set_expression.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "query/column_values.h"
+#include "query/messages.h"
+#include "query/numbers.h"
+#include "storage/storage.h"
+
+namespace quil::query {
+namespace {
+
+using catalog::ColumnType;
+
+// Free memory each item needs beyond its name.
+constexpr std::size_t kItemMemory = 100;
+
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at]))
+    ++at;
+  return at;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimBlanksAround(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  return TrimTrailingBlanks(text);
+}
+
+// The position of the next "," from `at` on that stands outside ^ literals,
+// or npos.
+std::size_t NextSeparator(std::string_view text, std::size_t at) {
+  bool in_literal = false;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '^') {
+      in_literal = !in_literal;
+    } else if (text[at] == ',' && !in_literal) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool IsTrueLetter(char c) {
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+Status Refuse(std::string_view text) {
+  return Status::InvalidInput(std::string(text));
+}
+
+StatusOr<ColumnBinding*> ResolveColumn(OpenTable& table, std::string_view name) {
+  StatusOr<ColumnBinding*> found = table.FindBinding(name);
+  if (!found.ok() || found.value() == nullptr) {
+    return Status::InvalidInput(
+        Fill(Fill(msg::kSetColumnUnknown, "name", name), "table", table.table().name()));
+  }
+  if (found.value()->column->type() == ColumnType::kAutoKey) {
+    return Status::InvalidInput(Fill(msg::kAutoKeyColumn, "column", found.value()->column->name()));
+  }
+  return found;
+}
+
+// A date string YYYYMMDD (empty: no date) into a Date column, as a value of
+// the caller's.
+Status WriteDateString(ColumnBinding& binding, std::string_view date) {
+  QUIL_RETURN_IF_ERROR(StoreValue(binding, date));
+  binding.untouched = false;
+  return Status::Ok();
+}
+
+}  // namespace
+
+StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenTable& table,
+                                                  std::string_view text, SetMode mode,
+                                                  std::uint64_t free_memory) {
+  std::vector<SetItem> items;
+  std::uint64_t needed = 0;
+  std::size_t at = 0;
+  for (;;) {
+    at = SkipBlanks(text, at);
+    const std::size_t equals = text.find('=', at);
+    if (equals == std::string_view::npos) {
+      return Status::InvalidInput(Fill(msg::kSetEqualsExpected, "table", table.table().name()));
+    }
+    const std::string_view name = TrimBlanksAround(text.substr(at, equals - at));
+    needed += name.size() + kItemMemory;
+    if (free_memory < needed) return Refuse(msg::kOutOfMemory);
+    StatusOr<ColumnBinding*> binding = ResolveColumn(table, name);
+    if (!binding.ok()) return binding.status();
+
+    SetItem item;
+    item.binding = binding.value();
+    at = SkipBlanks(text, equals + 1);
+    std::size_t separator;
+    if (at < text.size() && text[at] == '^') {
+      const std::size_t closing = text.find('^', at + 1);
+      if (closing == std::string_view::npos) return Refuse(msg::kSetClosingCaret);
+      item.text = mode == SetMode::kLiteral ? text.substr(at + 1, closing - at - 1)
+                                            : text.substr(at, closing + 1 - at);
+      separator = NextSeparator(text, closing + 1);
+    } else {
+      separator = NextSeparator(text, at);
+      const std::size_t end = separator == std::string_view::npos ? text.size() : separator;
+      item.text = TrimTrailingBlanks(text.substr(at, end - at));
+    }
+    if (mode == SetMode::kExpression) {
+      StatusOr<std::unique_ptr<Expression>> compiled =
+          CompileValueExpression(session, table, item.text);
+      if (!compiled.ok()) return compiled.status();
+      item.expression = std::move(compiled).value();
+    }
+    items.push_back(std::move(item));
+    if (separator == std::string_view::npos) return items;
+    at = separator + 1;
+    if (SkipBlanks(text, at) == text.size()) return items;
+  }
+}
+
+Status WriteLiteral(frame::Session& session, ColumnBinding& binding, std::string_view text) {
+  const ColumnType type = binding.column->type();
+  if (type == ColumnType::kBinary) return Status::Ok();
+  if (type == ColumnType::kAutoKey) {
+    return Status::InvalidInput(Fill(msg::kAutoKeyColumn, "column", binding.column->name()));
+  }
+  if (text.empty()) return ClearColumn(binding);
+  switch (type) {
+    case ColumnType::kNumeric: {
+      const std::optional<double> number = ReadNumber(text);
+      if (!number.has_value()) return Refuse(msg::kSetInvalidNumeric);
+      return PutReal(binding, *number);
+    }
+    case ColumnType::kDate: return PutDate(session, binding, text);
+    case ColumnType::kLogical: return PutLogical(binding, IsTrueLetter(text.front()));
+    case ColumnType::kCharacter:
+    case ColumnType::kMemo:
+    case ColumnType::kAutoKey:
+    case ColumnType::kBinary: break;
+  }
+  return PutText(binding, text);
+}
+
+Status WriteEvaluated(frame::Session& session, OpenTable& table, const SetItem& item) {
+  ColumnBinding& binding = *item.binding;
+  switch (binding.column->type()) {
+    case ColumnType::kBinary:
+    case ColumnType::kAutoKey: return Status::Ok();
+    case ColumnType::kNumeric: {
+      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
+      if (!number.ok()) return number.status();
+      return PutReal(binding, number.value());
+    }
+    case ColumnType::kDate: {
+      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
+      if (!number.ok()) return number.status();
+      const auto day = static_cast<std::int32_t>(std::lround(number.value()));
+      return WriteDateString(binding, DateStringOfDayNumber(day));
+    }
+    case ColumnType::kLogical: {
+      StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
+      if (!value.ok()) return value.status();
+      return PutLogical(binding, !value.value().empty() && IsTrueLetter(value.value().front()));
+    }
+    case ColumnType::kCharacter:
+    case ColumnType::kMemo: break;
+  }
+  StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
+  if (!value.ok()) return value.status();
+  return PutText(binding, value.value());
+}
+
+Status WriteWhole(ColumnBinding& binding, std::string_view text) {
+  switch (binding.column->type()) {
+    case ColumnType::kBinary: return Status::Ok();
+    case ColumnType::kAutoKey:
+      return Status::InvalidInput(Fill(msg::kAutoKeyColumn, "column", binding.column->name()));
+    case ColumnType::kNumeric: {
+      const std::string_view trimmed = TrimBlanks(text);
+      if (trimmed.empty()) {
+        // An empty number: the column's blanks, which a foreign key that
+        // allows nulls reads as no parent.
+        QUIL_RETURN_IF_ERROR(StoreValue(binding, ""));
+        binding.untouched = false;
+        return Status::Ok();
+      }
+      const std::optional<double> number = ReadNumber(trimmed);
+      if (!number.has_value()) return Refuse(msg::kSetInvalidNumeric);
+      return PutReal(binding, *number);
+    }
+    case ColumnType::kDate: return WriteDateString(binding, TrimBlanks(text));
+    case ColumnType::kLogical: {
+      const std::string_view trimmed = TrimBlanks(text);
+      return PutLogical(binding, !trimmed.empty() && IsTrueLetter(trimmed.front()));
+    }
+    case ColumnType::kCharacter:
+    case ColumnType::kMemo: break;
+  }
+  const std::string_view value = TrimTrailingBlanks(text);
+  if (value.empty()) {
+    // An empty value stays empty: PutText would put the column's default
+    // in its place.
+    QUIL_RETURN_IF_ERROR(StoreValue(binding, ""));
+    binding.untouched = false;
+    return Status::Ok();
+  }
+  return PutText(binding, value);
+}
+
+}  // namespace quil::query

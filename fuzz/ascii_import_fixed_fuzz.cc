@@ -1,0 +1,10 @@
+// DB_IMPORTASCII on any file: fields of the column widths.
+#include <cstddef>
+#include <cstdint>
+
+#include "ascii_import_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quil::fuzz::ImportOnce(data, size, ' ');
+  return 0;
+}

@@ -1,0 +1,240 @@
+// Condition texts as the WHERE calls and set expressions take them, on two
+// tables with the same rows: INDEXED has a primary key and indexes on three
+// columns, PLAIN none. The first byte chooses the direction of the walk or
+// the value-expression compiler; the rest is the text. Whatever the text,
+// the calls end with a result and their messages, the rows stay as they
+// were, and a search that succeeds on both tables finds the same rows --
+// the index range holds every row that can satisfy the condition.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "frame/frame.h"
+#include "include/quilbase.h"
+#include "query/query.h"
+#include "storage/storage.h"
+
+namespace {
+
+namespace catalog = quil::catalog;
+namespace query = quil::query;
+namespace storage = quil::storage;
+using catalog::ColumnType;
+
+void Check(const quil::Status& status) {
+  if (!status.ok()) {
+    std::fprintf(stderr, "set-up: %s\n", status.message().c_str());
+    std::abort();
+  }
+}
+
+struct World {
+  QXUSER user = 0;
+  quil::frame::Handle catalog = 0;
+  QXTABLE indexed = 0;
+  QXTABLE plain = 0;
+};
+
+char TypeLetter(ColumnType type) {
+  switch (type) {
+    case ColumnType::kNumeric: return 'N';
+    case ColumnType::kDate: return 'D';
+    case ColumnType::kLogical: return 'L';
+    case ColumnType::kMemo: return 'M';
+    default: return 'C';
+  }
+}
+
+void CreateFiles(QXUSER user, catalog::CatalogRecord& record, catalog::TableDef& table) {
+  storage::ScopedCurrentUser current(user);
+  std::string stem = catalog::DataFileName(record, table);
+  stem.erase(stem.find_last_of('.'));
+  storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
+  for (const auto& column : table.columns()) {
+    Check(creator.AddColumn(column->FieldName(), TypeLetter(column->type()), column->width(),
+                            column->decimals()));
+  }
+  Check(creator.Create());
+  table.NumberIndexes();
+  if (table.indexes().empty()) return;
+  auto store = storage::TableStore::OpenTable(stem, storage::IndexFormat::kNdx);
+  Check(store.status());
+  for (const auto& index : table.indexes()) {
+    auto expression = catalog::IndexKeyExpression(*index);
+    Check(expression.status());
+    Check(
+        store.value()
+            ->CreateIndex(catalog::IndexFileStem(record, table, index->number), expression.value())
+            .status());
+  }
+}
+
+QXTABLE OpenTable(quil::frame::Session& session, catalog::TableDef& table) {
+  storage::CallScope scope(session.self());
+  auto handle = query::NewTableHandle(session, table);
+  Check(handle.status());
+  auto* open = quil::frame::GlobalHandles().Find<query::OpenTable>(handle.value());
+  Check(open->OpenIndexes());
+  session.open_tables().Append(handle.value());
+  Check(scope.Finish());
+  return handle.value();
+}
+
+catalog::TableDef& AddTable(catalog::CatalogRecord& record, const char* name, const char* file,
+                            std::uint32_t& id) {
+  auto table = catalog::AddBaseTable(
+      record, name, file, "IX", catalog::kFormatDbase4 + 256 * catalog::kIndexNdx, std::nullopt);
+  Check(table.status());
+  const auto column = [&](const char* column_name, ColumnType type, std::int16_t width,
+                          std::int16_t decimals) {
+    Check(catalog::AddColumn(*table.value(), column_name, static_cast<int>(type), width, decimals,
+                             "", id++));
+  };
+  column("K", ColumnType::kCharacter, 6, 0);
+  column("C", ColumnType::kCharacter, 8, 0);
+  column("N", ColumnType::kNumeric, 8, 2);
+  column("D", ColumnType::kDate, 0, 0);
+  column("L", ColumnType::kLogical, 0, 0);
+  column("M", ColumnType::kMemo, 0, 0);
+  return *table.value();
+}
+
+constexpr const char* kRows[] = {
+    "K = 1, C = ^12^, N = 1.5, D = ^19930101^, L = ^T^, M = ^one^",
+    "K = 2, C = ^123^, N = -3, D = ^19921231^, L = ^F^, M = ^two^",
+    "K = 3, C = ^12a^, N = 0, L = ^F^",
+    "K = 4, C = ^ABC^, N = 12, D = ^20000229^, L = ^T^, M = ^^",
+    "K = 5, C = ^abc^, N = 100.25, D = ^19930102^, L = ^F^",
+    "K = 6, C = ^1^, N = 12, D = ^19930101^, L = ^T^, M = ^a*b?^",
+};
+
+World& Made() {
+  static World world;
+  return world;
+}
+
+void TearDown() {
+  const World& world = Made();
+  quil::frame::Session* session = quil::frame::FindSession(world.user);
+  if (session != nullptr) {
+    storage::CallScope scope(world.user);
+    (void)query::CloseTableHandle(*session, world.indexed);
+    (void)query::CloseTableHandle(*session, world.plain);
+    (void)scope.Finish();
+  }
+  quil::frame::GlobalHandles().Remove(world.catalog);
+  DB_EXIT(world.user);
+}
+
+const World& TheWorld() {
+  static const World& world = []() -> const World& {
+    World& made = Made();
+    made.user = DB_INIT("FUZZ", 0);
+    DB_ENABLEERRORHANDLING(made.user, 0);
+    std::string directory = "/tmp/qcfuzz.XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) std::abort();
+    auto owned = std::make_unique<catalog::CatalogRecord>();
+    catalog::CatalogRecord& record = *owned;
+    Check(catalog::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
+    made.catalog = quil::frame::GlobalHandles().Add(std::move(owned));
+    std::uint32_t id = 1;
+    catalog::TableDef& indexed = AddTable(record, "INDEXED", "INDEXED.DBF", id);
+    Check(catalog::SetPrimaryKey(indexed, "K"));
+    Check(catalog::AddIndex(indexed, "", "C"));
+    Check(catalog::AddIndex(indexed, "", "N"));
+    Check(catalog::AddIndex(indexed, "", "D"));
+    catalog::TableDef& plain = AddTable(record, "PLAIN", "PLAIN.DBF", id);
+    CreateFiles(made.user, record, indexed);
+    CreateFiles(made.user, record, plain);
+    quil::frame::Session& session = *quil::frame::FindSession(made.user);
+    made.indexed = OpenTable(session, indexed);
+    made.plain = OpenTable(session, plain);
+    for (const char* row : kRows) {
+      if (DB_ADDROW(made.user, made.indexed, row) != 1) std::abort();
+      if (DB_ADDROW(made.user, made.plain, row) != 1) std::abort();
+    }
+    if (DB_SETDEFAULTDATEFORMAT(made.user, "MM/DD/YY") != 1) std::abort();
+    // The session and the catalog go before the handle space does: the
+    // handler runs before the destructors of statics made before it.
+    std::atexit(TearDown);
+    return made;
+  }();
+  return world;
+}
+
+std::string Dump(QXUSER user, QXTABLE table) {
+  std::string text;
+  std::uint8_t found = 0;
+  DB_GETFIRSTROW(user, table, &found);
+  while (found == 1) {
+    for (std::int16_t position = 1; position <= 6; ++position) {
+      char value[1024] = "";
+      if (DB_GETTEXT_POS(user, table, position, value) != 1) break;
+      text += value;
+      text += '|';
+    }
+    DB_GETNEXTROW(user, table, &found);
+  }
+  return text;
+}
+
+// The keys of the rows the condition reaches, walking forwards or
+// backwards; "!" for a failure.
+std::string Search(QXUSER user, QXTABLE table, const char* condition, bool forward) {
+  std::string keys;
+  std::uint8_t found = 0;
+  auto first = forward ? DB_GETFIRSTROWWHERE : DB_GETLASTROWWHERE;
+  auto next = forward ? DB_GETNEXTROWWHERE : DB_GETPREVROWWHERE;
+  if (first(user, table, condition, &found) != 1) return "!";
+  for (int rows = 0; found == 1; ++rows) {
+    if (rows > 6) __builtin_trap();  // More rows than the table has.
+    char key[16] = "";
+    if (DB_GETTEXT(user, table, "K", key) != 1) return "!";
+    keys += key;
+    keys += ',';
+    if (next(user, table, &found) != 1) return "!";
+  }
+  return keys;
+}
+
+// The text as one value expression, evaluated as a number and as text on
+// the first row.
+void Value(const World& world, std::string_view text) {
+  quil::frame::Session& session = *quil::frame::FindSession(world.user);
+  std::uint8_t found = 0;
+  DB_GETFIRSTROW(world.user, world.indexed, &found);
+  auto* open = quil::frame::GlobalHandles().Find<query::OpenTable>(world.indexed);
+  storage::CallScope scope(world.user);
+  auto expression = query::CompileValueExpression(session, *open, text);
+  if (expression.ok()) {
+    (void)query::EvaluateNumber(session, *open, *expression.value());
+    (void)query::EvaluateText(session, *open, *expression.value());
+  }
+  (void)scope.Finish();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const World& world = TheWorld();
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  static const std::string before = Dump(world.user, world.indexed);
+  if (data[0] % 3 == 2) {
+    Value(world, text);
+  } else {
+    const bool forward = data[0] % 3 == 0;
+    const std::string indexed = Search(world.user, world.indexed, text.c_str(), forward);
+    const std::string plain = Search(world.user, world.plain, text.c_str(), forward);
+    if (indexed != "!" && plain != "!" && indexed != plain) __builtin_trap();
+  }
+  if (Dump(world.user, world.indexed) != before) __builtin_trap();
+  (void)quil::frame::FindSession(world.user)->warnings().Take();
+  return 0;
+}
