@@ -191,10 +191,16 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
     if (position != nullptr) *position = 0;
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_ColumnPos");
     if (!open.ok()) return open.status();
-    StatusOr<std::size_t> found = catalog::LookupColumn(open.value()->table(), TextIn(column_name),
-                                                        catalog::ColumnOrder::kPosition);
+    // Positions count the visible columns only: a column a PROJECT hid has
+    // none, like a name the table does not have.
+    query::OpenTable& handle = *open.value();
+    StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
     if (!found.ok()) return frame::WithErrorIn(session, found.status(), "DB_ColumnPos");
-    if (position != nullptr) *position = static_cast<int16_t>(found.value());
+    for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
+      if (handle.VisibleAt(at) != found.value()) continue;
+      if (position != nullptr) *position = static_cast<int16_t>(at);
+      break;
+    }
     return Status::Ok();
   });
 }

@@ -142,6 +142,7 @@ void StartRegistryModule() {
       return query::TableHandleOf(user, table) != kNoHandle;
     }});
     query::SetTableOpenStep(&OpenTableNamed);  // DB_DO opens the tables it names.
+    query::StartRelationalModule();            // Parses derived tables' expressions.
     return true;
   }();
   (void)started;

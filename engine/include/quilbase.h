@@ -620,6 +620,30 @@ QUIL_EXPORT int16_t DB_EXPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t 
 // Withdrawn: always fails after the handle checks.
 QUIL_EXPORT int16_t DB_IMPORTDBASE(QXUSER user, QXTABLE table, int16_t unused1, int16_t unused2);
 
+// Derived tables by relational expression, snapshot tables and import-from.
+
+// Adds a derived table to the loaded catalog `catalog_name`: "Calls NJOIN
+// Customers PROJECT ( Name, Phone )", "T RESTRICT ( Qty > 5 )". Operators:
+// RESTRICT, PROJECT, PRODUCT, DIFFERENCE, INTERSECT, NJOIN, LOJOIN (left to
+// right; parentheses group). Open it with DB_OPENTABLE.
+QUIL_EXPORT int16_t DB_CREATEDERIVEDTABLE(QXUSER user, const char* catalog_name,
+                                          const char* table_name, const char* expression);
+// Defines a base table with the visible columns of `expression`, taking
+// over its primary key when all of it is visible (else a row-number column
+// "QX_RowNo"); DB_OPENTABLE creates its files. `format`: data format
+// (2 or 5) + 256 x index format.
+QUIL_EXPORT int16_t DB_CREATESNAPSHOTTABLE(QXUSER user, const char* catalog_name,
+                                           const char* table_name, const char* expression,
+                                           uint16_t format);
+// Adds every row of `expression` to `target`, columns matched by name.
+QUIL_EXPORT int16_t DB_IMPORTFROM(QXUSER user, QXTABLE target, const char* catalog_name,
+                                  const char* expression);
+// Adds the current row of `source` to `target`, columns matched by name.
+QUIL_EXPORT int16_t DB_IMPORTROW(QXUSER user, QXTABLE target, QXTABLE source);
+// Closes the table if open and, for a snapshot table, deletes its data,
+// binary column and index files; the definition stays.
+QUIL_EXPORT int16_t DB_ERASESNAPSHOTTABLE(QXUSER user, const char* table_name);
+
 // Extensions used by the quil command; not part of the ordinal table.
 // Reads `text` through `picture` (null or "" for the session's default) and
 // writes the date string "YYYYMMDD" into `date_string` (9 bytes).

@@ -214,7 +214,8 @@ inline constexpr std::string_view kAsciiExpected =
     "\"ASCII\" keyword expected in \"INSERT INTO\" command.";
 inline constexpr std::string_view kFileExpected =
     "\"FILE\" keyword expected in \"INSERT INTO\" command.";
-inline constexpr std::string_view kFileNameExpected = "Filename expected in \"INSERT INTO\" command.";
+inline constexpr std::string_view kFileNameExpected =
+    "Filename expected in \"INSERT INTO\" command.";
 inline constexpr std::string_view kColumnsExpected =
     "\"COLUMNS\" keyword expected in \"INSERT INTO\" command.";
 inline constexpr std::string_view kByExpected =
@@ -235,8 +236,7 @@ inline constexpr std::string_view kImportIntoDerived =
 inline constexpr std::string_view kImportOpenFailed = "Could not find/open Ascii file \"{file}\".";
 inline constexpr std::string_view kImportBusyText = "Importing Ascii file...";
 inline constexpr std::string_view kImportReadFailed = "Disk error reading Ascii file \"{file}\".";
-inline constexpr std::string_view kImportAddFailed =
-    "Error adding row from Ascii file \"{file}\".";
+inline constexpr std::string_view kImportAddFailed = "Error adding row from Ascii file \"{file}\".";
 inline constexpr std::string_view kExportBinary =
     "Cannot carry out an ASCII export on a table with Binary columns.";
 inline constexpr std::string_view kExportMemo =
@@ -429,8 +429,7 @@ inline constexpr std::string_view kImportInvalidExpression =
     "Invalid relational expression in \"DB_ImportFrom\".";
 inline constexpr std::string_view kImportingRows = "Importing rows...";
 inline constexpr std::string_view kErrorAddingRow = "Error adding row.";
-inline constexpr std::string_view kLeadInImportRow =
-    "importing data from a table row";
+inline constexpr std::string_view kLeadInImportRow = "importing data from a table row";
 inline constexpr std::string_view kEraseSnapshotMissing =
     "Error in \"DB_EraseSnapshotTable\". Table does not exist in catalog.";
 

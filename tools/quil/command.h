@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -17,9 +18,18 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitEngineFailure = 1;  // The warning text is on standard error.
 inline constexpr int kExitUsage = 2;
 
+// The user id the session opens with: set by --user before the session
+// starts; otherwise derived from the login name (see DefaultUserId).
+void SetUserId(std::string user_id);
+// The login name cut down to the engine's id rules: only "0"-"9", "@",
+// "A"-"Z", "_" and "a"-"z" kept, at most 8 characters, "QUIL" when nothing
+// is left.
+std::string UserIdFromLogin(std::string_view login);
+
 // The engine session of this run, opened on first use: warnings go to
-// standard error. Returns 0 (after the engine's own message) when the engine
-// refuses the session.
+// standard error, busy notifications to the progress line when standard
+// error is a terminal. Returns 0 (after the engine's own message) when the
+// engine refuses the session.
 QXUSER Session();
 void EndSession();
 
@@ -31,7 +41,22 @@ void PrintError(std::string_view text);
 void SetExitStatus(int status);
 int ExitStatus();
 
+// Runs one quil command line (the arguments after the program name, in
+// Windows-1252) and returns its exit status. The shell runs its lines
+// through it too.
+int RunCommandLine(std::vector<std::string> args);
+
 // The subcommands.
 void RegisterDate(CLI::App& app);
+void RegisterCheck(CLI::App& app);
+void RegisterDemo(CLI::App& app);
+void RegisterTables(CLI::App& app);
+void RegisterSchema(CLI::App& app);
+void RegisterShow(CLI::App& app);
+void RegisterDo(CLI::App& app);
+void RegisterImportExport(CLI::App& app);
+void RegisterPackReindex(CLI::App& app);
+void RegisterCreate(CLI::App& app);
+void RegisterShell(CLI::App& app);
 
 }  // namespace quil::cli

@@ -1,0 +1,43 @@
+// quil check: an independent verifier of a catalog's table files. It reads
+// the system catalog file and every data, memo, binary-column and index
+// file with readers of its own, so a fault of the engine's writers cannot
+// hide itself behind the same code reading it back. It never writes.
+//
+//   catalog_file.h  the system catalog file: tables, columns, keys, indexes
+//   files.h         little-endian fields, whole-file reads, names found
+//                   without regard to letter case
+//   table_check.h   the data, memo and binary-column files of one table,
+//                   and its index files
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quil::check {
+
+// One thing wrong with one file of one table.
+struct Finding {
+  std::string file;   // The file's name as found in the directory.
+  std::string table;  // The table the file belongs to.
+  std::string what;   // What is wrong, as a sentence without a final full stop.
+};
+
+// "SRVCA.DBF: table "srvca": what".
+std::string FormatFinding(const Finding& finding);
+
+struct CheckResult {
+  // Why the catalog could not be checked at all (unreadable catalog file,
+  // unknown table); empty when the check ran.
+  std::string error;
+  // The findings printed: at most 20 for one file, then one line that
+  // says how many more that file has.
+  std::vector<Finding> findings;
+  int fault_count = 0;  // Every fault found, the ones not printed included.
+  int tables_checked = 0;
+};
+
+// Checks every file of every base table of the catalog in `catalog_file`,
+// or of the one table named `table` (letter case ignored) when not empty.
+CheckResult CheckCatalog(const std::string& catalog_file, const std::string& table);
+
+}  // namespace quil::check

@@ -1,0 +1,238 @@
+// quil shell: the commands of quil on one catalog at a prompt, with line
+// editing, history and completion of table and column names (GNU readline).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include "../catalog.h"
+#include "../command.h"
+#include "../schema_text.h"
+#include "platform/platform.h"
+
+namespace quil::cli {
+namespace {
+
+constexpr const char* kDescription =
+    "Opens CATALOG and reads commands at a prompt: every quil command that takes a\n"
+    "catalog, written without it (\"show Calls --limit 5\", \"do UPDATE Calls SET ( ... )\"),\n"
+    "and help and quit. The catalog stays open between commands, so BEGIN WORK in one\n"
+    "\"do\" and COMMIT WORK in a later one make one transaction. Tab completes commands,\n"
+    "keywords, table and column names; history is kept in ~/.quil_history.";
+
+const std::set<std::string> kCatalogCommands = {"tables", "schema", "show",    "do",   "import",
+                                                "export", "pack",   "reindex", "check"};
+
+constexpr const char* kHelp =
+    "Commands (the catalog is implied):\n"
+    "  tables                          the tables with their files and row counts\n"
+    "  schema [--full]                 the schema text\n"
+    "  show TABLE [--where C] [--order A,B] [--columns A,B] [--limit N] [--format F]\n"
+    "  do [--atomic] COMMAND           a command of the command language (the rest of\n"
+    "                                  the line; quote each of several commands)\n"
+    "  import TABLE FILE [--delimited] [--delimiter C] [--date-format F]\n"
+    "  export TABLE FILE [--delimited] [--delimiter C]\n"
+    "  pack TABLE, reindex TABLE\n"
+    "  check [TABLE]                   verify the files of the tables\n"
+    "  COMMAND --help                  the options of one command\n"
+    "  quit                            leave (also Ctrl-D)\n";
+
+struct ShellOptions {
+  std::string catalog;
+};
+
+std::vector<std::string> g_words;  // What Tab completes.
+
+// Splits a line into arguments: blanks separate them, single or double
+// quotes hold blanks, a backslash takes the next character as it is.
+bool SplitArguments(std::string_view line, std::vector<std::string>* args) {
+  std::string current;
+  bool in_word = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        current += c;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      in_word = true;
+    } else if (c == '\\' && i + 1 < line.size()) {
+      current += line[++i];
+      in_word = true;
+    } else if (c == ' ' || c == '\t') {
+      if (in_word) args->push_back(current);
+      current.clear();
+      in_word = false;
+    } else {
+      current += c;
+      in_word = true;
+    }
+  }
+  if (in_word) args->push_back(current);
+  return quote == 0;
+}
+
+// "do" takes the rest of the line as one command unless it is quoted, so
+// the command language needs no shell quoting.
+std::vector<std::string> DoArguments(std::string_view rest) {
+  std::vector<std::string> args = {"do"};
+  while (true) {
+    const std::size_t from = rest.find_first_not_of(' ');
+    if (from == std::string_view::npos) return args;
+    rest.remove_prefix(from);
+    if (!rest.starts_with("--atomic") && !rest.starts_with("--help")) break;
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    args.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  if (rest.starts_with('"') || rest.starts_with('\'')) {
+    std::vector<std::string> quoted;
+    SplitArguments(rest, &quoted);
+    args.insert(args.end(), quoted.begin(), quoted.end());
+  } else {
+    args.emplace_back(rest);
+  }
+  return args;
+}
+
+char* CompletionCandidate(const char* text, int state) {
+  static std::size_t next = 0;
+  if (state == 0) next = 0;
+  const std::size_t length = std::strlen(text);
+  while (next < g_words.size()) {
+    const std::string& word = g_words[next++];
+    if (strncasecmp(word.c_str(), text, length) == 0) {
+      const std::string utf8 = Utf8FromAnsi(word);
+      return strdup(utf8.c_str());
+    }
+  }
+  return nullptr;
+}
+
+char** Complete(const char* text, int /*start*/, int /*end*/) {
+  rl_attempted_completion_over = 1;  // No file names unless asked for.
+  return rl_completion_matches(text, &CompletionCandidate);
+}
+
+void CollectWords(QXUSER user, const std::string& catalog_name) {
+  g_words = {"tables",      "schema",      "show",          "do",       "import",    "export",
+             "pack",        "reindex",     "check",         "help",     "quit",      "--where",
+             "--order",     "--columns",   "--limit",       "--format", "--full",    "--atomic",
+             "--delimited", "--delimiter", "--date-format", "UPDATE",   "DELETE",    "INSERT",
+             "INTO",        "FROM",        "ASCII",         "FILE",     "RESTRICT",  "SET",
+             "BEGIN",       "COMMIT",      "ROLLBACK",      "WORK",     "DELIMITED", "BY",
+             "COLUMNS",     ".AND.",       ".OR.",          ".NOT."};
+  const auto listing = SchemaListing(user, catalog_name);
+  if (!listing) return;
+  std::vector<SchemaError> errors;
+  const Schema schema = ParseSchemaText(*listing, &errors);
+  std::set<std::string> seen(g_words.begin(), g_words.end());
+  for (const SchemaTable& table : schema.tables) {
+    if (seen.insert(table.name).second) g_words.push_back(table.name);
+    for (const SchemaColumn& column : table.columns) {
+      if (seen.insert(column.name).second) g_words.push_back(column.name);
+    }
+  }
+}
+
+std::string HistoryFile() {
+  const char* home = std::getenv("HOME");
+  return home == nullptr ? std::string() : std::string(home) + "/.quil_history";
+}
+
+// One line from the person (readline) or from a pipe (no prompt, no
+// editing); false at the end of input.
+bool ReadLine(const std::string& prompt, bool interactive, std::string* line) {
+  if (!interactive) return static_cast<bool>(std::getline(std::cin, *line));
+  char* raw = readline(prompt.c_str());
+  if (raw == nullptr) return false;
+  *line = raw;
+  if (*raw != '\0') add_history(raw);
+  std::free(raw);
+  return true;
+}
+
+// Runs one line; false when the person asked to leave.
+bool RunLine(const std::string& utf8_line, const std::string& catalog_path, int* status) {
+  const std::string line = AnsiFromUtf8(utf8_line);
+  std::vector<std::string> args;
+  const std::size_t from = line.find_first_not_of(" \t");
+  if (from == std::string::npos) return true;
+  const std::string_view rest = std::string_view(line).substr(from);
+  if (rest.starts_with("do ") || rest == "do") {
+    args = DoArguments(rest.substr(2));
+  } else if (!SplitArguments(rest, &args)) {
+    PrintError("quil: a quote is not closed.\n");
+    *status = kExitUsage;
+    return true;
+  }
+  const std::string& command = args[0];
+  if (command == "quit" || command == "exit") return false;
+  if (command == "help" || command == "?") {
+    PrintOut(kHelp);
+    return true;
+  }
+  if (command == "shell") {
+    PrintError("quil: the shell is already running.\n");
+    *status = kExitUsage;
+    return true;
+  }
+  if (kCatalogCommands.contains(command)) args.insert(args.begin() + 1, catalog_path);
+  *status = RunCommandLine(std::move(args));
+  return true;
+}
+
+int RunShell(const ShellOptions& options) {
+  CatalogScope catalog;
+  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  catalog.Hold();
+  const bool interactive = isatty(STDIN_FILENO) != 0;
+  const std::string history = HistoryFile();
+  if (interactive) {
+    CollectWords(catalog.user(), catalog.name());
+    rl_readline_name = "quil";
+    rl_attempted_completion_function = &Complete;
+    rl_basic_word_break_characters = const_cast<char*>(" \t\n\"'(),=<>+^");
+    if (!history.empty()) read_history(history.c_str());
+    PrintOut("quil shell on catalog \"" + catalog.name() + "\"; help lists the commands.\n");
+  }
+  const std::string prompt = Utf8FromAnsi(catalog.name()) + "> ";
+  const std::string path = catalog.path();
+  const QXUSER user = catalog.user();
+  int status = kExitOk;
+  std::string line;
+  while (ReadLine(prompt, interactive, &line) && RunLine(line, path, &status)) {
+  }
+  if (interactive && !history.empty()) write_history(history.c_str());
+  // An unfinished transaction does not outlive the shell.
+  if (DB_TRANSACTIONINPROGRESS(user) != 0) {
+    DB_ROLLBACKWORK(user);
+    PrintError("quil shell: the transaction in progress was rolled back.\n");
+  }
+  ReleaseHeldCatalog(user);
+  return interactive ? kExitOk : status;
+}
+
+}  // namespace
+
+void RegisterShell(CLI::App& app) {
+  auto options = std::make_shared<ShellOptions>();
+  CLI::App* shell = app.add_subcommand("shell", "Work on a catalog at an interactive prompt");
+  shell->footer(kDescription);
+  shell->add_option("CATALOG", options->catalog, "The catalog file")->required();
+  shell->callback([options] { SetExitStatus(RunShell(*options)); });
+}
+
+}  // namespace quil::cli
