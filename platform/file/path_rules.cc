@@ -131,6 +131,26 @@ Lookup ResolveComponent(const std::string& directory, std::string_view component
   return Lookup{};
 }
 
+// Files are opened again and again under the spelling they were found by:
+// when the path exists exactly as written, each component is its own
+// spelling (the component-wise search tries the exact one first), so one
+// stat answers for all of them.
+bool ResolveExactly(const std::vector<std::string_view>& parts, bool absolute, bool names_directory,
+                    ResolvedPath* resolved) {
+  std::string system = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    system += Utf8FromAnsi(parts[i]);
+    if (i + 1 < parts.size() || names_directory) system += '/';
+  }
+  Lookup whole = StatPath(system);
+  if (!whole.exists) return false;
+  if (names_directory && !S_ISDIR(whole.info.st_mode)) return false;
+  resolved->system = std::move(system);
+  resolved->exists = true;
+  resolved->info = whole.info;
+  return true;
+}
+
 }  // namespace
 
 int Resolve(std::string_view path, ResolvedPath* resolved) {
@@ -143,6 +163,7 @@ int Resolve(std::string_view path, ResolvedPath* resolved) {
   const bool absolute = IsSeparator(mapped.front());
   const bool names_directory = IsSeparator(mapped.back());
   const std::vector<std::string_view> parts = SplitComponents(mapped);
+  if (!parts.empty() && ResolveExactly(parts, absolute, names_directory, resolved)) return kDosOk;
   std::string system = absolute ? "/" : "";
   Lookup lookup;
   if (parts.empty()) lookup = StatPath(absolute ? "/" : ".");  // The root alone.
