@@ -1,12 +1,13 @@
 // The quil command as a person runs it: arguments in, text and an exit
 // status out.
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include "tests/support/process.h"
+
+namespace quil {
 namespace {
 
 struct QuilRun {
@@ -15,17 +16,8 @@ struct QuilRun {
 };
 
 QuilRun Quil(const std::string& args) {
-  QuilRun run;
-  const std::string command = std::string(QUIL_BINARY) + " " + args + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 512> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  test::CommandRun ran = test::RunCommand(std::string(QUIL_BINARY) + " " + args + " 2>&1");
+  return {ran.status, std::move(ran.out)};
 }
 
 TEST(QuilCommand, DateReadsThroughAPictureAndReformats) {
@@ -77,3 +69,4 @@ TEST(QuilCommand, UsageErrorsExitWithTwoAndHelpWithZero) {
 }
 
 }  // namespace
+}  // namespace quil

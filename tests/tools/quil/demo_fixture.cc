@@ -1,28 +1,18 @@
 #include "tests/tools/quil/demo_fixture.h"
 
-#include <array>
 #include <cctype>
 #include <cstdio>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::test {
 
 QuilRun RunQuil(const std::string& args) {
-  QuilRun run;
-  const std::string command = std::string(QUIL_BINARY) + " " + args + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  CommandRun ran = RunCommand(std::string(QUIL_BINARY) + " " + args + " 2>&1");
+  return {ran.status, std::move(ran.out)};
 }
 
 const std::filesystem::path& DemoDatabase() {

@@ -1,7 +1,6 @@
 // The quil subcommands run as a person runs them: the built binary as a
 // process on catalogs the tests make with `quil create`, checking standard
 // output, standard error and the exit status.
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,13 +8,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using quil::test::CommandRun;
 using quil::test::ReadFile;
+using quil::test::RunCommand;
 using quil::test::TempDir;
 using quil::test::WriteFile;
 
@@ -73,15 +74,8 @@ class QuilCommandTest : public ::testing::Test {
     WriteFile(dir_.path() / "stdin.txt", input);
     const std::string command = "cd " + dir_.path().string() + " && " + QUIL_BINARY + " " + args +
                                 " < stdin.txt 2> stderr.txt";
-    QuilRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      run.out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    CommandRun ran = RunCommand(command);
+    QuilRun run{ran.status, std::move(ran.out), {}};
     run.err = ReadFile(dir_.path() / "stderr.txt");
     return run;
   }

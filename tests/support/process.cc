@@ -1,0 +1,23 @@
+#include "tests/support/process.h"
+
+#include <array>
+#include <cstdio>
+
+#include <sys/wait.h>
+
+namespace quil::test {
+
+CommandRun RunCommand(const std::string& command_line) {
+  CommandRun run;
+  std::FILE* pipe = popen(command_line.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+}  // namespace quil::test
