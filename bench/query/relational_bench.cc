@@ -198,47 +198,40 @@ constexpr const char* kLoJoinSql =
     "ORDER BY parent.pid";
 constexpr const char* kRestrictSql = "SELECT pid, name FROM parent WHERE grp = 17";
 
-void BM_NJoin_engine(benchmark::State& state) {
+// Walks a derived table of the world, reading two columns of every row.
+void WalkEngineTable(benchmark::State& state, QXTABLE World::*table, const char* first,
+                     const char* second) {
   World& world = TheWorld();
   std::int64_t rows = 0;
   for (auto _ : state)
-    rows = WalkEngine(world.user, world.njoin, "CID", "NAME");
+    rows = WalkEngine(world.user, world.*table, first, second);
   state.counters["rows"] = static_cast<double>(rows);
+}
+void WalkSqliteQuery(benchmark::State& state, const char* sql) {
+  World& world = TheWorld();
+  std::int64_t rows = 0;
+  for (auto _ : state)
+    rows = WalkSqlite(world.sql, sql);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_NJoin_engine(benchmark::State& state) {
+  WalkEngineTable(state, &World::njoin, "CID", "NAME");
 }
 void BM_NJoin_sqlite(benchmark::State& state) {
-  World& world = TheWorld();
-  std::int64_t rows = 0;
-  for (auto _ : state)
-    rows = WalkSqlite(world.sql, kNJoinSql);
-  state.counters["rows"] = static_cast<double>(rows);
+  WalkSqliteQuery(state, kNJoinSql);
 }
 void BM_LoJoin_engine(benchmark::State& state) {
-  World& world = TheWorld();
-  std::int64_t rows = 0;
-  for (auto _ : state)
-    rows = WalkEngine(world.user, world.lojoin, "PARENT.PID", "CID");
-  state.counters["rows"] = static_cast<double>(rows);
+  WalkEngineTable(state, &World::lojoin, "PARENT.PID", "CID");
 }
 void BM_LoJoin_sqlite(benchmark::State& state) {
-  World& world = TheWorld();
-  std::int64_t rows = 0;
-  for (auto _ : state)
-    rows = WalkSqlite(world.sql, kLoJoinSql);
-  state.counters["rows"] = static_cast<double>(rows);
+  WalkSqliteQuery(state, kLoJoinSql);
 }
 void BM_RestrictIndexed_engine(benchmark::State& state) {
-  World& world = TheWorld();
-  std::int64_t rows = 0;
-  for (auto _ : state)
-    rows = WalkEngine(world.user, world.restrict_indexed, "PID", "NAME");
-  state.counters["rows"] = static_cast<double>(rows);
+  WalkEngineTable(state, &World::restrict_indexed, "PID", "NAME");
 }
 void BM_RestrictIndexed_sqlite(benchmark::State& state) {
-  World& world = TheWorld();
-  std::int64_t rows = 0;
-  for (auto _ : state)
-    rows = WalkSqlite(world.sql, kRestrictSql);
-  state.counters["rows"] = static_cast<double>(rows);
+  WalkSqliteQuery(state, kRestrictSql);
 }
 
 BENCHMARK(BM_NJoin_engine)->Unit(benchmark::kMillisecond);

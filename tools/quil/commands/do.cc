@@ -26,41 +26,10 @@ struct DoOptions {
   bool atomic = false;
 };
 
-// The table a command names: the second word of UPDATE and DELETE, the
-// third of INSERT INTO; empty for the others.
-std::string TableOf(const std::string& command) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char c : command + " ") {
-    const bool word_char = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                           (c >= 'a' && c <= 'z') || c == '_' || c == '#';
-    if (word_char) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-      if (words.size() == 3) break;
-    } else if (c != ' ' && c != '\t') {
-      break;
-    }
-  }
-  if (words.empty()) return {};
-  std::string verb = words[0];
-  for (char& c : verb)
-    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if ((verb == "UPDATE" || verb == "DELETE") && words.size() >= 2) return words[1];
-  if (verb == "INSERT" && words.size() >= 3) return words[2];
-  return {};
-}
-
-// Runs one command with the table it names held open (until all commands
-// have run), so that the engine uses this session's table handle. The command's whole report comes
-// out when it fails, also the entries the engine keeps for a later delivery.
-bool RunOne(QXUSER user, const std::string& command,
-            std::vector<std::unique_ptr<TableScope>>* tables) {
-  const std::string table_name = TableOf(command);
-  if (!table_name.empty() && DB_QXTABLEHANDLE(table_name.c_str()) != 0)
-    tables->push_back(std::make_unique<TableScope>(user, table_name));
+// Runs one command; DB_DO opens the table it names for the command. The
+// command's whole report comes out when it fails, also the entries the
+// engine keeps for a later delivery.
+bool RunOne(QXUSER user, const std::string& command) {
   DB_ENABLEERRORHANDLING(user, 0);
   const bool ok = DB_DO(user, command.c_str()) != 0;
   if (ok) {
@@ -77,9 +46,8 @@ int RunDo(const DoOptions& options) {
   if (!catalog.Open(options.catalog)) return kExitEngineFailure;
   const QXUSER user = catalog.user();
   if (options.atomic && DB_BEGINWORK(user) == 0) return kExitEngineFailure;
-  std::vector<std::unique_ptr<TableScope>> tables;
   for (std::size_t i = 0; i < options.commands.size(); ++i) {
-    if (RunOne(user, options.commands[i], &tables)) continue;
+    if (RunOne(user, options.commands[i])) continue;
     if (options.atomic) {
       DB_ROLLBACKWORK(user);
       PrintError("quil do: command " + std::to_string(i + 1) +
