@@ -319,9 +319,8 @@ int Escape(HDC dc, int escape, int count, const void* in, void* out) {
     case QUERYESCSUPPORT: {
       if (in == nullptr || count < static_cast<int>(sizeof(int))) return 0;
       const int asked = *static_cast<const int*>(in);
-      return asked == QUERYESCSUPPORT || asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET
-                 ? 1
-                 : 0;
+      return asked == QUERYESCSUPPORT || asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET ? 1
+                                                                                                : 0;
     }
     case GETPHYSPAGESIZE:
       if (out == nullptr) return SP_ERROR;

@@ -163,8 +163,8 @@ HGLOBAL NewDevMode(const PrinterChoice& printer) {
 HGLOBAL NewDevNames(const PrinterChoice& printer) {
   const std::string driver = printer.kind == PrinterKind::kSystem ? "CUPS" : kPdfPrinterDriver;
   const std::string output = PrinterOutput(printer);
-  const std::size_t size = sizeof(DEVNAMES) + driver.size() + printer.device.size() +
-                           output.size() + 3;
+  const std::size_t size =
+      sizeof(DEVNAMES) + driver.size() + printer.device.size() + output.size() + 3;
   if (size > 0xFFFF) return nullptr;
   const HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(size));
   Locked<DEVNAMES> names(block);
@@ -255,8 +255,8 @@ BOOL PrintDlg(PRINTDLG* pd) {
   if (answer.collate) pd->Flags |= PD_COLLATE;
   // The printer makes the copies only when the program lets it and it can;
   // a PDF file holds one.
-  const bool printer_copies = (pd->Flags & PD_USEDEVMODECOPIES) != 0 &&
-                              answer.printer.kind == plat::PrinterKind::kSystem;
+  const bool printer_copies =
+      (pd->Flags & PD_USEDEVMODECOPIES) != 0 && answer.printer.kind == plat::PrinterKind::kSystem;
   answer.printer.device_copies = printer_copies ? static_cast<int>(answer.copies) : 1;
   pd->nCopies = printer_copies ? 1 : answer.copies;
   return plat::HandBack(pd, answer.printer);

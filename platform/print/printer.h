@@ -114,7 +114,7 @@ bool SpoolToSystemPrinter(const SpooledJob& job);
 // failure, or what the person chose.
 struct DialogAnswer {
   bool cancel = false;
-  DWORD failure = 0;  // A CommDlgExtendedError code.
+  DWORD failure = 0;   // A CommDlgExtendedError code.
   UINT from_page = 0;  // 0 and 0: all pages.
   UINT to_page = 0;
   bool selection = false;

@@ -119,8 +119,8 @@ void ApplyDevMode(const DEVMODE& mode, PrinterChoice* printer) {
 DEVMODE DevModeOf(const PrinterChoice& printer) {
   DEVMODE mode;
   std::strncpy(mode.dmDeviceName, printer.device.c_str(), CCHDEVICENAME - 1);
-  mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_DUPLEX |
-                  DM_YRESOLUTION;
+  mode.dmFields =
+      DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_DUPLEX | DM_YRESOLUTION;
   mode.dmOrientation = printer.paper.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   mode.dmPaperSize = printer.paper.paper;
   if (printer.paper.paper == DMPAPER_USER) {

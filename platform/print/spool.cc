@@ -1,11 +1,11 @@
 // The system's printers through CUPS: their names, the default one, and
 // handing a finished PDF to one. A test stands in for them through
 // SetSystemPrinterHook.
-#include <cups/cups.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
+
+#include <cups/cups.h>
 
 #include "platform/print/printer.h"
 
@@ -62,8 +62,8 @@ bool SpoolToSystemPrinter(const SpooledJob& job) {
   const std::string copies = std::to_string(job.copies);
   count = cupsAddOption("copies", copies.c_str(), count, &options);
   count = cupsAddOption("sides", DuplexOption(job.duplex), count, &options);
-  const int id = cupsPrintFile(job.printer.c_str(), job.pdf_path.c_str(), job.title.c_str(),
-                               count, options);
+  const int id =
+      cupsPrintFile(job.printer.c_str(), job.pdf_path.c_str(), job.title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id == 0) {
     std::fprintf(stderr, "Print: %s did not take \"%s\": %s\n", job.printer.c_str(),

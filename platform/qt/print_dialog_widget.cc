@@ -105,7 +105,8 @@ DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice&
   QPrinter printer(QPrinter::HighResolution);
   StartOn(start, &printer);
   const int low = static_cast<int>(std::clamp<UINT>(call.min_page, 1, 0xFFFF));
-  const int high = static_cast<int>(std::clamp<UINT>(call.max_page, static_cast<UINT>(low), 0xFFFF));
+  const int high =
+      static_cast<int>(std::clamp<UINT>(call.max_page, static_cast<UINT>(low), 0xFFFF));
   printer.setCopyCount(static_cast<int>(std::max(1u, call.copies)));
   printer.setCollateCopies((call.flags & PD_COLLATE) != 0);
   QPrintDialog dialog(&printer, ParentWidget(call.owner));

@@ -322,6 +322,17 @@ TEST_F(PrintDialogTest, TheDefaultPrinterComesWithoutADialog) {
   FreeResults(pd);
 }
 
+TEST_F(PrintDialogTest, AnInformationContextTellsThePrinterButPrintsNothing) {
+  Answer(PrintDlgAnswer{});
+  PRINTDLG pd = AskingRecord();
+  pd.Flags = (pd.Flags & ~PD_RETURNDC) | PD_RETURNIC;
+  ASSERT_TRUE(PrintDlg(&pd));
+  ASSERT_TRUE(pd.hDC);
+  EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSX), 300);
+  EXPECT_EQ(StartNamedDoc(pd.hDC, "Not on an information context"), SP_ERROR);
+  FreeResults(pd);
+}
+
 TEST_F(PrintDialogTest, WithoutAHookOrADisplayTheDialogAnswersOkOnTheDefaultPrinter) {
   PRINTDLG pd = AskingRecord();
   ASSERT_TRUE(PrintDlg(&pd));

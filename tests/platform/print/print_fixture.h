@@ -43,7 +43,9 @@ class PrintTest : public ::testing::Test {
     return names;
   }
   // A DC on the PDF printer.
-  static HDC PdfPrinterDc() { return CreateDC(kPdfPrinterDriver, kPdfPrinterDevice, nullptr, nullptr); }
+  static HDC PdfPrinterDc() {
+    return CreateDC(kPdfPrinterDriver, kPdfPrinterDevice, nullptr, nullptr);
+  }
 
   TempDir temp_;
 };

@@ -94,7 +94,8 @@ TEST_F(PrintJobTest, ThePdfPrinterNeverReplacesAFile) {
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
   }
-  EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"Report-1.pdf", "Report-2.pdf", "Report-3.pdf"}));
+  EXPECT_EQ(FolderFiles(),
+            (std::vector<std::string>{"Report-1.pdf", "Report-2.pdf", "Report-3.pdf"}));
   EXPECT_EQ(ReadFile(folder() + "/Report-1.pdf"), "keep me");
   EXPECT_EQ(PdfPageCount(folder() + "/Report-3.pdf"), 1);
 }
@@ -305,8 +306,7 @@ TEST_F(PrintJobTest, ShapesLandAtTheirDevicePositionOnThePage) {
   DeleteDC(dc);
 
   const int margin = 75;
-  const QImage part =
-      PdfPageImage(path, 1, 300, QRect(margin + 390, margin + 290, 320, 170));
+  const QImage part = PdfPageImage(path, 1, 300, QRect(margin + 390, margin + 290, 320, 170));
   ASSERT_FALSE(part.isNull());
   // (x, y) in device pixels, read from the picture of the page.
   const auto at = [&part](int x, int y) { return part.pixel(x - 390, y - 290); };
@@ -335,9 +335,12 @@ TEST_F(PrintJobTest, FacesMapToTheInstalledFacesAsOnTheScreen) {
     const char* pdf_font;
   };
   const Case cases[] = {
-      {"MS Sans Serif", FW_NORMAL, "LiberationSans"}, {"Helv", FW_NORMAL, "LiberationSans"},
-      {"Arial", FW_NORMAL, "LiberationSans"},         {"System", FW_NORMAL, "LiberationSans-Bold"},
-      {"MS Serif", FW_NORMAL, "LiberationSerif"},     {"Times New Roman", FW_BOLD, "LiberationSerif-Bold"},
+      {"MS Sans Serif", FW_NORMAL, "LiberationSans"},
+      {"Helv", FW_NORMAL, "LiberationSans"},
+      {"Arial", FW_NORMAL, "LiberationSans"},
+      {"System", FW_NORMAL, "LiberationSans-Bold"},
+      {"MS Serif", FW_NORMAL, "LiberationSerif"},
+      {"Times New Roman", FW_BOLD, "LiberationSerif-Bold"},
       {"Courier", FW_NORMAL, "LiberationMono"},
   };
   const HDC dc = PdfPrinterDc();

@@ -38,10 +38,9 @@ void Text(HDC dc, RECT rect, const char* text, const char* face, int points, UIN
   SaveDC(dc);
   SetMapMode(dc, MM_TEXT);
   SetViewportOrg(dc, 0, 0);
-  const HFONT font =
-      CreateFont(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, weight, italic,
-                 underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                 DRAFT_QUALITY, 0, face);
+  const HFONT font = CreateFont(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, weight,
+                                italic, underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, 0, face);
   SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
@@ -61,8 +60,8 @@ void Line(HDC dc, int style, int width, COLORREF color, int x1, int y1, int x2, 
 
 void Box(HDC dc, RECT r, COLORREF fill, bool ellipse = false) {
   const HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-  const HBRUSH brush = fill == 0x00FFFFFF ? HBRUSH(GetStockObject(NULL_BRUSH))
-                                          : CreateSolidBrush(fill);
+  const HBRUSH brush =
+      fill == 0x00FFFFFF ? HBRUSH(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(fill);
   const HPEN old_pen = SelectObject(dc, pen);
   const HBRUSH old_brush = SelectObject(dc, brush);
   if (ellipse) {
@@ -104,8 +103,8 @@ void DrawReportPage(HDC dc) {
   Text(dc, {0, 10, kReportWidth, 50}, "Support Desk - Printed Test Page", "MS Sans Serif", 16,
        DT_CENTER | DT_SINGLELINE | DT_NOCLIP, FW_BOLD);
   Line(dc, PS_SOLID, 3, RGB(0, 0, 0), 0, 60, kReportWidth, 60);
-  const char* faces[] = {"MS Sans Serif", "MS Serif", "System", "Courier", "Helv",
-                         "Times New Roman", "Arial"};
+  const char* faces[] = {"MS Sans Serif", "MS Serif",        "System", "Courier",
+                         "Helv",          "Times New Roman", "Arial"};
   int y = 80;
   for (const char* face : faces) {
     Text(dc, {20, y, 300, y + 30}, face, face, 11, DT_SINGLELINE | DT_NOCLIP);
