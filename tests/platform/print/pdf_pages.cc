@@ -7,25 +7,9 @@
 #include "tests/support/temp_dir.h"
 
 namespace quil::test {
-namespace {
-
-// A path as one word of a shell command.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-}  // namespace
 
 std::vector<std::string> PdfPageTexts(const std::string& path) {
-  const CommandRun run = RunCommand("pdftotext -layout " + Quoted(path) + " - 2>/dev/null");
+  const CommandRun run = RunCommand("pdftotext -layout " + ShellQuoted(path) + " - 2>/dev/null");
   std::vector<std::string> pages;
   if (run.status != 0) return pages;
   // pdftotext ends every page with a form feed.
@@ -48,17 +32,17 @@ QImage PdfPageImage(const std::string& path, int page, int dpi, const QRect& cro
     command << " -x " << crop.x() << " -y " << crop.y() << " -W " << crop.width() << " -H "
             << crop.height();
   }
-  command << " " << Quoted(path) << " " << Quoted(base) << " 2>/dev/null";
+  command << " " << ShellQuoted(path) << " " << ShellQuoted(base) << " 2>/dev/null";
   if (RunCommand(command.str()).status != 0) return QImage();
   return QImage(QString::fromStdString(base + ".png")).convertToFormat(QImage::Format_RGB32);
 }
 
 std::string PdfFonts(const std::string& path) {
-  return RunCommand("pdffonts " + Quoted(path) + " 2>/dev/null").out;
+  return RunCommand("pdffonts " + ShellQuoted(path) + " 2>/dev/null").out;
 }
 
 int PdfPageCount(const std::string& path) {
-  const CommandRun run = RunCommand("pdfinfo " + Quoted(path) + " 2>/dev/null");
+  const CommandRun run = RunCommand("pdfinfo " + ShellQuoted(path) + " 2>/dev/null");
   if (run.status != 0) return -1;
   std::istringstream lines(run.out);
   std::string line;
