@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/api/test_hooks.h"
 #include "platform/api/types.h"
 
+class QDialog;
 class QPainter;
 
 namespace plat {
@@ -103,6 +105,9 @@ std::string PrintFolderPath();
 std::string FileStemFor(std::string_view document_name);
 std::optional<std::string> ReservePdfFile(const std::string& folder,
                                           std::string_view document_name);
+// The file the screen's dialog offers for printing to a PDF file: the first
+// "print-<n>.pdf" of the print folder that is free (the folder is made).
+std::string SuggestedPdfFile();
 
 // The system's printers (the test hook's while it is set), the default one
 // ("" for none), and handing a finished PDF to one of them.
@@ -111,7 +116,8 @@ std::string DefaultSystemPrinterName();
 bool SpoolToSystemPrinter(const SpooledJob& job);
 
 // The screen's print dialog, run as a modal dialog of the layer: Cancel, a
-// failure, or what the person chose.
+// failure, or what the person chose. `opened`, when given, is called once
+// with the dialog when it shows and the queue is empty (tests act there).
 struct DialogAnswer {
   bool cancel = false;
   DWORD failure = 0;   // A CommDlgExtendedError code.
@@ -122,6 +128,7 @@ struct DialogAnswer {
   UINT copies = 1;
   PrinterChoice printer;
 };
-DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice& start);
+DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice& start,
+                                  const std::function<void(QDialog*)>& opened = {});
 
 }  // namespace plat

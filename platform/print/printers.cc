@@ -165,15 +165,26 @@ std::string FileStemFor(std::string_view document_name) {
   return stem.empty() ? "document" : stem;
 }
 
-std::optional<std::string> ReservePdfFile(const std::string& folder,
-                                          std::string_view document_name) {
+namespace {
+
+bool MakeFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error || !IsDirectory(folder)) return std::nullopt;
+  return !error && IsDirectory(folder);
+}
+
+std::string NumberedPdfFile(const std::string& folder, const std::string& stem, int n) {
+  return (std::filesystem::path(folder) / (stem + "-" + std::to_string(n) + ".pdf")).string();
+}
+
+}  // namespace
+
+std::optional<std::string> ReservePdfFile(const std::string& folder,
+                                          std::string_view document_name) {
+  if (!MakeFolder(folder)) return std::nullopt;
   const std::string stem = FileStemFor(document_name);
   for (int n = 1; n <= kMaxFileNumber; ++n) {
-    const std::string path =
-        (std::filesystem::path(folder) / (stem + "-" + std::to_string(n) + ".pdf")).string();
+    const std::string path = NumberedPdfFile(folder, stem, n);
     // O_EXCL makes the name ours, or tells that somebody has it already; a
     // link of that name counts as taken too.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -184,6 +195,16 @@ std::optional<std::string> ReservePdfFile(const std::string& folder,
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::string SuggestedPdfFile() {
+  const std::string folder = PrintFolderPath();
+  MakeFolder(folder);
+  std::error_code error;
+  int n = 1;
+  while (n < kMaxFileNumber && std::filesystem::exists(NumberedPdfFile(folder, "print", n), error))
+    ++n;
+  return NumberedPdfFile(folder, "print", n);
 }
 
 }  // namespace plat

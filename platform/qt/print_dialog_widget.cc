@@ -4,6 +4,7 @@
 // while the person chooses.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -35,7 +36,7 @@ void StartOn(const PrinterChoice& start, QPrinter* printer) {
   } else {
     printer->setOutputFormat(QPrinter::PdfFormat);
     const std::string file =
-        start.kind == PrinterKind::kPdfFile ? start.pdf_file : PrintFolderPath() + "/print.pdf";
+        start.kind == PrinterKind::kPdfFile ? start.pdf_file : SuggestedPdfFile();
     printer->setOutputFileName(QString::fromStdString(file));
   }
   printer->setPageOrientation(start.paper.landscape ? QPageLayout::Landscape
@@ -100,7 +101,8 @@ DialogAnswer AnswerOf(const QPrinter& printer) {
 
 }  // namespace
 
-DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice& start) {
+DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice& start,
+                                  const std::function<void(QDialog*)>& opened) {
   EnsureQtApplication();
   QPrinter printer(QPrinter::HighResolution);
   StartOn(start, &printer);
@@ -124,6 +126,7 @@ DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice&
     PostMessage(nullptr, WM_NULL, 0, 0);  // Wakes the loop below.
   });
   dialog.open();
+  bool told = !opened;
   while (result < 0) {
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -134,6 +137,11 @@ DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice&
       }
       TranslateMessage(&msg);
       DispatchMessage(&msg);
+      continue;
+    }
+    if (!told) {
+      told = true;
+      opened(&dialog);
       continue;
     }
     if (!WaitForNextMessage()) {
