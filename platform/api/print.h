@@ -151,7 +151,10 @@ inline constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
 // dialog (hDevMode and hDevNames must then be 0). FALSE for Cancel, with
 // CommDlgExtendedError 0, or for a failure, with its code. The owner, when
 // enabled, is disabled while the dialog runs and enabled again after it; a
-// disabled owner stays disabled.
+// disabled owner stays disabled. The dialog always offers printing to a PDF
+// file, which is one of its printers here, so PD_HIDEPRINTTOFILE and
+// PD_DISABLEPRINTTOFILE change nothing; PD_NOPAGENUMS and PD_NOSELECTION
+// take those choices away.
 QUIL_PLATFORM_EXPORT BOOL PrintDlg(PRINTDLG* print_dialog);
 // The failure code of the last PrintDlg; 0 after success or Cancel.
 QUIL_PLATFORM_EXPORT DWORD CommDlgExtendedError();
@@ -199,7 +202,8 @@ QUIL_PLATFORM_EXPORT BOOL QueryAbort(HDC dc, int reserved);
 // known; GETPHYSPAGESIZE gives the sheet's size and GETPRINTINGOFFSET the
 // top left corner of the printable area on the sheet, both as a POINT in
 // device pixels through `out`. Returns above 0 on success, 0 for an escape
-// that is not known, SP_ERROR for a DC that is not a printer's.
+// that is not known and on DCs that are not a printer's, SP_ERROR for a DC
+// that is not valid.
 inline constexpr int QUERYESCSUPPORT = 8;
 inline constexpr int GETPHYSPAGESIZE = 12;
 inline constexpr int GETPRINTINGOFFSET = 13;

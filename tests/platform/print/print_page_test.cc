@@ -84,6 +84,7 @@ void Picture(HDC dc, RECT r) {
   info->bmiHeader.biHeight = 8;
   info->bmiHeader.biPlanes = 1;
   info->bmiHeader.biBitCount = 4;
+  info->bmiHeader.biClrUsed = 4;  // A colour table of four entries, not sixteen.
   const RGBQUAD colours[4] = {{255, 255, 255, 0}, {0, 0, 192, 0}, {0, 160, 0, 0}, {192, 0, 0, 0}};
   for (int i = 0; i < 4; ++i)
     info->bmiColors[i] = colours[i];
