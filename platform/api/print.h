@@ -148,7 +148,7 @@ inline constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
 // when one is set; without either, it says so on standard error and answers
 // as OK on the default printer, all pages) and returns TRUE when the user
 // chose to print. PD_RETURNDEFAULT returns the default printer without a
-// dialog (hDevMode and hDevNames must then be 0). FALSE for Cancel, with
+// dialog and one copy (hDevMode and hDevNames must then be 0). FALSE for Cancel, with
 // CommDlgExtendedError 0, or for a failure, with its code. The owner, when
 // enabled, is disabled while the dialog runs and enabled again after it; a
 // disabled owner stays disabled. The dialog always offers printing to a PDF

@@ -224,6 +224,7 @@ BOOL PrintDlg(PRINTDLG* pd) {
   if (pd->hwndOwner && !IsWindow(pd->hwndOwner)) return plat::Fail(CDERR_DIALOGFAILURE);
   if ((pd->Flags & PD_RETURNDEFAULT) != 0) {
     if (pd->hDevMode || pd->hDevNames) return plat::Fail(PDERR_RETDEFFAILURE);
+    pd->nCopies = 1;
     return plat::HandBack(pd, plat::DefaultPrinter());
   }
   plat::PrinterChoice start;

@@ -316,6 +316,7 @@ TEST_F(PrintDialogTest, TheDefaultPrinterComesWithoutADialog) {
   ASSERT_TRUE(PrintDlg(&pd));
   EXPECT_FALSE(asked);
   EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(pd.nCopies, 1u);
   // Without a display the default printer is the PDF printer.
   EXPECT_EQ(ReadNames(pd.hDevNames).device, kPdfPrinterDevice);
   EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSY), 300);
