@@ -1,6 +1,6 @@
 // The catalog module, schema half: the schema records and their definition
 // operations, the system catalog file, schema text, indexes of loaded
-// catalogs, catalogs being defined, and busy notification.
+// catalogs and catalogs being defined.
 #pragma once
 
 #include "catalog/catalog_file.h"  // ReadCatalog, WriteCatalogFile, CatalogFileBytes.
@@ -12,6 +12,5 @@
 #include "catalog/messages.h"      // The module's fixed texts.
 #include "catalog/schema.h"        // CatalogRecord, TableDef, ColumnDef, IndexDef, ...
 #include "catalog/schema_text.h"   // SchemaText, WriteSchemaTextFile.
-#include "catalog/sharing.h"       // BeginBusy, TickBusy, ..., WaitDialog.
 // Not here on purpose: field_bytes.h -- the catalog file's byte helpers are
 // the reader's and writer's own.

@@ -438,7 +438,7 @@ Status CopyRows(Handle user, TableRows& from, const TableDef& old_table, TableRo
   bool found = false;
   QUIL_RETURN_IF_ERROR(from.First(&found));
   while (found) {
-    TickBusy(user);
+    frame::TickBusy(user);
     frame::Session* session = frame::FindSession(user);
     if (session == nullptr) return Status::Reported();  // Ended while the wait dialog ran.
     to.Blank();
@@ -673,7 +673,7 @@ Status OpenLocked(OpeningState& state) {
                           SameBytes(backup_file, catalog_file));
     if (state.restructure) QUIL_RETURN_IF_ERROR(CompareWithBackup(state, *session, backup_file));
   }
-  if (state.restructure) ChangeBusyText(state.user, msg::kRestructuringDatabase);
+  if (state.restructure) frame::ChangeBusyText(state.user, msg::kRestructuringDatabase);
 
   for (TableDef* table : BaseTables(catalog)) {
     QUIL_RETURN_IF_ERROR(DoWork(state, *table));
@@ -770,10 +770,10 @@ Status BuildMissingIndexes(Handle user, const CatalogRecord& catalog, const Tabl
     }
     if (!busy->shown) {
       busy->shown = true;
-      if (BusyShown(user)) {
-        ChangeBusyText(user, msg::kBuildingIndex);
+      if (frame::BusyShown(user)) {
+        frame::ChangeBusyText(user, msg::kBuildingIndex);
       } else {
-        BeginBusy(user, msg::kBuildingIndex);
+        frame::BeginBusy(user, msg::kBuildingIndex);
         busy->begun = true;
       }
     }
@@ -809,13 +809,13 @@ Status OpenCatalog(frame::Session& session, CatalogRecord& catalog) {
   for (TableDef* table : catalog.TableDefs())
     table->NumberIndexes();
 
-  BeginBusy(user, msg::kOpeningCatalog);
+  frame::BeginBusy(user, msg::kOpeningCatalog);
   Status outcome;
   if (!OpeningsHere().insert(catalog.self()).second) {
     outcome = Status::Busy(FillNames(msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
   } else {
     StatusOr<std::unique_ptr<CatalogLock>> lock =
-        CatalogLock::Acquire(CatalogFileOf(catalog), [user] { TickBusy(user); });
+        CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
     outcome = lock.ok() ? OpenLocked(state) : lock.status();
     state.list.Abandon();
     if (state.backup != nullptr) DestroyCatalog(state.backup->self());
@@ -828,7 +828,7 @@ Status OpenCatalog(frame::Session& session, CatalogRecord& catalog) {
     }
     outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
   }
-  EndBusy(user);
+  frame::EndBusy(user);
   return outcome;
 }
 

@@ -6,7 +6,6 @@
 #include "catalog/catalog_file.h"
 #include "catalog/catalog_lock.h"
 #include "catalog/messages.h"
-#include "catalog/sharing.h"
 #include "platform/api/file.h"
 
 namespace quil::catalog {
@@ -17,7 +16,6 @@ void StartCatalogModule() {
     frame::EndHooks().release_catalog = [](frame::Session&, Handle catalog) {
       DestroyCatalog(catalog);
     };
-    InstallBusyHandler();
     return true;
   }();
   (void)started;

@@ -38,9 +38,8 @@ StatusOr<CatalogRecord*> CheckCatalog(Handle catalog);
 StatusOr<TableDef*> CheckTableDef(Handle table);
 
 // Installs what the schema layer adds to the frame: the release of a
-// session's catalogs when it ends, and the notify window's answers to the
-// busy messages. Idempotent; every call that makes a catalog or a busy
-// notification makes it first, and library start may call it too.
+// session's catalogs when it ends. Idempotent; every call that makes a
+// catalog makes it first, and library start may call it too.
 void StartCatalogModule();
 
 }  // namespace quil::catalog

@@ -205,9 +205,6 @@ inline constexpr std::string_view kErrorCreatingSchemaText =
 inline constexpr std::string_view kErrorWritingSchemaText =
     "Error writing schema text file \"{file}\".";
 
-// Busy notification.
-inline constexpr std::string_view kDatabaseBusy = "The database is busy.";
-
 }  // namespace quil::catalog::msg
 
 namespace quil::catalog {

@@ -21,10 +21,10 @@ std::int16_t PackOrReindex(std::string_view function, Handle user, Handle table,
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
     if (!open.ok()) return open.status();
     storage::CallScope scope(user);
-    catalog::BeginBusy(user, work == Work::kPack ? msg::kPackingTable : msg::kRebuildingIndexes);
+    frame::BeginBusy(user, work == Work::kPack ? msg::kPackingTable : msg::kRebuildingIndexes);
     const Status done =
         work == Work::kPack ? open.value()->cursor().Pack() : open.value()->cursor().Reindex();
-    catalog::EndBusy(user);
+    frame::EndBusy(user);
     QUIL_RETURN_IF_ERROR(done);
     return scope.Finish();
   });

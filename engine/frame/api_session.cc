@@ -118,7 +118,8 @@ void Exit(Handle user) {
   if (hooks.close_table) {
     // Copies: closing a table or releasing a catalog may change the lists.
     const std::vector<Handle> tables = session->open_tables().entries();
-    for (Handle table : tables) hooks.close_table(*session, table);
+    for (Handle table : tables)
+      hooks.close_table(*session, table);
   }
   session->open_tables().Clear();
   // 2. Release the loaded catalogs no other user holds.
@@ -134,7 +135,8 @@ void Exit(Handle user) {
   // 4. Catalogs defined and never written.
   if (hooks.release_catalog) {
     const std::vector<Handle> created = session->created_catalogs().entries();
-    for (Handle catalog : created) hooks.release_catalog(*session, catalog);
+    for (Handle catalog : created)
+      hooks.release_catalog(*session, catalog);
   }
   session->created_catalogs().Clear();
   // 5. An open transaction is rolled back.
@@ -168,8 +170,8 @@ Status SetDefaultDateFormat(Session& session, std::string_view format) {
     // would make every later date call fail.
     Status checked = format.size() > kMaxSettingText
                          ? Status::InvalidInput(std::string(msg::kDateFormatTooLong))
-                         : storage::ValidatePicture(format);
-    if (checked.ok()) checked = storage::FormatDate(kDateFormatSample, format).status();
+                         : frame::ValidatePicture(format);
+    if (checked.ok()) checked = frame::FormatDate(kDateFormatSample, format).status();
     if (!checked.ok()) {
       session.AddWarning(std::string(msg::kInvalidDateFormat) + checked.message());
       return ErrorIn("DB_SetDefaultDateFormat");

@@ -314,7 +314,7 @@ StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
   };
   catalog::IndexBuildBusy busy;
   Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
-  if (busy.begun) catalog::EndBusy(user);
+  if (busy.begun) frame::EndBusy(user);
   if (!built.ok()) return fail(built, "");
   auto* open = GlobalHandles().Find<query::OpenTable>(handle.value());
   if (Status indexed = open->OpenIndexes(); !indexed.ok())

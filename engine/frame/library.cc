@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "frame/busy.h"
 #include "frame/messages.h"
 #include "frame/registry.h"
 #include "frame/text_util.h"
@@ -18,17 +19,9 @@ namespace {
 constexpr int kHeapLimit = 1024;
 constexpr int kHeapBlock = 8192;
 
-NotifyHandler& Handler() {
-  static NotifyHandler handler;
-  return handler;
-}
-
+// The session's own notify window: the busy messages drive the wait dialog.
 LRESULT NotifyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const NotifyHandler& handler = Handler()) {
-    bool handled = false;
-    const LRESULT result = handler(hwnd, message, wparam, lparam, handled);
-    if (handled) return result;
-  }
+  if (AnswerBusyMessage(message, lparam)) return 0;
   return DefWindowProc(hwnd, message, wparam, lparam);
 }
 
@@ -78,10 +71,6 @@ bool StartLibrary() {
     return true;
   }();
   return started;
-}
-
-void SetNotifyHandler(NotifyHandler handler) {
-  Handler() = std::move(handler);
 }
 
 HWND CreateNotifyWindow() {

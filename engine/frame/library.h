@@ -5,7 +5,6 @@
 // modules directly get the same start.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,12 +17,6 @@ inline constexpr std::string_view kNotifyClassName = "QX DB Notify Class";
 // True when the engine is ready; false after the "Out of Memory." box when
 // something it needs could not be made.
 bool StartLibrary();
-
-// The notify window's handling of the busy messages is installed by the
-// busy-notification module; until then the window does what every window
-// does by default.
-using NotifyHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool& handled)>;
-void SetNotifyHandler(NotifyHandler handler);
 
 // The session's own hidden notify window; null when it cannot be made.
 HWND CreateNotifyWindow();

@@ -143,7 +143,7 @@ class Conversion {
     // No text is no date; the picture would refuse it as empty.
     if (text.empty()) return std::string();
     StatusOr<std::string> date =
-        storage::ParseDate(text, session_.default_date_format(), session_.century_pivot());
+        frame::ParseDate(text, session_.default_date_format(), session_.century_pivot());
     if (!date.ok()) return ConversionError(msg::kNotDate);
     return date;
   }
@@ -220,9 +220,8 @@ class Conversion {
     const std::optional<double> number = Number();
     if (!number.has_value()) return Fail(msg::kInvalidNumericPeriod);
     const double day = std::round(*number);
-    if (day < storage::kFirstJulianDay || day > storage::kLastJulianDay) return std::string();
-    return std::string(
-        DateStringOf(storage::DateStringOfJulianDay(static_cast<std::int32_t>(day))));
+    if (day < frame::kFirstJulianDay || day > frame::kLastJulianDay) return std::string();
+    return std::string(DateStringOf(frame::DateStringOfJulianDay(static_cast<std::int32_t>(day))));
   }
 
   StatusOr<std::string> NumberToLogical() const {
@@ -254,7 +253,7 @@ class Conversion {
     if (EqualsIgnoreCase(picture, kDateStringPicture)) {
       text = std::string(date);
     } else {
-      StatusOr<std::string> shown = storage::FormatDate(date, picture);
+      StatusOr<std::string> shown = frame::FormatDate(date, picture);
       if (!shown.ok()) return ConversionError(Fill(msg::kDateToDefaultFormat, "format", picture));
       text = std::move(shown).value();
     }
@@ -268,7 +267,7 @@ class Conversion {
     if (to_.decimals > 0) return Fail(msg::kDateToDecimal);
     const std::string_view date = DateStringOf(value_);
     // Texts that are no date count as day 0, as the table store reads them.
-    const std::int32_t day = date.empty() ? 0 : std::max(storage::ParseStorageDateText(date), 0);
+    const std::int32_t day = date.empty() ? 0 : std::max(frame::ParseStorageDateText(date), 0);
     const std::string text = std::to_string(day);
     if (text.size() > static_cast<std::size_t>(std::max(to_.width, 0))) {
       return NumericOverflow(msg::kJulianTooLarge);

@@ -146,9 +146,9 @@ class WaitCursor {
 class ImportBusy {
  public:
   explicit ImportBusy(frame::Handle user) : user_(user) {
-    catalog::BeginBusy(user_, msg::kImportBusyText.data());
+    frame::BeginBusy(user_, msg::kImportBusyText.data());
   }
-  ~ImportBusy() { catalog::EndBusy(user_); }
+  ~ImportBusy() { frame::EndBusy(user_); }
   ImportBusy(const ImportBusy&) = delete;
   ImportBusy& operator=(const ImportBusy&) = delete;
 
@@ -226,8 +226,7 @@ std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
 }
 
 StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTable& table) {
-  StatusOr<std::string> sample =
-      storage::FormatDate(kDateWidthSample, session.default_date_format());
+  StatusOr<std::string> sample = frame::FormatDate(kDateWidthSample, session.default_date_format());
   if (!sample.ok()) {
     frame::FatalError(session.self(), kDateWidthFatalError);
     return Status::Reported();
@@ -273,7 +272,7 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
       }
       return Status::Reported(Fill(msg::kImportAddFailed, "file", file));
     }
-    catalog::TickBusy(user);
+    frame::TickBusy(user);
     QUIL_RETURN_IF_ERROR(StillThere(user, handle, function));
   }
   return Status::Ok();

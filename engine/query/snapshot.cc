@@ -135,7 +135,7 @@ Status CopyAllRows(frame::Session& session, OpenTable& target, OpenTable& source
   bool found = false;
   QUIL_RETURN_IF_ERROR(MoveTo(source, FetchMode::kFirst, &found));
   while (found) {
-    catalog::TickBusy(session.self());
+    frame::TickBusy(session.self());
     QUIL_RETURN_IF_ERROR(CopyRow(session, target, source));
     QUIL_RETURN_IF_ERROR(MoveTo(source, FetchMode::kNext, &found));
   }
@@ -247,12 +247,12 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
   TableDef* work = catalog->FindTable(msg::kSnapshotWorkTable);
 
   const frame::Handle user = session.self();
-  const bool started_busy = !catalog::BusyShown(user);
+  const bool started_busy = !frame::BusyShown(user);
   const std::string busy_text(msg::kImportingRows);
   if (started_busy) {
-    catalog::BeginBusy(user, busy_text.c_str());
+    frame::BeginBusy(user, busy_text.c_str());
   } else {
-    catalog::ChangeBusyText(user, busy_text.c_str());
+    frame::ChangeBusyText(user, busy_text.c_str());
   }
   StatusOr<frame::Handle> opened = OpenDerived(session, *work);
   Status copied = opened.status();
@@ -262,7 +262,7 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
     (void)CloseTableHandle(session, opened.value());
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
-  if (started_busy) catalog::EndBusy(user);
+  if (started_busy) frame::EndBusy(user);
   if (!copied.ok()) return WithErrorIn(session, "DB_ImportFrom", copied);
   return Status::Ok();
 }

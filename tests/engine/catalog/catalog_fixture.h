@@ -1,5 +1,5 @@
 // Test support for the schema layer: a catalog record in the handle space
-// for the length of a test, and a session whose warnings stay in its list.
+// for the length of a test.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 #include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/session_fixture.h"
 
 namespace quil::catalog::test {
 
@@ -53,37 +53,7 @@ class TestCatalog {
   std::uint32_t next_id_ = 1;
 };
 
-// A session for the test (user id TESTER) with immediate delivery off, so
-// entries stay in its list; ended with the test. Message boxes are
-// recorded, never shown.
-class SessionTest : public testing::Test {
- protected:
-  SessionTest() {
-    user_ = DB_INIT("TESTER", 0);
-    EXPECT_NE(user_, 0);
-    DB_ENABLEERRORHANDLING(user_, 0);
-  }
-  ~SessionTest() override { DB_EXIT(user_); }
-
-  frame::Session& session() { return *frame::FindSession(user_); }
-  // The entries added since the last call, one string each.
-  std::vector<std::string> TakeEntries() {
-    std::vector<std::string> entries;
-    const std::string text = session().warnings().Take();
-    if (text.empty()) return entries;
-    const std::string_view separator = frame::WarningList::kSeparator;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, from)) {
-      entries.push_back(text.substr(from, at - from));
-      from = at + separator.size();
-    }
-    entries.push_back(text.substr(from));
-    return entries;
-  }
-
-  quil::test::MessageBoxRecorder boxes_;
-  QXUSER user_ = 0;
-};
+// The session fixture of every engine test folder.
+using quil::test::SessionTest;
 
 }  // namespace quil::catalog::test

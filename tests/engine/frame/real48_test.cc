@@ -1,6 +1,6 @@
 // The 48-bit real: exact bytes for known values, rounding to 39 bits, the
 // ends of its range, and the two exports.
-#include "storage/real48.h"
+#include "frame/real48.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 
 #include "include/quilbase.h"
 
-namespace quil::storage {
+namespace quil::frame {
 namespace {
 
 TEST(Real48Test, KnownValuesHaveTheirBytes) {
@@ -62,4 +62,4 @@ TEST(Real48Test, TheExportsConvertBothWays) {
 }
 
 }  // namespace
-}  // namespace quil::storage
+}  // namespace quil::frame

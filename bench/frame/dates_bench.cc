@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "storage/storage.h"
+#include "frame/frame.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void BM_DayCount_engine(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (const auto& date : dates)
-      sum += quil::storage::DayCount(date);
+      sum += quil::frame::DayCount(date);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dates.size()));
@@ -97,7 +97,7 @@ void BM_FormatDate_engine(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t length = 0;
     for (const auto& date : dates) {
-      auto text = quil::storage::FormatDate(date, "DD/MM/YYYY");
+      auto text = quil::frame::FormatDate(date, "DD/MM/YYYY");
       length += text.ok() ? text.value().size() : 0;
     }
     benchmark::DoNotOptimize(length);

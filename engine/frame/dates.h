@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "frame/frame.h"
+#include "frame/status.h"
 
-namespace quil::storage {
+namespace quil::frame {
 
 // ---- Date strings -----------------------------------------------------------
 
@@ -165,4 +165,4 @@ std::string StorageTextToDateString(std::string_view text);
 // asked for (once per process).
 int CurrentCentury();
 
-}  // namespace quil::storage
+}  // namespace quil::frame

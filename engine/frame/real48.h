@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace quil::storage {
+namespace quil::frame {
 
 using Real48Bytes = std::array<std::uint8_t, 6>;
 
@@ -20,4 +20,4 @@ double RealToDouble(std::span<const std::uint8_t, 6> real);
 // infinities, become the largest of their sign; NaN becomes 0.
 Real48Bytes DoubleToReal(double value);
 
-}  // namespace quil::storage
+}  // namespace quil::frame

@@ -1,19 +1,17 @@
 // Busy notification: what a program's own notify window receives, what the
 // session's own notify window does with the wait dialog, and the rules that
 // pair begins with ends.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
-#include "catalog/wait_bitmaps.h"
+#include "frame/frame.h"
+#include "frame/wait_dialog.h"
 #include "include/quilbase.h"
 #include "platform/api/test_hooks.h"
 #include "platform/platform.h"
-#include "tests/engine/catalog/catalog_fixture.h"
+#include "tests/support/session_fixture.h"
 
 // LeakSanitizer: the wait dialog's font reaches fontconfig, which keeps its
 // caches until the process ends; that is no leak of ours. Only the library
@@ -24,7 +22,7 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
 
-namespace quil::catalog {
+namespace quil::frame {
 namespace {
 
 // One message a program's notify window received: its number, WPARAM, and
@@ -57,12 +55,11 @@ int CursorCount() {
   return ShowCursor(FALSE);
 }
 
-class BusyTest : public test::SessionTest {
+class BusyTest : public quil::test::SessionTest {
  protected:
   BusyTest() {
     UseVirtualClock(true);
     Log().clear();
-    InstallBusyHandler();
   }
   ~BusyTest() override {
     TheWaitDialog().Close();
@@ -331,27 +328,23 @@ TEST_F(BusyTest, TheDialogsClassHasTheHourglass) {
   EndBusy(user_);
 }
 
-// The pictures are BMP files in the repository; the header the engine
-// embeds is made from them and must hold the same bytes.
-TEST(WaitBitmaps, TheEmbeddedPicturesAreTheFilesInTheRepository) {
-  std::string root = __FILE__;
-  for (int up = 0; up < 4; ++up)
-    root = root.substr(0, root.find_last_of('/'));
-  for (const WaitBitmap& bitmap : kWaitBitmaps) {
-    SCOPED_TRACE(bitmap.name);
-    std::string file = bitmap.name;
-    for (char& c : file)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::ifstream in(root + "/engine/catalog/wait_bitmaps/" + file + ".bmp", std::ios::binary);
-    ASSERT_TRUE(in) << root;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), bitmap.size);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), bitmap.bytes, [](char a, std::uint8_t b) {
-      return static_cast<std::uint8_t>(a) == b;
-    }));
+// The pictures are the BMP files of engine/frame/wait_bitmaps, embedded by
+// the build and registered under their names without the extension.
+TEST_F(BusyTest, EveryPictureOfTheDialogIsRegisteredWithTheEngine) {
+  BeginBusy(user_, nullptr);
+  const HINSTANCE engine = GetModuleHandle("QUILBASE");
+  ASSERT_TRUE(engine != nullptr);
+  for (const char* name : {"PC_1", "PC_2", "PC_3", "PC_4", "PC_5", "PC_6", "PC_TIMER_MASK"}) {
+    SCOPED_TRACE(name);
+    const HBITMAP bitmap = LoadBitmap(engine, name);
+    BITMAP info;
+    ASSERT_NE(GetObject(bitmap, sizeof info, &info), 0);
+    EXPECT_EQ(info.bmWidth, 32);
+    EXPECT_EQ(info.bmHeight, 32);
+    DeleteObject(bitmap);
   }
+  EndBusy(user_);
 }
 
 }  // namespace
-}  // namespace quil::catalog
+}  // namespace quil::frame

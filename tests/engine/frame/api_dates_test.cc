@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "companion/companion.h"
+#include "frame/dates.h"
 #include "frame/frame.h"
+#include "frame/messages.h"
 #include "include/quilbase.h"
-#include "storage/dates.h"
-#include "storage/messages.h"
 #include "tests/support/message_boxes.h"
 
-namespace quil::storage {
+namespace quil::frame {
 namespace {
 
 using test::MessageBoxRecorder;
@@ -255,4 +255,4 @@ TEST_F(DateExportTest, LongTextsAreCutToTheBuffer) {
 }
 
 }  // namespace
-}  // namespace quil::storage
+}  // namespace quil::frame

@@ -2,7 +2,7 @@
 // Julian day number and its text forms, and the picture language (checking,
 // formatting, parsing). Messages are compared whole; the companion library's
 // texts are fetched by number, as the engine fetches them.
-#include "storage/dates.h"
+#include "frame/dates.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +15,10 @@
 #include <sqlite3.h>
 
 #include "companion/companion.h"
+#include "frame/messages.h"
 #include "platform/api/clock.h"
-#include "storage/messages.h"
 
-namespace quil::storage {
+namespace quil::frame {
 namespace {
 
 std::string Lib(int number) {
@@ -789,4 +789,4 @@ TEST(IndependentCalendar, AgreesWithSqlite) {
 }
 
 }  // namespace
-}  // namespace quil::storage
+}  // namespace quil::frame

@@ -11,14 +11,12 @@
 
 #include "frame/frame.h"
 #include "include/quilbase.h"
-#include "storage/dates.h"
-#include "storage/messages.h"
 
 namespace {
 
 using quil::Status;
 using quil::StatusOr;
-namespace msg = quil::storage::msg;
+namespace msg = quil::frame::msg;
 
 constexpr std::size_t kMessageRoom = 256;
 constexpr std::size_t kTextRoom = 256;
@@ -58,7 +56,7 @@ quil::frame::Session* SessionOrAnswer(QXUSER user, std::string_view function, ch
   quil::frame::Session* session = quil::frame::FindSession(user);
   if (session == nullptr) {
     quil::frame::ShowInvalidUserBox(function);
-    Fail(msg::kInvalidUserHandle, message);
+    Fail(msg::kDateCallInvalidUser, message);
   }
   return session;
 }
@@ -69,7 +67,7 @@ QUIL_EXPORT int16_t DB_VALIDDATEFORMAT(const char* picture, char* message) {
   return Guarded(message, [&]() -> std::int16_t {
     const std::string_view text = quil::TextIn(picture);
     if (text.empty()) return Fail(msg::kDateFormatEmpty, message);
-    return Answer(quil::storage::ValidatePicture(text), message);
+    return Answer(quil::frame::ValidatePicture(text), message);
   });
 }
 
@@ -82,10 +80,10 @@ QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* pict
     const std::string_view picture_text = quil::TextIn(picture);
     if (date_text.empty()) return Fail(msg::kDateEmpty, message);
     if (picture_text.empty()) return Fail(msg::kDateFormatEmpty, message);
-    if (Status valid = quil::storage::ValidatePicture(picture_text); !valid.ok())
+    if (Status valid = quil::frame::ValidatePicture(picture_text); !valid.ok())
       return Fail(std::string(msg::kInvalidDateFormatPrefix) + valid.message(), message);
     return Answer(
-        quil::storage::ParseDate(date_text, picture_text, session->century_pivot()).status(),
+        quil::frame::ParseDate(date_text, picture_text, session->century_pivot()).status(),
         message);
   });
 }
@@ -96,10 +94,10 @@ QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* mes
     if (session == nullptr) return 0;
     const std::string_view date_text = quil::TextIn(date);
     if (date_text.empty()) return Fail(msg::kDateEmpty, message);
-    return Answer(quil::storage::ParseDate(date_text, session->default_date_format(),
-                                           session->century_pivot())
-                      .status(),
-                  message);
+    return Answer(
+        quil::frame::ParseDate(date_text, session->default_date_format(), session->century_pivot())
+            .status(),
+        message);
   });
 }
 
@@ -112,7 +110,7 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
     std::string_view picture_text = quil::TextIn(picture);
     if (picture_text.empty()) picture_text = session->default_date_format();
     StatusOr<std::string> parsed =
-        quil::storage::ParseDate(quil::TextIn(text), picture_text, session->century_pivot());
+        quil::frame::ParseDate(quil::TextIn(text), picture_text, session->century_pivot());
     if (!parsed.ok()) return Answer(parsed.status(), message);
     quil::CopyOut(parsed.value(), date_string, kDateStringRoom);
     return Succeed(message);
@@ -124,7 +122,7 @@ QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture
   quil::CopyOut("", text, kTextRoom);
   return Guarded(message, [&]() -> std::int16_t {
     StatusOr<std::string> formatted =
-        quil::storage::FormatDate(quil::TextIn(date_string), quil::TextIn(picture));
+        quil::frame::FormatDate(quil::TextIn(date_string), quil::TextIn(picture));
     if (!formatted.ok()) return Answer(formatted.status(), message);
     quil::CopyOut(formatted.value(), text, kTextRoom);
     return Succeed(message);

@@ -1,9 +1,7 @@
-#include "catalog/sharing.h"
+#include "frame/wait_dialog.h"
 
 #include <string>
 
-#include "catalog/messages.h"
-#include "catalog/wait_bitmaps.h"
 #include "platform/api/controls.h"
 #include "platform/api/dialog.h"
 #include "platform/api/gdi.h"
@@ -11,14 +9,17 @@
 #include "platform/api/screen.h"
 #include "platform/api/window.h"
 
-namespace quil::catalog {
+// The wait dialog's pictures, embedded from wait_bitmaps/ by the build.
+extern const EmbeddedFile kWaitPictures[];
+extern const int kWaitPicturesCount;
+
+namespace quil::frame {
 namespace {
 
 constexpr char kEngineModule[] = "QUILBASE";
 constexpr char kWaitTemplate[] = "TIMER WAIT";
 constexpr char kWaitClassName[] = "QX DB Wait Class";
 constexpr char kMaskBitmap[] = "PC_TIMER_MASK";
-constexpr LPARAM kNoValue = -1;
 
 // The "TIMER WAIT" template. The picture is a static that paints nothing but
 // the dialog's background, so the frames the dialog draws into it stay.
@@ -50,8 +51,11 @@ HINSTANCE EngineInstance() {
   static const HINSTANCE instance = [] {
     const HINSTANCE engine = RegisterModule(kEngineModule);
     RegisterDialogTemplate(engine, kWaitTemplate, &kWaitDialog);
-    for (const WaitBitmap& bitmap : kWaitBitmaps) {
-      RegisterBitmapResource(engine, bitmap.name, bitmap.bytes, bitmap.size);
+    for (int i = 0; i < kWaitPicturesCount; ++i) {
+      const EmbeddedFile& file = kWaitPictures[i];
+      const std::string name(file.name);
+      // "pc_1.bmp" is "PC_1": resource names compare without regard to case.
+      RegisterBitmapResource(engine, name.substr(0, name.find('.')).c_str(), file.data, file.size);
     }
     WNDCLASS window_class;
     window_class.style = CS_SAVEBITS;
@@ -81,31 +85,6 @@ BOOL WaitDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
     case WM_DESTROY: KillTimer(hwnd, WaitDialog::kTimerId); return TRUE;
   }
   return FALSE;
-}
-
-std::string_view TextParameter(LPARAM lparam, std::string_view otherwise) {
-  if (lparam == 0) return otherwise;
-  return reinterpret_cast<const char*>(lparam);
-}
-
-LRESULT OnNotifyMessage(HWND /*hwnd*/, UINT message, WPARAM /*wparam*/, LPARAM lparam,
-                        bool& handled) {
-  WaitDialog& dialog = TheWaitDialog();
-  handled = true;
-  switch (message) {
-    case kBeginBusyMessage: dialog.Show(TextParameter(lparam, msg::kDatabaseBusy)); break;
-    case kBusyTickMessage: dialog.Tick(lparam); break;
-    case kBusyTextMessage: dialog.SetText(TextParameter(lparam, "")); break;
-    case kEndBusyMessage: dialog.Close(); break;
-    default: handled = false; break;
-  }
-  return 0;
-}
-
-// The session's notify window, or null when it has none (or no session).
-HWND NotifyWindowOf(Handle user) {
-  const frame::Session* session = frame::FindSession(user);
-  return session == nullptr ? HWND() : session->notify_window();
 }
 
 }  // namespace
@@ -227,55 +206,4 @@ WaitDialog& TheWaitDialog() {
   return dialog;
 }
 
-void InstallBusyHandler() {
-  static const bool installed = [] {
-    frame::SetNotifyHandler(&OnNotifyMessage);
-    return true;
-  }();
-  (void)installed;
-}
-
-void BeginBusy(Handle user, const char* text) {
-  InstallBusyHandler();
-  frame::Session* session = frame::FindSession(user);
-  if (session == nullptr || session->notify_window() == nullptr || session->busy_shown()) return;
-  // Marked before the message goes: a begin made while the window answers
-  // is swallowed like any other nested begin.
-  session->set_busy_shown(true);
-  const std::string copy = text == nullptr ? std::string() : std::string(text);
-  const LPARAM parameter = text == nullptr ? 0 : reinterpret_cast<LPARAM>(copy.c_str());
-  SendMessage(session->notify_window(), kBeginBusyMessage, 0, parameter);
-}
-
-void TickBusy(Handle user) {
-  InstallBusyHandler();
-  if (const HWND window = NotifyWindowOf(user); window != nullptr) {
-    SendMessage(window, kBusyTickMessage, 0, kNoValue);
-  }
-}
-
-void ChangeBusyText(Handle user, const char* text) {
-  InstallBusyHandler();
-  if (text == nullptr) return;
-  if (const HWND window = NotifyWindowOf(user); window != nullptr) {
-    const std::string copy(text);
-    SendMessage(window, kBusyTextMessage, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-  }
-}
-
-void EndBusy(Handle user) {
-  InstallBusyHandler();
-  const HWND window = NotifyWindowOf(user);
-  if (window == nullptr) return;
-  SendMessage(window, kEndBusyMessage, 0, kNoValue);
-  if (frame::Session* session = frame::FindSession(user); session != nullptr) {
-    session->set_busy_shown(false);
-  }
-}
-
-bool BusyShown(Handle user) {
-  const frame::Session* session = frame::FindSession(user);
-  return session != nullptr && session->notify_window() != nullptr && session->busy_shown();
-}
-
-}  // namespace quil::catalog
+}  // namespace quil::frame

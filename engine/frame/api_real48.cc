@@ -2,15 +2,15 @@
 // QUIL_DOUBLETOREAL, for programs that keep doubles.
 #include <algorithm>
 
+#include "frame/real48.h"
 #include "include/quilbase.h"
-#include "storage/real48.h"
 
 QUIL_EXPORT double QUIL_REALTODOUBLE(Real48 value) {
-  return quil::storage::RealToDouble(value.bytes);
+  return quil::frame::RealToDouble(value.bytes);
 }
 
 QUIL_EXPORT Real48 QUIL_DOUBLETOREAL(double value) {
-  const quil::storage::Real48Bytes bytes = quil::storage::DoubleToReal(value);
+  const quil::frame::Real48Bytes bytes = quil::frame::DoubleToReal(value);
   Real48 real;
   std::copy(bytes.begin(), bytes.end(), real.bytes);
   return real;

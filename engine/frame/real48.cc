@@ -1,9 +1,9 @@
-#include "storage/real48.h"
+#include "frame/real48.h"
 
 #include <cmath>
 #include <limits>
 
-namespace quil::storage {
+namespace quil::frame {
 namespace {
 
 constexpr int kBias = 129;
@@ -54,4 +54,4 @@ Real48Bytes DoubleToReal(double value) {
   return Pack(exponent, mantissa, negative);
 }
 
-}  // namespace quil::storage
+}  // namespace quil::frame

@@ -1,7 +1,7 @@
 // Dates: validation, the day count and the Julian day number, and the picture
 // language (checking, formatting, parsing). Pictures and date texts come from
 // users, so every walk below stays inside its text whatever the input.
-#include "storage/dates.h"
+#include "frame/dates.h"
 
 #include <algorithm>
 #include <array>
@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "companion/companion.h"
+#include "frame/messages.h"
+#include "frame/text_util.h"
 #include "platform/api/clock.h"
-#include "storage/messages.h"
 
-namespace quil::storage {
+namespace quil::frame {
 namespace {
 
 // ---- Small text helpers -----------------------------------------------------
@@ -587,4 +588,4 @@ int CurrentCentury() {
   return century;
 }
 
-}  // namespace quil::storage
+}  // namespace quil::frame

@@ -1,0 +1,47 @@
+// Busy notification: while a call runs long (opening a catalog that must be
+// restructured, building index files, packing, reindexing, importing), the
+// session's notify window is told that the database is busy, gets the text
+// as the work moves on and a tick per row, and is told when it is done.
+//
+// The session's own notify window answers by showing the library's one wait
+// dialog; a program that names its own window (DB_SETNOTIFYWINDOW) receives
+// the same four messages instead, and a notify window of 0 gets nothing.
+// Busy notification reads no files, so every layer above may use it.
+#pragma once
+
+#include "frame/handle_space.h"
+#include "platform/api/types.h"
+
+namespace quil::frame {
+
+// The messages, sent (not posted) with a first parameter of 0.
+inline constexpr UINT kBeginBusyMessage = 1526;  // LPARAM: the text, or 0 for the default.
+inline constexpr UINT kBusyTickMessage = 1527;   // LPARAM: -1.
+inline constexpr UINT kBusyTextMessage = 1528;   // LPARAM: the new text.
+inline constexpr UINT kEndBusyMessage = 1529;    // LPARAM: -1.
+
+// The operations other parts of the engine call. They take the user handle
+// and look the session up again after each message, since a program's
+// window may end the session while it answers. Nested long operations show
+// one notification: a begin while one is showing is swallowed.
+//
+// Begin: when the session has a notify window and shows nothing yet, marks
+// the notification shown and sends 1526 with `text` (null: the receiver
+// shows "The database is busy.").
+void BeginBusy(Handle user, const char* text);
+// Tick: sends 1527 when the session has a notify window.
+void TickBusy(Handle user);
+// Change text: sends 1528 when `text` is not null and the session has a
+// notify window.
+void ChangeBusyText(Handle user, const char* text);
+// End: sends 1529 when the session has a notify window, and marks the
+// notification ended.
+void EndBusy(Handle user);
+// Whether the session has a notify window and a notification is showing.
+bool BusyShown(Handle user);
+
+// The session's own notify window's answer to the four messages: it drives
+// the wait dialog (wait_dialog.h). False for any other message.
+bool AnswerBusyMessage(UINT message, LPARAM lparam);
+
+}  // namespace quil::frame
