@@ -3,6 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "frame/registry_messages.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::frame {

@@ -11,16 +11,17 @@
 #include "frame/registry_messages.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::frame {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::TableDef;
 
-constexpr std::size_t kNameRoom = catalog::kNameSize;
-constexpr std::size_t kQualifiedRoom = 2 * catalog::kNameSize;
+constexpr std::size_t kNameRoom = schema::kNameSize;
+constexpr std::size_t kQualifiedRoom = 2 * schema::kNameSize;
 
 Status WithErrorIn(Session& session, const Status& cause, std::string_view function) {
   if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
@@ -102,6 +103,7 @@ using quil::frame::EngineCall;
 using quil::frame::EngineCallFor;
 using quil::frame::Session;
 namespace frame = quil::frame;
+namespace schema = quil::schema;
 namespace catalog = quil::catalog;
 namespace query = quil::query;
 
@@ -155,7 +157,7 @@ QUIL_EXPORT int16_t DB_CLOSEPHYSICALFILES(QXUSER user, QXTABLE table) {
 QUIL_EXPORT int16_t DB_TABLETYPE(QXUSER user, const char* table_name, int16_t* kind) {
   return EngineCall("DB_TableType", user, [&](Session&) -> Status {
     if (kind != nullptr) *kind = 0;
-    const catalog::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
+    const schema::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
     if (table == nullptr) {
       return Status::NotFound(quil::Fill(frame::msg::kTableNotLoaded, "table", TextIn(table_name)));
     }
@@ -213,7 +215,7 @@ QUIL_EXPORT int16_t DB_COLUMNPOS_C(QXUSER user, QXTABLE table, const char* colum
 QUIL_EXPORT int16_t DB_COLUMNTYPE(QXUSER user, QXTABLE table, int16_t position, int16_t* type) {
   return frame::PositionProperty(
       "DB_ColumnType", user, table, position, type,
-      [](const catalog::ColumnDef& column) { return static_cast<int16_t>(column.type()); });
+      [](const schema::ColumnDef& column) { return static_cast<int16_t>(column.type()); });
 }
 
 QUIL_EXPORT int16_t DB_COLUMNTYPE_C(QXUSER user, QXTABLE table, int16_t position, int16_t* type) {
@@ -222,7 +224,7 @@ QUIL_EXPORT int16_t DB_COLUMNTYPE_C(QXUSER user, QXTABLE table, int16_t position
 
 QUIL_EXPORT int16_t DB_COLUMNWIDTH(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
   return frame::PositionProperty("DB_ColumnWidth", user, table, position, width,
-                                 [](const catalog::ColumnDef& column) { return column.width(); });
+                                 [](const schema::ColumnDef& column) { return column.width(); });
 }
 
 QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
@@ -231,29 +233,29 @@ QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t positio
 
 QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name) {
   return frame::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
-    const catalog::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
+    const schema::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
     return table == nullptr ? 0 : table->self();
   });
 }
 
 QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table) {
-  const catalog::TableDef* definition = frame::DefinitionOf(table);
+  const schema::TableDef* definition = frame::DefinitionOf(table);
   return definition == nullptr ? 0 : static_cast<int16_t>(definition->positions().size());
 }
 
 QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name) {
   return frame::Unchecked<int16_t>(0, [&]() -> int16_t {
-    const catalog::TableDef* definition = frame::DefinitionOf(table);
+    const schema::TableDef* definition = frame::DefinitionOf(table);
     if (definition == nullptr) return 0;
     StatusOr<std::size_t> found =
-        catalog::LookupColumn(*definition, TextIn(column_name), catalog::ColumnOrder::kDefinition);
+        schema::LookupColumn(*definition, TextIn(column_name), schema::ColumnOrder::kDefinition);
     if (!found.ok()) {
       if (Session* session = frame::FindSession(user))
         session->AddWarning(found.status().message());
       return 0;
     }
     if (found.value() == 0) return 0;
-    const catalog::ColumnDef* column = definition->columns()[found.value() - 1].get();
+    const schema::ColumnDef* column = definition->columns()[found.value() - 1].get();
     const auto& positions = definition->positions();
     for (std::size_t i = 0; i < positions.size(); ++i) {
       if (positions[i] == column) return static_cast<int16_t>(i + 1);
@@ -264,8 +266,8 @@ QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* colum
 
 QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
   frame::Unchecked<int>(0, [&] {
-    const catalog::TableDef* definition = frame::DefinitionOf(table);
-    const catalog::ColumnDef* column =
+    const schema::TableDef* definition = frame::DefinitionOf(table);
+    const schema::ColumnDef* column =
         definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->name(), name, frame::kNameRoom);
     return 0;
@@ -274,8 +276,8 @@ QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
 
 QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
   frame::Unchecked<int>(0, [&] {
-    const catalog::TableDef* definition = frame::DefinitionOf(table);
-    const catalog::ColumnDef* column =
+    const schema::TableDef* definition = frame::DefinitionOf(table);
+    const schema::ColumnDef* column =
         definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, frame::kQualifiedRoom);
     return 0;
@@ -283,22 +285,22 @@ QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char*
 }
 
 QUIL_EXPORT int16_t DB_QXCOLWIDTH(QXTABLEDEF table, int16_t position) {
-  const catalog::TableDef* definition = frame::DefinitionOf(table);
-  const catalog::ColumnDef* column =
+  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::ColumnDef* column =
       definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
   return column == nullptr ? 0 : column->width();
 }
 
 QUIL_EXPORT int16_t DB_QXCOLDECIMALS(QXTABLEDEF table, int16_t position) {
-  const catalog::TableDef* definition = frame::DefinitionOf(table);
-  const catalog::ColumnDef* column =
+  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::ColumnDef* column =
       definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
   return column == nullptr ? 0 : column->decimals();
 }
 
 QUIL_EXPORT int16_t DB_QXCOLTYPE(QXUSER /*user*/, QXTABLEDEF table, int16_t position) {
-  const catalog::TableDef* definition = frame::DefinitionOf(table);
-  const catalog::ColumnDef* column =
+  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::ColumnDef* column =
       definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
   return column == nullptr ? 0 : static_cast<int16_t>(column->type());
 }

@@ -8,16 +8,17 @@
 #include "platform/api/file.h"
 #include "platform/api/window.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::frame {
 namespace {
 
-using catalog::CatalogRecord;
-using catalog::FillNames;
-using catalog::TableDef;
+using schema::CatalogRecord;
+using schema::FillNames;
+using schema::TableDef;
 
-constexpr std::size_t kMaxPath = catalog::kPathSize - 1;
+constexpr std::size_t kMaxPath = schema::kPathSize - 1;
 
 // The hourglass while a catalog call runs.
 class Hourglass {
@@ -79,7 +80,7 @@ void CloseHandlesOn(const CatalogRecord& catalog) {
 void DestroyLoaded(Handle catalog) {
   if (auto* record = GlobalHandles().Find<CatalogRecord>(catalog)) {
     CloseHandlesOn(*record);
-    catalog::DestroyCatalog(catalog);
+    schema::DestroyCatalog(catalog);
   }
 }
 
@@ -126,7 +127,7 @@ Status DirectoryCheck(std::string_view directory) {
 
 void StartRegistryModule() {
   static const bool started = [] {
-    catalog::StartCatalogModule();  // Installs its own release first: extended below.
+    schema::StartCatalogModule();  // Installs its own release first: extended below.
     SessionEndHooks& hooks = EndHooks();
     hooks.close_table = [](Session&, Handle table) { CloseRecord(table); };
     hooks.release_catalog = [destroy = hooks.release_catalog](Session& session, Handle handle) {
@@ -138,7 +139,7 @@ void StartRegistryModule() {
       CloseHandlesOn(*record);
       if (destroy) destroy(session, handle);
     };
-    catalog::SetTableUseHooks({[](Handle user, const TableDef& table) {
+    schema::SetTableUseHooks({[](Handle user, const TableDef& table) {
       return query::TableHandleOf(user, table) != kNoHandle;
     }});
     query::SetTableOpenStep(&OpenTableNamed);  // DB_DO opens the tables it names.
@@ -185,10 +186,10 @@ Status LoadCatalog(Session& session, std::string_view name, const char* file_nam
     return Status::InvalidInput(std::string(msg::kLoadWithoutFile));
   }
   Handle handle = kNoHandle;
-  if (CatalogRecord* loaded = catalog::FindLoadedCatalog(name)) {
+  if (CatalogRecord* loaded = schema::FindLoadedCatalog(name)) {
     handle = loaded->self();  // Shared: the file name given is not compared.
   } else {
-    StatusOr<Handle> read = catalog::ReadCatalog(session, name, file_name);
+    StatusOr<Handle> read = schema::ReadCatalog(session, name, file_name);
     if (!read.ok()) return read.status();
     handle = read.value();
   }
@@ -204,7 +205,7 @@ Status LoadCatalog(Session& session, std::string_view name, const char* file_nam
 Status OpenCatalogNamed(Session& session, std::string_view name) {
   StartRegistryModule();
   Hourglass hourglass;
-  CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotLoaded, {{"catalog", name}}));
   }
@@ -223,7 +224,7 @@ Status OpenCatalogNamed(Session& session, std::string_view name) {
 }
 
 Status CloseCatalogNamed(std::string_view name) {
-  const CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  const CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotLoaded, {{"catalog", name}}));
   }
@@ -235,7 +236,7 @@ Status CloseCatalogNamed(std::string_view name) {
 
 Status UnloadCatalog(Session& session, std::string_view name) {
   StartRegistryModule();
-  CatalogRecord* record = catalog::FindLoadedCatalog(name);
+  CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotThere, {{"catalog", name}}));
   }
@@ -263,7 +264,7 @@ Status SetPath(std::string_view table_name, std::string_view directory, bool ind
 
 Status SetPathAll(std::string_view catalog_name, std::string_view directory, bool index) {
   QUIL_RETURN_IF_ERROR(DirectoryCheck(directory));
-  CatalogRecord* record = catalog::FindLoadedCatalog(catalog_name);
+  CatalogRecord* record = schema::FindLoadedCatalog(catalog_name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotLoadedAll, {{"catalog", catalog_name}}));
   }
@@ -291,7 +292,7 @@ StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
     return Status::InvalidInput(FillNames(msg::kTableAlreadyOpen, {{"table", name}}));
   }
   if (table->snapshot()) {
-    const std::string data_file = catalog::DataFileName(*catalog_record, *table);
+    const std::string data_file = schema::DataFileName(*catalog_record, *table);
     HFILE probe;
     if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
@@ -344,11 +345,11 @@ Status DropTableNamed(Session& session, std::string_view name) {
     (void)query::CloseTableHandle(session, open);
   }
   if (table->snapshot()) {
-    const std::string data_file = catalog::DataFileName(*owner, *table);
+    const std::string data_file = schema::DataFileName(*owner, *table);
     FileDelete(data_file);
     FileDelete(catalog::ReplaceExtension(data_file, ".dbb"));
     for (const auto& index : table->indexes()) {
-      FileDelete(catalog::IndexFileName(*owner, *table, index->number));
+      FileDelete(schema::IndexFileName(*owner, *table, index->number));
     }
   }
   owner->DropTable(table->self());

@@ -11,8 +11,8 @@
 
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 
 namespace quil::frame {
 
@@ -26,14 +26,14 @@ enum class CatalogScope { kOpen, kLoadedNotOpen };
 
 // The first table named `name` among the tables of the catalogs in `scope`;
 // *catalog (when not null) receives its catalog. nullptr when none.
-catalog::TableDef* FindTableIn(CatalogScope scope, std::string_view name,
-                               catalog::CatalogRecord** catalog = nullptr);
+schema::TableDef* FindTableIn(CatalogScope scope, std::string_view name,
+                              schema::CatalogRecord** catalog = nullptr);
 // Open catalogs first, then loaded ones.
-catalog::TableDef* FindTableOpenThenLoaded(std::string_view name,
-                                           catalog::CatalogRecord** catalog = nullptr);
+schema::TableDef* FindTableOpenThenLoaded(std::string_view name,
+                                          schema::CatalogRecord** catalog = nullptr);
 // Loaded catalogs that are not open first, then open ones.
-catalog::TableDef* FindTableLoadedThenOpen(std::string_view name,
-                                           catalog::CatalogRecord** catalog = nullptr);
+schema::TableDef* FindTableLoadedThenOpen(std::string_view name,
+                                          schema::CatalogRecord** catalog = nullptr);
 
 // Whether a session other than `user` has `catalog` in its loaded list.
 bool LoadedByAnotherUser(Handle catalog, Handle user);

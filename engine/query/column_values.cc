@@ -13,8 +13,8 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
+using schema::ColumnDef;
+using schema::ColumnType;
 using storage::TableStore;
 
 // Fatal error numbers of the binary column file's failures.

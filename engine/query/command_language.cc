@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "catalog/catalog.h"
 #include "query/messages.h"
 #include "query/open_table.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
@@ -206,11 +206,11 @@ TableOpenStep& OpenStep() {
 
 // The table named `name` in the session's open catalogs, first match in
 // the order the catalogs were loaded.
-const catalog::TableDef* FindInOpenCatalogs(frame::Session& session, std::string_view name) {
+const schema::TableDef* FindInOpenCatalogs(frame::Session& session, std::string_view name) {
   for (frame::Handle handle : session.loaded_catalogs().entries()) {
-    const auto* record = frame::GlobalHandles().Find<catalog::CatalogRecord>(handle);
+    const auto* record = frame::GlobalHandles().Find<schema::CatalogRecord>(handle);
     if (record == nullptr || !record->open()) continue;
-    if (const catalog::TableDef* table = record->FindTable(name)) return table;
+    if (const schema::TableDef* table = record->FindTable(name)) return table;
   }
   return nullptr;
 }
@@ -238,7 +238,7 @@ void SetTableOpenStep(TableOpenStep step) {
 
 StatusOr<CommandTable> CommandTable::Resolve(frame::Session& session, std::string_view name) {
   const frame::Handle user = session.self();
-  if (const catalog::TableDef* table = FindInOpenCatalogs(session, name)) {
+  if (const schema::TableDef* table = FindInOpenCatalogs(session, name)) {
     const frame::Handle held = TableHandleOf(user, *table);
     if (held != frame::kNoHandle) return CommandTable(user, held, false);
   }

@@ -25,7 +25,7 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 // Where an evaluation finds the binding of a column atom.
 class ColumnSource {

@@ -17,10 +17,10 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::IndexDef;
+using schema::TableDef;
 
 constexpr std::size_t kMaxKey = OpenTable::kKeyBufferSize - 1;
 // Free memory a condition text needs beyond its own length.

@@ -11,7 +11,7 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 constexpr int kCharacter = static_cast<int>(ColumnType::kCharacter);
 constexpr int kNumeric = static_cast<int>(ColumnType::kNumeric);
@@ -85,7 +85,7 @@ class Conversion {
   static Status Fatal(int number) { return Status::IoError(number, std::string()); }
   // The new column's default, when the switch says so; else the failure.
   StatusOr<std::string> Switched(std::int16_t setting, std::string_view message) const {
-    if (setting == catalog::kOverflowUseDefault) return to_.default_text;
+    if (setting == schema::kOverflowUseDefault) return to_.default_text;
     return Fail(message);
   }
   StatusOr<std::string> ConversionError(std::string_view message) const {
@@ -116,9 +116,9 @@ class Conversion {
     const auto width = static_cast<std::size_t>(std::max(to_.width, 0));
     if (text.size() <= width) return std::string(text);
     switch (switches_.character_overflows) {
-      case catalog::kOverflowError: return Fail(msg::kDataTooWide);
-      case catalog::kOverflowUseDefault: return to_.default_text;
-      case catalog::kOverflowCut: return std::string(text.substr(0, width));
+      case schema::kOverflowError: return Fail(msg::kDataTooWide);
+      case schema::kOverflowUseDefault: return to_.default_text;
+      case schema::kOverflowCut: return std::string(text.substr(0, width));
       default: return std::string(text);
     }
   }
@@ -321,12 +321,12 @@ class Conversion {
 
 }  // namespace
 
-ColumnShape ColumnShape::Of(const catalog::ColumnDef& column) {
+ColumnShape ColumnShape::Of(const schema::ColumnDef& column) {
   return ColumnShape{static_cast<int>(column.type()), column.name(), column.width(),
                      column.decimals(), column.default_text()};
 }
 
-ConversionSwitches ConversionSwitches::Of(const catalog::TableDef& table) {
+ConversionSwitches ConversionSwitches::Of(const schema::TableDef& table) {
   return ConversionSwitches{table.character_overflows(), table.numeric_overflows(),
                             table.conversion_errors()};
 }
@@ -346,8 +346,8 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
   return Status::Reported();
 }
 
-StatusOr<std::string> ConvertValue(frame::Session& session, const catalog::ColumnDef& from,
-                                   const catalog::ColumnDef& to, std::string_view value) {
+StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,
+                                   const schema::ColumnDef& to, std::string_view value) {
   return ConvertValue(session, ColumnShape::Of(from), ColumnShape::Of(to),
                       ConversionSwitches::Of(to.table()), value);
 }

@@ -7,9 +7,9 @@
 
 namespace quil::query {
 
-using catalog::ColumnDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::IndexDef;
+using schema::TableDef;
 
 FetchMode Onward(FetchMode mode) {
   return mode == FetchMode::kFirst || mode == FetchMode::kNext ? FetchMode::kNext
@@ -59,7 +59,7 @@ void SetNullRowDeep(Cursor& cursor, bool on) {
 
 // ---- Shape ---------------------------------------------------------------------
 
-DerivedCursor::DerivedCursor(RelationalOperator op, const catalog::ForeignKeyDef* link,
+DerivedCursor::DerivedCursor(RelationalOperator op, const schema::ForeignKeyDef* link,
                              std::unique_ptr<Cursor> left, std::unique_ptr<Cursor> right)
     : BaseCursor(*left->PrimaryTable()),
       op_(op),

@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "query/derived_cursors.h"
 #include "query/messages.h"
 #include "query/relational_parser.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ForeignKeyDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ForeignKeyDef;
+using schema::IndexDef;
+using schema::TableDef;
 
 // The growth step of the list of a compile's intermediate definitions.
 constexpr std::size_t kIntermediateGrowthStep = 30;
@@ -116,7 +116,7 @@ const ForeignKeyDef* FindLinkFrom(const TableDef& child_side, const TableDef& pa
 // The sink: operands are entries of the compile's list of definitions.
 class DefinitionBuilder final : public RelationalSink {
  public:
-  DefinitionBuilder(frame::Session& session, catalog::CatalogRecord& catalog)
+  DefinitionBuilder(frame::Session& session, schema::CatalogRecord& catalog)
       : session_(session), catalog_(catalog) {
     entries_.reserve(kIntermediateGrowthStep);
   }
@@ -170,7 +170,7 @@ class DefinitionBuilder final : public RelationalSink {
       }
     }
 
-    auto made = std::make_unique<TableDef>(catalog::TableKind::kDerived, catalog_.self(),
+    auto made = std::make_unique<TableDef>(schema::TableKind::kDerived, catalog_.self(),
                                            std::string(msg::kDerivedTableName));
     made->set_index_name(std::string(msg::kDerivedIndexName));
     std::unordered_set<const ColumnDef*> hidden;
@@ -231,13 +231,13 @@ class DefinitionBuilder final : public RelationalSink {
   }
 
   frame::Session& session_;
-  catalog::CatalogRecord& catalog_;
+  schema::CatalogRecord& catalog_;
   std::vector<Entry> entries_;
 };
 
 // The session a build reports to: the one whose call is running, else one
 // that holds the catalog.
-frame::Session* BuildSession(const catalog::CatalogRecord& catalog) {
+frame::Session* BuildSession(const schema::CatalogRecord& catalog) {
   if (frame::Session* current = frame::FindSession(storage::CurrentUser()); current != nullptr) {
     return current;
   }
@@ -282,12 +282,12 @@ Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
 StatusOr<std::unique_ptr<TableDef>> CopyDefinition(frame::Handle user, TableDef& from,
                                                    std::string_view name) {
   auto copy =
-      std::make_unique<TableDef>(catalog::TableKind::kDerived, from.catalog(), std::string(name));
+      std::make_unique<TableDef>(schema::TableKind::kDerived, from.catalog(), std::string(name));
   QUIL_RETURN_IF_ERROR(FillCopy(user, *copy, from));
   return copy;
 }
 
-Status BuildDerivedTable(catalog::CatalogRecord& catalog, TableDef& table,
+Status BuildDerivedTable(schema::CatalogRecord& catalog, TableDef& table,
                          std::string_view expression) {
   frame::Session* session = BuildSession(catalog);
   if (session == nullptr) return Status::InvalidInput(std::string(msg::kOutOfMemory));
@@ -300,7 +300,7 @@ Status BuildDerivedTable(catalog::CatalogRecord& catalog, TableDef& table,
 
 void StartRelationalModule() {
   static const bool started = [] {
-    catalog::SetDerivedTableBuilder(BuildDerivedTable);
+    schema::SetDerivedTableBuilder(BuildDerivedTable);
     return true;
   }();
   (void)started;

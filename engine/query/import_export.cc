@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "catalog/catalog.h"
 #include "platform/api/file.h"
 #include "platform/api/memory.h"
 #include "platform/api/window.h"
@@ -12,12 +11,13 @@
 #include "query/messages.h"
 #include "query/navigation.h"
 #include "query/row_changes.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 constexpr int kDateWidthFatalError = 156;
 constexpr DWORD kImportMemory = 11000;
@@ -234,7 +234,7 @@ StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTabl
   std::vector<std::size_t> widths;
   widths.reserve(table.bindings().size());
   for (const ColumnBinding& binding : table.bindings()) {
-    const catalog::ColumnDef& column = *binding.column;
+    const schema::ColumnDef& column = *binding.column;
     widths.push_back(column.type() == ColumnType::kDate
                          ? sample.value().size()
                          : static_cast<std::size_t>(std::max<std::int16_t>(column.width(), 0)));

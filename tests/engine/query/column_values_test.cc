@@ -15,8 +15,8 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnType;
+using schema::TableDef;
 using Entries = std::vector<std::string>;
 
 Real48 RealOf(std::initializer_list<std::uint8_t> bytes) {

@@ -1,12 +1,12 @@
-#include "catalog/schema.h"
+#include "schema/records.h"
 
 #include <algorithm>
 #include <string>
 
-#include "catalog/field_bytes.h"
-#include "catalog/messages.h"
+#include "schema/field_bytes.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 // `value` right-aligned in `width` characters (wider values keep all their
@@ -316,4 +316,4 @@ StatusOr<std::size_t> LookupColumn(const TableDef& table, std::string_view name,
   return found;
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -1,14 +1,14 @@
-#include "catalog/catalogs.h"
+#include "schema/catalogs.h"
 
 #include <memory>
 #include <string>
 
-#include "catalog/catalog_file.h"
-#include "catalog/catalog_lock.h"
-#include "catalog/messages.h"
 #include "platform/api/file.h"
+#include "schema/catalog_file.h"
+#include "schema/catalog_lock.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 void StartCatalogModule() {
   static const bool started = [] {
@@ -100,4 +100,4 @@ void ReleaseCatalog(Handle catalog) {
   DestroyCatalog(catalog);
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

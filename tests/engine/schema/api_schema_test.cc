@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
 #include "include/quilbase.h"
-#include "tests/engine/catalog/catalog_fixture.h"
-#include "tests/engine/catalog/sales_catalog.h"
+#include "schema/schema.h"
+#include "tests/engine/schema/catalog_fixture.h"
+#include "tests/engine/schema/sales_catalog.h"
 #include "tests/support/temp_dir.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -366,4 +366,4 @@ TEST_F(ApiCatalogTest, ACatalogBeingDefinedIsNotALoadedCatalog) {
 }
 
 }  // namespace
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quil::catalog::test {
+namespace quil::schema::test {
 
 inline const std::string kShortRead = "Error reading file - end of file or disk error.";
 inline std::string FatalText(int number) {
@@ -141,4 +141,4 @@ class CatalogLayout {
   std::vector<Field> fields_;
 };
 
-}  // namespace quil::catalog::test
+}  // namespace quil::schema::test

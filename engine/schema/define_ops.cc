@@ -1,14 +1,14 @@
 // The definition operations, each with its checks in their documented order.
-#include "catalog/define_ops.h"
+#include "schema/define_ops.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "catalog/messages.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 constexpr std::size_t kMaxCatalogName = kCatalogNameSize - 1;
@@ -305,4 +305,4 @@ Status AddIndex(TableDef& table, std::string_view index_name, std::string_view c
   return made.ok() ? Status::Ok() : made.status();
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -1,4 +1,4 @@
-#include "catalog/catalog_lock.h"
+#include "schema/catalog_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,11 +12,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "catalog/messages.h"
-#include "catalog/open_messages.h"
 #include "platform/api/file.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 // How long a waiting opener pauses between two tries.
@@ -114,4 +113,4 @@ CatalogLock::~CatalogLock() {
   ::close(descriptor_);
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

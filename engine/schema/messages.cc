@@ -1,6 +1,6 @@
-#include "catalog/messages.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 std::string FillNames(std::string_view pattern, std::initializer_list<Placeholder> values) {
   std::string out;
@@ -28,4 +28,4 @@ std::string FillNames(std::string_view pattern, std::initializer_list<Placeholde
   return out;
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

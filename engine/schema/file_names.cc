@@ -1,9 +1,9 @@
-#include "catalog/file_names.h"
+#include "schema/file_names.h"
 
 #include <cstdio>
 #include <string_view>
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 std::string WithSeparator(std::string_view directory) {
@@ -46,4 +46,4 @@ std::string PreviousFormatIndexFileName(const CatalogRecord& catalog, const Tabl
   return IndexDirectory(catalog, table) + table.name().substr(0, 8) + "." + ThreeDigits(number);
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

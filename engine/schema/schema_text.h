@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // The whole listing: the title, then every table in catalog order with its
 // columns, primary key, foreign keys and user-defined indexes.
@@ -17,4 +17,4 @@ std::string SchemaText(const CatalogRecord& catalog);
 // Creates (or truncates) the text file and writes the listing into it.
 Status WriteSchemaTextFile(const CatalogRecord& catalog, std::string_view file);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

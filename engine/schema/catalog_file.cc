@@ -15,19 +15,19 @@
 // tests/engine/catalog/catalog_file_test.cc fails each write, the create,
 // the flush and the rename in turn and compares the directory with what it
 // was after each.
-#include "catalog/catalog_file.h"
+#include "schema/catalog_file.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "catalog/catalogs.h"
-#include "catalog/field_bytes.h"
-#include "catalog/messages.h"
 #include "platform/api/file.h"
+#include "schema/catalogs.h"
+#include "schema/field_bytes.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 constexpr int kFatalColumnType = 7;
@@ -439,4 +439,4 @@ Status WriteCatalogFile(const CatalogRecord& catalog) {
   return Status::Ok();
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "include/quilbase.h"
-#include "tests/engine/catalog/catalog_layout.h"
+#include "tests/engine/schema/catalog_layout.h"
 
-namespace quil::catalog::test {
+namespace quil::schema::test {
 
 inline constexpr std::uint16_t kDbase4Ndx = 5 + 256 * 1;
 inline constexpr std::uint16_t kDbase3Ntx = 2 + 256 * 2;
@@ -131,4 +131,4 @@ inline QXCATALOG DefineSales(QXUSER user, const std::string& file) {
   return catalog;
 }
 
-}  // namespace quil::catalog::test
+}  // namespace quil::schema::test

@@ -4,11 +4,11 @@
 // it can be neither opened nor loaded until it is written.
 #pragma once
 
-#include "catalog/define_ops.h"
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/define_ops.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // DB_CREATECATALOG's work: refuses a catalog file that exists, starts the
 // catalog, creates its file empty and lists the catalog among the session's
@@ -42,4 +42,4 @@ StatusOr<TableDef*> CheckTableDef(Handle table);
 // catalog makes it first, and library start may call it too.
 void StartCatalogModule();
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -3,10 +3,10 @@
 // are checked here, on the whole catalog, and nowhere earlier.
 #include <algorithm>
 
-#include "catalog/define_ops.h"
-#include "catalog/messages.h"
+#include "schema/define_ops.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 Status ForeignKeyFailure(std::string_view pattern, const TableDef& table, const ForeignKeyDef& key,
@@ -66,4 +66,4 @@ Status CheckConsistency(const CatalogRecord& catalog) {
   return Status::Ok();
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -25,7 +25,7 @@
 
 #include "frame/frame.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // The lock file of a catalog file: the extension of the last name (from its
 // last ".") replaced by ".lck", or ".lck" appended when it has none.
@@ -68,4 +68,4 @@ class CatalogLock {
 // Whether this process holds the lock of `catalog_file` now.
 bool CatalogLockedHere(std::string_view catalog_file);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
+#include "schema/schema.h"
 #include "tests/support/session_fixture.h"
 
-namespace quil::catalog::test {
+namespace quil::schema::test {
 
 // A started catalog named SALES, in the handle space until the test ends.
 class TestCatalog {
@@ -56,4 +56,4 @@ class TestCatalog {
 // The session fixture of every engine test folder.
 using quil::test::SessionTest;
 
-}  // namespace quil::catalog::test
+}  // namespace quil::schema::test

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string_view>
 
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // A text argument that may be absent (a null pointer from a program) as
 // well as empty; several checks tell the two apart.
@@ -76,4 +76,4 @@ Status AddIndex(TableDef& table, std::string_view index_name, std::string_view c
 // skipped.
 Status CheckConsistency(const CatalogRecord& catalog);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "catalog/schema.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // The data file: table path (or the catalog's directory) + file name.
 std::string DataFileName(const CatalogRecord& catalog, const TableDef& table);
@@ -25,4 +25,4 @@ std::string IndexFileStem(const CatalogRecord& catalog, const TableDef& table, i
 std::string PreviousFormatIndexFileName(const CatalogRecord& catalog, const TableDef& table,
                                         int number);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

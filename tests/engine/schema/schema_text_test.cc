@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
 #include "include/quilbase.h"
-#include "tests/engine/catalog/catalog_fixture.h"
-#include "tests/engine/catalog/sales_catalog.h"
+#include "schema/schema.h"
+#include "tests/engine/schema/catalog_fixture.h"
+#include "tests/engine/schema/sales_catalog.h"
 #include "tests/support/temp_dir.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 // The listing of the sales catalog, written by hand: names padded to 41
@@ -197,4 +197,4 @@ TEST(SchemaText, ADerivedTablesKeyListsAreQualified) {
 }
 
 }  // namespace
-}  // namespace quil::catalog
+}  // namespace quil::schema

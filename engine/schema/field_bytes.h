@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quil::catalog {
+namespace quil::schema {
 
 inline void PutU16(std::string& out, std::uint16_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
@@ -48,4 +48,4 @@ inline std::string GetText(const unsigned char* bytes, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -28,11 +28,11 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/define_ops.h"
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/define_ops.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // Where the reader takes its bytes from.
 class ByteSource {
@@ -81,4 +81,4 @@ Status WriteCatalogFile(const CatalogRecord& catalog);
 // "{directory}{name}.@@@".
 std::string TemporaryCatalogFileName(const CatalogRecord& catalog);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -19,7 +19,7 @@
 
 #include "frame/frame.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 using frame::Handle;
 
@@ -344,4 +344,4 @@ std::string JoinColumnNames(const std::vector<const ColumnDef*>& columns, bool q
 enum class ColumnOrder { kDefinition, kPosition };
 StatusOr<std::size_t> LookupColumn(const TableDef& table, std::string_view name, ColumnOrder order);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

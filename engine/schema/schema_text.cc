@@ -1,11 +1,11 @@
-#include "catalog/schema_text.h"
+#include "schema/schema_text.h"
 
 #include <cstdint>
 
-#include "catalog/messages.h"
 #include "platform/api/file.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -80,4 +80,4 @@ Status WriteSchemaTextFile(const CatalogRecord& catalog, std::string_view file) 
   return Status::Ok();
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

@@ -1,13 +1,13 @@
-#include "catalog/index_ops.h"
+#include "schema/index_ops.h"
 
 #include <string>
 #include <utility>
 
-#include "catalog/file_names.h"
-#include "catalog/messages.h"
 #include "platform/api/file.h"
+#include "schema/file_names.h"
+#include "schema/messages.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 constexpr std::string_view kCreateIndex = "DB_CreateIndex";
@@ -157,4 +157,4 @@ Status DropIndex(OptionalText catalog, OptionalText table, OptionalText index_na
   return DropIndexFrom(*found->catalog, *found->table, *index_name);
 }
 
-}  // namespace quil::catalog
+}  // namespace quil::schema

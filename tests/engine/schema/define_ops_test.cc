@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
-#include "tests/engine/catalog/catalog_fixture.h"
+#include "schema/schema.h"
+#include "tests/engine/schema/catalog_fixture.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 using test::TestCatalog;
@@ -729,4 +729,4 @@ TEST(IndexKeyExpression, MayHoldAtMost255Characters) {
 }
 
 }  // namespace
-}  // namespace quil::catalog
+}  // namespace quil::schema

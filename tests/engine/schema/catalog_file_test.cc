@@ -13,16 +13,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "catalog/catalog.h"
 #include "include/quilbase.h"
 #include "platform/api/file.h"
 #include "platform/api/test_hooks.h"
-#include "tests/engine/catalog/catalog_fixture.h"
-#include "tests/engine/catalog/catalog_layout.h"
-#include "tests/engine/catalog/sales_catalog.h"
+#include "schema/schema.h"
+#include "tests/engine/schema/catalog_fixture.h"
+#include "tests/engine/schema/catalog_layout.h"
+#include "tests/engine/schema/sales_catalog.h"
 #include "tests/support/temp_dir.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 namespace {
 
 using test::CatalogLayout;
@@ -429,4 +429,4 @@ TEST_F(CatalogWriteTest, AFailureAtAnyStepLeavesTheDirectoryAsItWas) {
 }
 
 }  // namespace
-}  // namespace quil::catalog
+}  // namespace quil::schema

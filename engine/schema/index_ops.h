@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "catalog/define_ops.h"
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/define_ops.h"
+#include "schema/records.h"
 
-namespace quil::catalog {
+namespace quil::schema {
 
 // The key expression of an index file, from the index's key columns in
 // order: Character and Logical columns give their field name, Numeric and
@@ -54,4 +54,4 @@ Status CreateIndex(frame::Session& session, OptionalText catalog, OptionalText t
 Status DropIndexFrom(const CatalogRecord& catalog, TableDef& table, std::string_view index_name);
 Status DropIndex(OptionalText catalog, OptionalText table, OptionalText index_name);
 
-}  // namespace quil::catalog
+}  // namespace quil::schema
