@@ -17,6 +17,5 @@
 #include "frame/status.h"        // Status, StatusOr.
 #include "frame/text_util.h"     // Fill, EqualsIgnoreCase, CopyOut.
 #include "frame/warning_list.h"  // WarningList.
-// Not here on purpose: ordinals.h -- the export table belongs to the library
-// as a whole; wait_dialog.h -- the dialog is the own notify window's answer to
-// the busy messages, nobody else's business.
+// Not here on purpose: wait_dialog.h -- the dialog is the own notify window's
+// answer to the busy messages, nobody else's business.

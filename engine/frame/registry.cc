@@ -8,13 +8,6 @@
 
 namespace quil::frame {
 
-int EngineRegistry::RelationalOperatorCode(std::string_view word) {
-  for (std::size_t i = 0; i < kRelationalOperators.size(); ++i) {
-    if (EqualsIgnoreCase(word, kRelationalOperators[i])) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
 EngineRegistry& Registry() {
   static EngineRegistry registry;
   return registry;

@@ -1,9 +1,8 @@
 // EngineRegistry: the process-wide state every session shares -- the list of
-// sessions and the relational-operator keyword table -- and the reporting
-// primitives every module uses to reach a session's warning list.
+// sessions -- and the reporting primitives every module uses to reach a
+// session's warning list.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string_view>
 
@@ -15,15 +14,6 @@ namespace quil::frame {
 
 class EngineRegistry {
  public:
-  // The relational operators, numbered 1 to 13 in this order; the
-  // relational-expression parser uses the number as the operator code.
-  static constexpr std::array<std::string_view, 13> kRelationalOperators = {
-      "RESTRICT", "PROJECT",   "PRODUCT", "UNION",  "DIFFERENCE",    "INTERSECT", "DIVIDE",
-      "NJOIN",    "INNERJOIN", "LOJOIN",  "ROJOIN", "FULLOUTERJOIN", "ORDER"};
-
-  // 1..13 for an operator word (any letter case), 0 for any other word.
-  static int RelationalOperatorCode(std::string_view word);
-
   HandleList& users() { return users_; }
 
  private:

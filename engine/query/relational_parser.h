@@ -33,7 +33,8 @@
 
 namespace quil::query {
 
-// Operator codes of the registry's table (EngineRegistry::kRelationalOperators).
+// The relational operators, numbered 1 to 13 in the order of the keyword
+// table (relational_parser.cc).
 enum class RelationalOperator : int {
   kRestrict = 1,
   kProject = 2,

@@ -1,15 +1,21 @@
 // The ordinal table: every export's fixed ordinal and name, and its address
 // once this build provides it. Programs written against the ordinals find the
 // exports through QUIL_GetProcByOrdinal.
-#include "frame/ordinals.h"
-
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "include/quilbase.h"
 
-namespace quil::frame {
 namespace {
 
+struct ExportEntry {
+  std::uint16_t ordinal;
+  const char* name;  // As exported, upper case.
+  void* address;     // Null while this build does not provide the export.
+};
+
+// Every assigned ordinal (179 DB_ and RPT_ exports and WEP), by ordinal.
 const ExportEntry kExports[] = {
     {QXORD_DB_INIT, "DB_INIT", reinterpret_cast<void*>(&DB_INIT)},
     {QXORD_DB_SETWORKDIRECTORY, "DB_SETWORKDIRECTORY",
@@ -222,21 +228,16 @@ const ExportEntry kExports[] = {
 
 };
 
-}  // namespace
-
-std::span<const ExportEntry> ExportTable() {
-  return kExports;
-}
-
+// The entry of `ordinal`, or nullptr for an unassigned one.
 const ExportEntry* FindExport(std::uint16_t ordinal) {
   const auto* it = std::find_if(std::begin(kExports), std::end(kExports),
                                 [ordinal](const ExportEntry& e) { return e.ordinal == ordinal; });
   return it == std::end(kExports) ? nullptr : it;
 }
 
-}  // namespace quil::frame
+}  // namespace
 
 QUIL_EXPORT void* QUIL_GetProcByOrdinal(uint16_t ordinal) {
-  const quil::frame::ExportEntry* entry = quil::frame::FindExport(ordinal);
+  const ExportEntry* entry = FindExport(ordinal);
   return entry == nullptr ? nullptr : entry->address;
 }

@@ -15,7 +15,7 @@
 #include "tests/support/index_checker.h"
 #include "tests/support/temp_dir.h"
 
-namespace quil::frame {
+namespace quil::catalog {
 namespace {
 
 using catalog::test::ColumnSpec;
@@ -47,9 +47,9 @@ class RegistryTest : public catalog::test::CatalogOpenTest {
 
   EntryList OtherEntries() {
     EntryList entries;
-    const std::string text = FindSession(other_)->warnings().Take();
+    const std::string text = frame::FindSession(other_)->warnings().Take();
     if (text.empty()) return entries;
-    const std::string separator(WarningList::kSeparator);
+    const std::string separator(frame::WarningList::kSeparator);
     std::size_t from = 0;
     for (std::size_t at = text.find(separator); at != std::string::npos;
          at = text.find(separator, from)) {
@@ -461,4 +461,4 @@ TEST_F(RegistryTest, PackRemovesDeletedRowsKeepsTheOrderAndRebuildsTheIndexes) {
 }
 
 }  // namespace
-}  // namespace quil::frame
+}  // namespace quil::catalog

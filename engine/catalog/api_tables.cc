@@ -6,15 +6,15 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "frame/catalog_registry.h"
+#include "catalog/messages.h"
+#include "catalog/registry.h"
 #include "frame/frame.h"
-#include "frame/registry_messages.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
 
-namespace quil::frame {
+namespace quil::catalog {
 namespace {
 
 using schema::ColumnDef;
@@ -23,11 +23,11 @@ using schema::TableDef;
 constexpr std::size_t kNameRoom = schema::kNameSize;
 constexpr std::size_t kQualifiedRoom = 2 * schema::kNameSize;
 
-Status WithErrorIn(Session& session, const Status& cause, std::string_view function) {
+Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
   if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
     session.AddWarning(cause.message());
   }
-  return ErrorIn(function);
+  return frame::ErrorIn(function);
 }
 
 Status OutOfRange(std::string_view function) {
@@ -41,9 +41,9 @@ const ColumnDef* AtPosition(const TableDef& table, std::int16_t position) {
 }
 
 // A visible column's name (or qualified name) into `out`.
-std::int16_t VisibleName(std::string_view function, Handle user, Handle table,
+std::int16_t VisibleName(std::string_view function, frame::Handle user, frame::Handle table,
                          std::int16_t position, char* out, bool qualified) {
-  return EngineCall(function, user, [&](Session&) -> Status {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
     if (!open.ok()) return open.status();
     const query::ColumnBinding* binding =
@@ -58,9 +58,9 @@ std::int16_t VisibleName(std::string_view function, Handle user, Handle table,
 
 // A property of the column at a position of the definition's list.
 template <typename Property>
-std::int16_t PositionProperty(std::string_view function, Handle user, Handle table,
+std::int16_t PositionProperty(std::string_view function, frame::Handle user, frame::Handle table,
                               std::int16_t position, std::int16_t* out, Property property) {
-  return EngineCall(function, user, [&](Session&) -> Status {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
     if (!open.ok()) return open.status();
     const ColumnDef* column = AtPosition(open.value()->table(), position);
@@ -70,16 +70,16 @@ std::int16_t PositionProperty(std::string_view function, Handle user, Handle tab
   });
 }
 
-std::int16_t CheckOnly(std::string_view function, Handle user, Handle table) {
-  return EngineCall(function, user, [&](Session&) -> Status {
+std::int16_t CheckOnly(std::string_view function, frame::Handle user, frame::Handle table) {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
     return open.ok() ? Status::Ok() : open.status();
   });
 }
 
 // The unchecked family: a table definition or nothing, never a failure.
-const TableDef* DefinitionOf(Handle table) {
-  return GlobalHandles().Find<TableDef>(table);
+const TableDef* DefinitionOf(frame::Handle table) {
+  return frame::GlobalHandles().Find<TableDef>(table);
 }
 
 // Runs `body` and stops what must not cross the interface; `otherwise`
@@ -94,7 +94,7 @@ R Unchecked(R otherwise, Body&& body) noexcept {
 }
 
 }  // namespace
-}  // namespace quil::frame
+}  // namespace quil::catalog
 
 using quil::Status;
 using quil::StatusOr;
@@ -110,12 +110,12 @@ namespace query = quil::query;
 QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
   return EngineCallFor<QXTABLE>("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
     const std::string_view name = TextIn(table_name);
-    if (frame::FindTableIn(frame::CatalogScope::kOpen, name) == nullptr) {
-      return Status::NotFound(quil::Fill(frame::msg::kTableNotInOpenCatalogs, "table", name));
+    if (catalog::FindTableIn(catalog::CatalogScope::kOpen, name) == nullptr) {
+      return Status::NotFound(quil::Fill(catalog::msg::kTableNotInOpenCatalogs, "table", name));
     }
     quil::storage::CallScope scope(user);
-    StatusOr<frame::Handle> opened = frame::OpenTableNamed(session, name);
-    if (!opened.ok()) return frame::WithErrorIn(session, opened.status(), "DB_OpenTable");
+    StatusOr<frame::Handle> opened = catalog::OpenTableNamed(session, name);
+    if (!opened.ok()) return catalog::WithErrorIn(session, opened.status(), "DB_OpenTable");
     if (Status written = scope.Finish(); !written.ok()) {
       (void)query::CloseTableHandle(session, opened.value());
       return written;
@@ -137,29 +137,30 @@ QUIL_EXPORT int16_t DB_CLOSETABLE(QXUSER user, QXTABLE table) {
 QUIL_EXPORT int16_t DB_DROPTABLE(QXUSER user, const char* table_name) {
   return EngineCall("DB_DropTable", user, [&](Session& session) -> Status {
     quil::storage::CallScope scope(user);
-    const Status dropped = frame::DropTableNamed(session, TextIn(table_name));
+    const Status dropped = catalog::DropTableNamed(session, TextIn(table_name));
     if (!dropped.ok()) {
       if (dropped.code() == quil::StatusCode::kReported) return dropped;  // "Error in" alone.
-      return frame::WithErrorIn(session, dropped, "DB_DropTable");
+      return catalog::WithErrorIn(session, dropped, "DB_DropTable");
     }
     return scope.Finish();
   });
 }
 
 QUIL_EXPORT int16_t DB_OPENPHYSICALFILES(QXUSER user, QXTABLE table) {
-  return frame::CheckOnly("DB_OpenPhysicalFiles", user, table);
+  return catalog::CheckOnly("DB_OpenPhysicalFiles", user, table);
 }
 
 QUIL_EXPORT int16_t DB_CLOSEPHYSICALFILES(QXUSER user, QXTABLE table) {
-  return frame::CheckOnly("DB_ClosePhysicalFiles", user, table);
+  return catalog::CheckOnly("DB_ClosePhysicalFiles", user, table);
 }
 
 QUIL_EXPORT int16_t DB_TABLETYPE(QXUSER user, const char* table_name, int16_t* kind) {
   return EngineCall("DB_TableType", user, [&](Session&) -> Status {
     if (kind != nullptr) *kind = 0;
-    const schema::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
+    const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
     if (table == nullptr) {
-      return Status::NotFound(quil::Fill(frame::msg::kTableNotLoaded, "table", TextIn(table_name)));
+      return Status::NotFound(
+          quil::Fill(catalog::msg::kTableNotLoaded, "table", TextIn(table_name)));
     }
     if (kind != nullptr) *kind = static_cast<int16_t>(table->kind());
     return Status::Ok();
@@ -179,12 +180,12 @@ QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table) {
 }
 
 QUIL_EXPORT int16_t DB_COLUMNNAME(QXUSER user, QXTABLE table, int16_t position, char* name) {
-  return frame::VisibleName("DB_ColumnName", user, table, position, name, false);
+  return catalog::VisibleName("DB_ColumnName", user, table, position, name, false);
 }
 
 QUIL_EXPORT int16_t DB_QUALIFIEDCOLUMNNAME(QXUSER user, QXTABLE table, int16_t position,
                                            char* name) {
-  return frame::VisibleName("DB_QualifiedColumnName", user, table, position, name, true);
+  return catalog::VisibleName("DB_QualifiedColumnName", user, table, position, name, true);
 }
 
 QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_name,
@@ -197,7 +198,7 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
     // none, like a name the table does not have.
     query::OpenTable& handle = *open.value();
     StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
-    if (!found.ok()) return frame::WithErrorIn(session, found.status(), "DB_ColumnPos");
+    if (!found.ok()) return catalog::WithErrorIn(session, found.status(), "DB_ColumnPos");
     for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
       if (handle.VisibleAt(at) != found.value()) continue;
       if (position != nullptr) *position = static_cast<int16_t>(at);
@@ -213,7 +214,7 @@ QUIL_EXPORT int16_t DB_COLUMNPOS_C(QXUSER user, QXTABLE table, const char* colum
 }
 
 QUIL_EXPORT int16_t DB_COLUMNTYPE(QXUSER user, QXTABLE table, int16_t position, int16_t* type) {
-  return frame::PositionProperty(
+  return catalog::PositionProperty(
       "DB_ColumnType", user, table, position, type,
       [](const schema::ColumnDef& column) { return static_cast<int16_t>(column.type()); });
 }
@@ -223,8 +224,8 @@ QUIL_EXPORT int16_t DB_COLUMNTYPE_C(QXUSER user, QXTABLE table, int16_t position
 }
 
 QUIL_EXPORT int16_t DB_COLUMNWIDTH(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
-  return frame::PositionProperty("DB_ColumnWidth", user, table, position, width,
-                                 [](const schema::ColumnDef& column) { return column.width(); });
+  return catalog::PositionProperty("DB_ColumnWidth", user, table, position, width,
+                                   [](const schema::ColumnDef& column) { return column.width(); });
 }
 
 QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
@@ -232,20 +233,20 @@ QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t positio
 }
 
 QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name) {
-  return frame::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
-    const schema::TableDef* table = frame::FindTableOpenThenLoaded(TextIn(table_name));
+  return catalog::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
+    const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
     return table == nullptr ? 0 : table->self();
   });
 }
 
 QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table) {
-  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
   return definition == nullptr ? 0 : static_cast<int16_t>(definition->positions().size());
 }
 
 QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name) {
-  return frame::Unchecked<int16_t>(0, [&]() -> int16_t {
-    const schema::TableDef* definition = frame::DefinitionOf(table);
+  return catalog::Unchecked<int16_t>(0, [&]() -> int16_t {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
     if (definition == nullptr) return 0;
     StatusOr<std::size_t> found =
         schema::LookupColumn(*definition, TextIn(column_name), schema::ColumnOrder::kDefinition);
@@ -265,42 +266,42 @@ QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* colum
 }
 
 QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  frame::Unchecked<int>(0, [&] {
-    const schema::TableDef* definition = frame::DefinitionOf(table);
+  catalog::Unchecked<int>(0, [&] {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
-        definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
-    quil::CopyOut(column == nullptr ? "" : column->name(), name, frame::kNameRoom);
+        definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+    quil::CopyOut(column == nullptr ? "" : column->name(), name, catalog::kNameRoom);
     return 0;
   });
 }
 
 QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  frame::Unchecked<int>(0, [&] {
-    const schema::TableDef* definition = frame::DefinitionOf(table);
+  catalog::Unchecked<int>(0, [&] {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
-        definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
-    quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, frame::kQualifiedRoom);
+        definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+    quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, catalog::kQualifiedRoom);
     return 0;
   });
 }
 
 QUIL_EXPORT int16_t DB_QXCOLWIDTH(QXTABLEDEF table, int16_t position) {
-  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
   const schema::ColumnDef* column =
-      definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
   return column == nullptr ? 0 : column->width();
 }
 
 QUIL_EXPORT int16_t DB_QXCOLDECIMALS(QXTABLEDEF table, int16_t position) {
-  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
   const schema::ColumnDef* column =
-      definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
   return column == nullptr ? 0 : column->decimals();
 }
 
 QUIL_EXPORT int16_t DB_QXCOLTYPE(QXUSER /*user*/, QXTABLEDEF table, int16_t position) {
-  const schema::TableDef* definition = frame::DefinitionOf(table);
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
   const schema::ColumnDef* column =
-      definition == nullptr ? nullptr : frame::AtPosition(*definition, position);
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
   return column == nullptr ? 0 : static_cast<int16_t>(column->type());
 }

@@ -4,21 +4,22 @@
 #include <cstdint>
 
 #include "catalog/catalog.h"
-#include "frame/catalog_registry.h"
+#include "catalog/messages.h"
+#include "catalog/registry.h"
 #include "frame/frame.h"
-#include "frame/registry_messages.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
 
-namespace quil::frame {
+namespace quil::catalog {
 namespace {
 
 enum class Work { kPack, kReindex };
 
-std::int16_t PackOrReindex(std::string_view function, Handle user, Handle table, Work work) {
-  return EngineCall(function, user, [&](Session&) -> Status {
+std::int16_t PackOrReindex(std::string_view function, frame::Handle user, frame::Handle table,
+                           Work work) {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
     if (!open.ok()) return open.status();
     storage::CallScope scope(user);
@@ -32,12 +33,12 @@ std::int16_t PackOrReindex(std::string_view function, Handle user, Handle table,
 }
 
 }  // namespace
-}  // namespace quil::frame
+}  // namespace quil::catalog
 
 QUIL_EXPORT int16_t DB_PACK(QXUSER user, QXTABLE table) {
-  return quil::frame::PackOrReindex("DB_Pack", user, table, quil::frame::Work::kPack);
+  return quil::catalog::PackOrReindex("DB_Pack", user, table, quil::catalog::Work::kPack);
 }
 
 QUIL_EXPORT int16_t DB_REINDEX(QXUSER user, QXTABLE table) {
-  return quil::frame::PackOrReindex("DB_Reindex", user, table, quil::frame::Work::kReindex);
+  return quil::catalog::PackOrReindex("DB_Reindex", user, table, quil::catalog::Work::kReindex);
 }

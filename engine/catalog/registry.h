@@ -14,7 +14,7 @@
 #include "frame/frame.h"
 #include "schema/schema.h"
 
-namespace quil::frame {
+namespace quil::catalog {
 
 // Installs the registry's parts of the session end (closing table handles,
 // releasing loaded catalogs) and of the schema layer (which session holds a
@@ -36,18 +36,18 @@ schema::TableDef* FindTableLoadedThenOpen(std::string_view name,
                                           schema::CatalogRecord** catalog = nullptr);
 
 // Whether a session other than `user` has `catalog` in its loaded list.
-bool LoadedByAnotherUser(Handle catalog, Handle user);
+bool LoadedByAnotherUser(frame::Handle catalog, frame::Handle user);
 
 // DB_LOADCATALOG's work (its entries are the failure's message).
-Status LoadCatalog(Session& session, std::string_view name, const char* file_name);
+Status LoadCatalog(frame::Session& session, std::string_view name, const char* file_name);
 // DB_OPENCATALOG's work.
-Status OpenCatalogNamed(Session& session, std::string_view name);
+Status OpenCatalogNamed(frame::Session& session, std::string_view name);
 // DB_CLOSECATALOG's checks.
 Status CloseCatalogNamed(std::string_view name);
 // DB_UNLOADCATALOG's work: out of the session's list; destroyed when no
 // other session holds it, after the session's table handles on its tables
 // are closed (they would otherwise refer to destroyed definitions).
-Status UnloadCatalog(Session& session, std::string_view name);
+Status UnloadCatalog(frame::Session& session, std::string_view name);
 
 // The path calls (without their "Error in" entries). `index` chooses the
 // index path instead of the table path.
@@ -57,8 +57,8 @@ Status SetPathAll(std::string_view catalog, std::string_view directory, bool ind
 // The table-open step: a new table handle on the table named `name` in an
 // open catalog, listed in the session's open tables. Adds entries without
 // flushing; the failure is kReported.
-StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name);
+StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view name);
 // DB_DROPTABLE's work. Refuses while another session holds the table open.
-Status DropTableNamed(Session& session, std::string_view name);
+Status DropTableNamed(frame::Session& session, std::string_view name);
 
-}  // namespace quil::frame
+}  // namespace quil::catalog

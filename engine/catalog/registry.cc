@@ -1,17 +1,17 @@
-#include "frame/catalog_registry.h"
+#include "catalog/registry.h"
 
 #include <string>
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "frame/registry_messages.h"
+#include "catalog/messages.h"
 #include "platform/api/file.h"
 #include "platform/api/window.h"
 #include "query/query.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
 
-namespace quil::frame {
+namespace quil::catalog {
 namespace {
 
 using schema::CatalogRecord;
@@ -34,19 +34,19 @@ class Hourglass {
 
 std::vector<CatalogRecord*> LoadedCatalogs() {
   std::vector<CatalogRecord*> out;
-  for (Handle user : Registry().users().entries()) {
-    Session* session = FindSession(user);
+  for (frame::Handle user : frame::Registry().users().entries()) {
+    frame::Session* session = frame::FindSession(user);
     if (session == nullptr) continue;
-    for (Handle handle : session->loaded_catalogs().entries()) {
-      if (auto* record = GlobalHandles().Find<CatalogRecord>(handle)) out.push_back(record);
+    for (frame::Handle handle : session->loaded_catalogs().entries()) {
+      if (auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle)) out.push_back(record);
     }
   }
   return out;
 }
 
-bool LoadedByAnyone(Handle catalog) {
-  for (Handle user : Registry().users().entries()) {
-    Session* session = FindSession(user);
+bool LoadedByAnyone(frame::Handle catalog) {
+  for (frame::Handle user : frame::Registry().users().entries()) {
+    frame::Session* session = frame::FindSession(user);
     if (session != nullptr && session->loaded_catalogs().Find(catalog) != 0) return true;
   }
   return false;
@@ -54,10 +54,10 @@ bool LoadedByAnyone(Handle catalog) {
 
 // Closes and frees the record behind a table handle, leaving the session's
 // list to the caller.
-void CloseRecord(Handle table) {
-  if (auto* open = GlobalHandles().Find<query::OpenTable>(table)) {
+void CloseRecord(frame::Handle table) {
+  if (auto* open = frame::GlobalHandles().Find<query::OpenTable>(table)) {
     (void)open->Close();
-    GlobalHandles().Remove(table);
+    frame::GlobalHandles().Remove(table);
   }
 }
 
@@ -65,10 +65,10 @@ void CloseRecord(Handle table) {
 // handle may outlive the definition it reads.
 void CloseHandlesOn(const CatalogRecord& catalog) {
   for (TableDef* table : catalog.TableDefs()) {
-    for (Handle user : Registry().users().entries()) {
-      Session* session = FindSession(user);
+    for (frame::Handle user : frame::Registry().users().entries()) {
+      frame::Session* session = frame::FindSession(user);
       if (session == nullptr) continue;
-      if (const Handle open = query::TableHandleOf(user, *table); open != kNoHandle) {
+      if (const frame::Handle open = query::TableHandleOf(user, *table); open != frame::kNoHandle) {
         CloseRecord(open);
         session->open_tables().Remove(open);
       }
@@ -77,8 +77,8 @@ void CloseHandlesOn(const CatalogRecord& catalog) {
 }
 
 // Destroys a loaded catalog that nobody holds any more.
-void DestroyLoaded(Handle catalog) {
-  if (auto* record = GlobalHandles().Find<CatalogRecord>(catalog)) {
+void DestroyLoaded(frame::Handle catalog) {
+  if (auto* record = frame::GlobalHandles().Find<CatalogRecord>(catalog)) {
     CloseHandlesOn(*record);
     schema::DestroyCatalog(catalog);
   }
@@ -128,10 +128,11 @@ Status DirectoryCheck(std::string_view directory) {
 void StartRegistryModule() {
   static const bool started = [] {
     schema::StartCatalogModule();  // Installs its own release first: extended below.
-    SessionEndHooks& hooks = EndHooks();
-    hooks.close_table = [](Session&, Handle table) { CloseRecord(table); };
-    hooks.release_catalog = [destroy = hooks.release_catalog](Session& session, Handle handle) {
-      auto* record = GlobalHandles().Find<CatalogRecord>(handle);
+    frame::SessionEndHooks& hooks = frame::EndHooks();
+    hooks.close_table = [](frame::Session&, frame::Handle table) { CloseRecord(table); };
+    hooks.release_catalog = [destroy = hooks.release_catalog](frame::Session& session,
+                                                              frame::Handle handle) {
+      auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
       if (record == nullptr) return;
       // An opening in progress (it yields at busy ticks) finishes first and
       // then destroys the catalog when nobody holds it.
@@ -139,8 +140,8 @@ void StartRegistryModule() {
       CloseHandlesOn(*record);
       if (destroy) destroy(session, handle);
     };
-    schema::SetTableUseHooks({[](Handle user, const TableDef& table) {
-      return query::TableHandleOf(user, table) != kNoHandle;
+    schema::SetTableUseHooks({[](frame::Handle user, const TableDef& table) {
+      return query::TableHandleOf(user, table) != frame::kNoHandle;
     }});
     query::SetTableOpenStep(&OpenTableNamed);  // DB_DO opens the tables it names.
     query::StartRelationalModule();            // Parses derived tables' expressions.
@@ -170,31 +171,31 @@ TableDef* FindTableLoadedThenOpen(std::string_view name, CatalogRecord** catalog
   return table != nullptr ? table : FindTableIn(CatalogScope::kOpen, name, catalog);
 }
 
-bool LoadedByAnotherUser(Handle catalog, Handle user) {
-  for (Handle other : Registry().users().entries()) {
+bool LoadedByAnotherUser(frame::Handle catalog, frame::Handle user) {
+  for (frame::Handle other : frame::Registry().users().entries()) {
     if (other == user) continue;
-    Session* session = FindSession(other);
+    frame::Session* session = frame::FindSession(other);
     if (session != nullptr && session->loaded_catalogs().Find(catalog) != 0) return true;
   }
   return false;
 }
 
-Status LoadCatalog(Session& session, std::string_view name, const char* file_name) {
+Status LoadCatalog(frame::Session& session, std::string_view name, const char* file_name) {
   StartRegistryModule();
   Hourglass hourglass;
   if (file_name == nullptr || *file_name == '\0') {
     return Status::InvalidInput(std::string(msg::kLoadWithoutFile));
   }
-  Handle handle = kNoHandle;
+  frame::Handle handle = frame::kNoHandle;
   if (CatalogRecord* loaded = schema::FindLoadedCatalog(name)) {
     handle = loaded->self();  // Shared: the file name given is not compared.
   } else {
-    StatusOr<Handle> read = schema::ReadCatalog(session, name, file_name);
+    StatusOr<frame::Handle> read = schema::ReadCatalog(session, name, file_name);
     if (!read.ok()) return read.status();
     handle = read.value();
   }
   if (session.loaded_catalogs().Find(handle) != 0) {
-    const auto* record = GlobalHandles().Find<CatalogRecord>(handle);
+    const auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
     return Status::InvalidInput(
         FillNames(msg::kCatalogAlreadyLoaded, {{"catalog", record->name()}}));
   }
@@ -202,7 +203,7 @@ Status LoadCatalog(Session& session, std::string_view name, const char* file_nam
   return Status::Ok();
 }
 
-Status OpenCatalogNamed(Session& session, std::string_view name) {
+Status OpenCatalogNamed(frame::Session& session, std::string_view name) {
   StartRegistryModule();
   Hourglass hourglass;
   CatalogRecord* record = schema::FindLoadedCatalog(name);
@@ -215,7 +216,7 @@ Status OpenCatalogNamed(Session& session, std::string_view name) {
     }
     return Status::Ok();
   }
-  const Handle handle = record->self();
+  const frame::Handle handle = record->self();
   Status opened = catalog::OpenCatalog(session, *record);
   // Everybody who held the catalog may have let it go while the opening
   // yielded; it was kept for the opening and goes now.
@@ -234,14 +235,14 @@ Status CloseCatalogNamed(std::string_view name) {
   return Status::Ok();
 }
 
-Status UnloadCatalog(Session& session, std::string_view name) {
+Status UnloadCatalog(frame::Session& session, std::string_view name) {
   StartRegistryModule();
   CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotThere, {{"catalog", name}}));
   }
   if (catalog::OpeningInProgress(*record)) return BeingOpened(*record);
-  const Handle handle = record->self();
+  const frame::Handle handle = record->self();
   session.loaded_catalogs().Remove(handle);
   if (!LoadedByAnyone(handle)) DestroyLoaded(handle);
   return Status::Ok();
@@ -280,15 +281,15 @@ Status SetPathAll(std::string_view catalog_name, std::string_view directory, boo
   return Status::Ok();
 }
 
-StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
+StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view name) {
   StartRegistryModule();
   CatalogRecord* catalog_record = nullptr;
   TableDef* table = FindTableIn(CatalogScope::kOpen, name, &catalog_record);
   if (table == nullptr) {
     return Status::NotFound(FillNames(msg::kCannotOpenTable, {{"table", name}}));
   }
-  const Handle user = session.self();
-  if (query::TableHandleOf(user, *table) != kNoHandle) {
+  const frame::Handle user = session.self();
+  if (query::TableHandleOf(user, *table) != frame::kNoHandle) {
     return Status::InvalidInput(FillNames(msg::kTableAlreadyOpen, {{"table", name}}));
   }
   if (table->snapshot()) {
@@ -304,7 +305,7 @@ StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
     }
     table->NumberIndexes();
   }
-  StatusOr<Handle> handle = query::NewTableHandle(session, *table);
+  StatusOr<frame::Handle> handle = query::NewTableHandle(session, *table);
   if (!handle.ok()) return handle.status();
   const auto fail = [&](const Status& cause, std::string_view then) -> Status {
     (void)query::CloseTableHandle(session, handle.value());
@@ -317,7 +318,7 @@ StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
   Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
   if (busy.begun) frame::EndBusy(user);
   if (!built.ok()) return fail(built, "");
-  auto* open = GlobalHandles().Find<query::OpenTable>(handle.value());
+  auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle.value());
   if (Status indexed = open->OpenIndexes(); !indexed.ok())
     return fail(indexed, msg::kIndexingError);
   if (session.in_transaction()) {
@@ -329,19 +330,19 @@ StatusOr<Handle> OpenTableNamed(Session& session, std::string_view name) {
   return handle.value();
 }
 
-Status DropTableNamed(Session& session, std::string_view name) {
+Status DropTableNamed(frame::Session& session, std::string_view name) {
   StartRegistryModule();
   CatalogRecord* owner = nullptr;
   TableDef* table = FindTableLoadedThenOpen(name, &owner);
-  if (table == nullptr) return ErrorIn("DB_DropTable");
+  if (table == nullptr) return frame::ErrorIn("DB_DropTable");
   if (catalog::OpeningInProgress(*owner)) return BeingOpened(*owner);
-  const Handle user = session.self();
-  for (Handle other : Registry().users().entries()) {
-    if (other != user && query::TableHandleOf(other, *table) != kNoHandle) {
+  const frame::Handle user = session.self();
+  for (frame::Handle other : frame::Registry().users().entries()) {
+    if (other != user && query::TableHandleOf(other, *table) != frame::kNoHandle) {
       return Status::Busy(FillNames(msg::kDropTableHeldOpen, {{"table", table->name()}}));
     }
   }
-  if (const Handle open = query::TableHandleOf(user, *table); open != kNoHandle) {
+  if (const frame::Handle open = query::TableHandleOf(user, *table); open != frame::kNoHandle) {
     (void)query::CloseTableHandle(session, open);
   }
   if (table->snapshot()) {
@@ -356,4 +357,4 @@ Status DropTableNamed(Session& session, std::string_view name) {
   return Status::Ok();
 }
 
-}  // namespace quil::frame
+}  // namespace quil::catalog
