@@ -52,15 +52,6 @@ bool LoadedByAnyone(frame::Handle catalog) {
   return false;
 }
 
-// Closes and frees the record behind a table handle, leaving the session's
-// list to the caller.
-void CloseRecord(frame::Handle table) {
-  if (auto* open = frame::GlobalHandles().Find<query::OpenTable>(table)) {
-    (void)open->Close();
-    frame::GlobalHandles().Remove(table);
-  }
-}
-
 // Closes every session's table handles on the tables of `catalog`: no
 // handle may outlive the definition it reads.
 void CloseHandlesOn(const CatalogRecord& catalog) {
@@ -69,8 +60,7 @@ void CloseHandlesOn(const CatalogRecord& catalog) {
       frame::Session* session = frame::FindSession(user);
       if (session == nullptr) continue;
       if (const frame::Handle open = query::TableHandleOf(user, *table); open != frame::kNoHandle) {
-        CloseRecord(open);
-        session->open_tables().Remove(open);
+        (void)query::CloseTableHandle(*session, open);
       }
     }
   }
@@ -123,31 +113,22 @@ Status DirectoryCheck(std::string_view directory) {
   return Status::NotFound(FillNames(msg::kNotADirectory, {{"directory", directory}}));
 }
 
+// Releases a loaded catalog nobody else holds when its session ends. An
+// opening in progress (it yields at busy ticks) finishes first and then
+// destroys the catalog when nobody holds it.
+void ReleaseLoaded(frame::Session&, frame::Handle handle) {
+  auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
+  if (record == nullptr || OpeningInProgress(*record)) return;
+  CloseHandlesOn(*record);
+  schema::DestroyCatalog(handle);
+}
+
 }  // namespace
 
-void StartRegistryModule() {
-  static const bool started = [] {
-    schema::StartCatalogModule();  // Installs its own release first: extended below.
-    frame::SessionEndHooks& hooks = frame::EndHooks();
-    hooks.close_table = [](frame::Session&, frame::Handle table) { CloseRecord(table); };
-    hooks.release_catalog = [destroy = hooks.release_catalog](frame::Session& session,
-                                                              frame::Handle handle) {
-      auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
-      if (record == nullptr) return;
-      // An opening in progress (it yields at busy ticks) finishes first and
-      // then destroys the catalog when nobody holds it.
-      if (catalog::OpeningInProgress(*record)) return;
-      CloseHandlesOn(*record);
-      if (destroy) destroy(session, handle);
-    };
-    schema::SetTableUseHooks({[](frame::Handle user, const TableDef& table) {
-      return query::TableHandleOf(user, table) != frame::kNoHandle;
-    }});
-    query::SetTableOpenStep(&OpenTableNamed);  // DB_DO opens the tables it names.
-    query::StartRelationalModule();            // Parses derived tables' expressions.
-    return true;
-  }();
-  (void)started;
+void Start() {
+  frame::Upcalls& up = frame::TheUpcalls();
+  up.release_loaded_catalog = &ReleaseLoaded;
+  up.open_table_named = &OpenTableNamed;  // DB_DO opens the tables it names.
 }
 
 TableDef* FindTableIn(CatalogScope scope, std::string_view name, CatalogRecord** catalog) {
@@ -181,7 +162,6 @@ bool LoadedByAnotherUser(frame::Handle catalog, frame::Handle user) {
 }
 
 Status LoadCatalog(frame::Session& session, std::string_view name, const char* file_name) {
-  StartRegistryModule();
   Hourglass hourglass;
   if (file_name == nullptr || *file_name == '\0') {
     return Status::InvalidInput(std::string(msg::kLoadWithoutFile));
@@ -204,7 +184,6 @@ Status LoadCatalog(frame::Session& session, std::string_view name, const char* f
 }
 
 Status OpenCatalogNamed(frame::Session& session, std::string_view name) {
-  StartRegistryModule();
   Hourglass hourglass;
   CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
@@ -236,7 +215,6 @@ Status CloseCatalogNamed(std::string_view name) {
 }
 
 Status UnloadCatalog(frame::Session& session, std::string_view name) {
-  StartRegistryModule();
   CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {
     return Status::NotFound(FillNames(msg::kCatalogNotThere, {{"catalog", name}}));
@@ -282,7 +260,6 @@ Status SetPathAll(std::string_view catalog_name, std::string_view directory, boo
 }
 
 StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view name) {
-  StartRegistryModule();
   CatalogRecord* catalog_record = nullptr;
   TableDef* table = FindTableIn(CatalogScope::kOpen, name, &catalog_record);
   if (table == nullptr) {
@@ -331,7 +308,6 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
 }
 
 Status DropTableNamed(frame::Session& session, std::string_view name) {
-  StartRegistryModule();
   CatalogRecord* owner = nullptr;
   TableDef* table = FindTableLoadedThenOpen(name, &owner);
   if (table == nullptr) return frame::ErrorIn("DB_DropTable");

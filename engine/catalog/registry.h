@@ -16,11 +16,6 @@
 
 namespace quil::catalog {
 
-// Installs the registry's parts of the session end (closing table handles,
-// releasing loaded catalogs) and of the schema layer (which session holds a
-// table open). Idempotent; every registry operation calls it first.
-void StartRegistryModule();
-
 // Which catalogs a table lookup searches.
 enum class CatalogScope { kOpen, kLoadedNotOpen };
 

@@ -1,6 +1,8 @@
 #include "frame/busy.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frame/messages.h"
 #include "frame/registry.h"
@@ -11,6 +13,7 @@ namespace quil::frame {
 namespace {
 
 constexpr LPARAM kNoValue = -1;
+constexpr std::string_view kNotifyClassName = "QX DB Notify Class";
 
 std::string_view TextParameter(LPARAM lparam, std::string_view otherwise) {
   if (lparam == 0) return otherwise;
@@ -23,8 +26,8 @@ HWND NotifyWindowOf(Handle user) {
   return session == nullptr ? HWND() : session->notify_window();
 }
 
-}  // namespace
-
+// The session's own notify window's answer to the four messages: it drives
+// the wait dialog. False for any other message.
 bool AnswerBusyMessage(UINT message, LPARAM lparam) {
   WaitDialog& dialog = TheWaitDialog();
   switch (message) {
@@ -34,6 +37,34 @@ bool AnswerBusyMessage(UINT message, LPARAM lparam) {
     case kEndBusyMessage: dialog.Close(); return true;
   }
   return false;
+}
+
+// The session's own notify window: the busy messages drive the wait dialog.
+LRESULT NotifyWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (AnswerBusyMessage(message, lparam)) return 0;
+  return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+bool RegisterNotifyClass() {
+  const std::string name(kNotifyClassName);
+  WNDCLASS existing;
+  if (GetClassInfo(nullptr, name.c_str(), &existing)) return true;
+  WNDCLASS window_class;
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = &NotifyWindowProc;
+  window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hbrBackground = HBRUSH(static_cast<std::uint16_t>(COLOR_WINDOW + 1));
+  window_class.lpszClassName = name.c_str();
+  return RegisterClass(&window_class) != 0;
+}
+
+HWND CreateNotifyWindow() {
+  const std::string name(kNotifyClassName);
+  return CreateWindow(name.c_str(), "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
 }
 
 void BeginBusy(Handle user, const char* text) {

@@ -40,8 +40,11 @@ void EndBusy(Handle user);
 // Whether the session has a notify window and a notification is showing.
 bool BusyShown(Handle user);
 
-// The session's own notify window's answer to the four messages: it drives
-// the wait dialog (wait_dialog.h). False for any other message.
-bool AnswerBusyMessage(UINT message, LPARAM lparam);
+// The sessions' own notify windows ("QX DB Notify Class", hidden): they
+// answer the four messages by driving the wait dialog (wait_dialog.h).
+// Frame start registers the class; DB_INIT makes one window per session,
+// null when it cannot be made.
+bool RegisterNotifyClass();
+HWND CreateNotifyWindow();
 
 }  // namespace quil::frame

@@ -13,11 +13,6 @@ EngineRegistry& Registry() {
   return registry;
 }
 
-SessionEndHooks& EndHooks() {
-  static SessionEndHooks hooks;
-  return hooks;
-}
-
 Session* FindSession(Handle user) {
   if (Registry().users().Find(user) == 0) return nullptr;
   return GlobalHandles().Find<Session>(user);

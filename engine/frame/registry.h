@@ -3,7 +3,6 @@
 // session's warning list.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "frame/handle_list.h"
@@ -22,16 +21,6 @@ class EngineRegistry {
 
 // The registry of the process, made by library start.
 EngineRegistry& Registry();
-
-// What ending a session asks of the modules above the frame: each closes or
-// releases what it owns. A module installs its part when the library starts;
-// an empty function means that module has nothing to end.
-struct SessionEndHooks {
-  std::function<void(Session&, Handle table)> close_table;
-  std::function<void(Session&, Handle catalog)> release_catalog;  // Loaded or never written.
-  std::function<void(Session&)> roll_back;
-};
-SessionEndHooks& EndHooks();
 
 // The session behind `user`, or nullptr (silently) when `user` is 0, not in
 // the user list, or its record is gone.

@@ -44,31 +44,8 @@ constexpr DialogTemplate kWaitDialog = {WS_POPUP | WS_DLGFRAME | DS_SETFONT,
                                         std::size(kWaitItems),
                                         kWaitClassName};
 
-// The engine's module, with its template and pictures registered once, and
-// the wait dialog's class: the dialog class's procedure with the hourglass
-// over it.
-HINSTANCE EngineInstance() {
-  static const HINSTANCE instance = [] {
-    const HINSTANCE engine = RegisterModule(kEngineModule);
-    RegisterDialogTemplate(engine, kWaitTemplate, &kWaitDialog);
-    for (int i = 0; i < kWaitPicturesCount; ++i) {
-      const EmbeddedFile& file = kWaitPictures[i];
-      const std::string name(file.name);
-      // "pc_1.bmp" is "PC_1": resource names compare without regard to case.
-      RegisterBitmapResource(engine, name.substr(0, name.find('.')).c_str(), file.data, file.size);
-    }
-    WNDCLASS window_class;
-    window_class.style = CS_SAVEBITS;
-    window_class.lpfnWndProc = &DefDlgProc;
-    window_class.cbWndExtra = DLGWINDOWEXTRA;
-    window_class.hInstance = engine;
-    window_class.hCursor = LoadCursor(nullptr, IDC_WAIT);
-    window_class.lpszClassName = kWaitClassName;
-    RegisterClass(&window_class);
-    return engine;
-  }();
-  return instance;
-}
+// The engine's module, which holds the dialog's template and pictures.
+HINSTANCE g_engine = nullptr;
 
 BOOL WaitDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
   switch (message) {
@@ -89,12 +66,40 @@ BOOL WaitDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
 
 }  // namespace
 
+// The engine's module with the template and the pictures, and the wait
+// dialog's class: the dialog class's procedure with the hourglass over it.
+bool RegisterWaitDialog() {
+  const HINSTANCE engine = RegisterModule(kEngineModule);
+  if (engine == nullptr || !RegisterDialogTemplate(engine, kWaitTemplate, &kWaitDialog)) {
+    return false;
+  }
+  for (int i = 0; i < kWaitPicturesCount; ++i) {
+    const EmbeddedFile& file = kWaitPictures[i];
+    const std::string name(file.name);
+    // "pc_1.bmp" is "PC_1": resource names compare without regard to case.
+    RegisterBitmapResource(engine, name.substr(0, name.find('.')).c_str(), file.data, file.size);
+  }
+  WNDCLASS existing;
+  if (!GetClassInfo(engine, kWaitClassName, &existing)) {
+    WNDCLASS window_class;
+    window_class.style = CS_SAVEBITS;
+    window_class.lpfnWndProc = &DefDlgProc;
+    window_class.cbWndExtra = DLGWINDOWEXTRA;
+    window_class.hInstance = engine;
+    window_class.hCursor = LoadCursor(nullptr, IDC_WAIT);
+    window_class.lpszClassName = kWaitClassName;
+    if (RegisterClass(&window_class) == 0) return false;
+  }
+  g_engine = engine;
+  return true;
+}
+
 void WaitDialog::Show(std::string_view text) {
   if (shown()) {
     SetText(text);
     return;
   }
-  const HINSTANCE engine = EngineInstance();
+  const HINSTANCE engine = g_engine;
   const HCURSOR previous = GetCursor();
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   ShowCursor(TRUE);
@@ -142,8 +147,8 @@ void WaitDialog::OnPaint() {
 void WaitDialog::DrawFrame(const std::string& bitmap_name) {
   picture_ = bitmap_name;
   const HWND picture = GetDlgItem(window_, kPictureId);
-  const HBITMAP frame = LoadBitmap(EngineInstance(), bitmap_name.c_str());
-  const HBITMAP mask = LoadBitmap(EngineInstance(), kMaskBitmap);
+  const HBITMAP frame = LoadBitmap(g_engine, bitmap_name.c_str());
+  const HBITMAP mask = LoadBitmap(g_engine, kMaskBitmap);
   BITMAP info;
   if (frame && mask && GetObject(frame, sizeof info, &info) != 0) {
     const HDC dc = GetDC(picture);

@@ -73,4 +73,9 @@ class WaitDialog {
 };
 WaitDialog& TheWaitDialog();
 
+// Registers the engine's module "QUILBASE" with the dialog's template and
+// pictures, and the dialog's class. Frame start runs it; false when any of
+// it cannot be made.
+bool RegisterWaitDialog();
+
 }  // namespace quil::frame

@@ -199,11 +199,6 @@ StatusOr<Command> ReadTransaction(Reader& reader, CommandKind kind) {
   return command;
 }
 
-TableOpenStep& OpenStep() {
-  static TableOpenStep step;
-  return step;
-}
-
 // The table named `name` in the session's open catalogs, first match in
 // the order the catalogs were loaded.
 const schema::TableDef* FindInOpenCatalogs(frame::Session& session, std::string_view name) {
@@ -232,18 +227,14 @@ StatusOr<Command> ParseCommand(std::string_view text) {
   return NotACommand(word);
 }
 
-void SetTableOpenStep(TableOpenStep step) {
-  OpenStep() = std::move(step);
-}
-
 StatusOr<CommandTable> CommandTable::Resolve(frame::Session& session, std::string_view name) {
   const frame::Handle user = session.self();
   if (const schema::TableDef* table = FindInOpenCatalogs(session, name)) {
     const frame::Handle held = TableHandleOf(user, *table);
     if (held != frame::kNoHandle) return CommandTable(user, held, false);
   }
-  if (!OpenStep()) return Status::NotFound(Fill(msg::kCommandTableMissing, "table", name));
-  StatusOr<frame::Handle> opened = OpenStep()(session, name);
+  // The catalog layer opens it (frame/upcalls.h).
+  StatusOr<frame::Handle> opened = frame::TheUpcalls().open_table_named(session, name);
   if (!opened.ok()) return opened.status();
   return CommandTable(user, opened.value(), true);
 }

@@ -224,14 +224,10 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source);
 // DB_ERASESNAPSHOTTABLE's work.
 Status EraseSnapshotTable(frame::Session& session, std::string_view table_name);
 
-// Installs the relational-expression builder into the catalog's definition
-// operations (DB_DEFINEDERIVEDTABLE, DB_CREATEDERIVEDTABLE, catalog
-// loading). Runs once; later calls do nothing.
-void StartRelationalModule();
-
 // Builds `table` (a new derived definition) from `expression` over the
 // tables of `catalog`: columns, visible columns, keys, indexes and the
-// prototype cursor. The builder StartRelationalModule installs.
+// prototype cursor. The schema layer's definition operations reach it
+// through frame/upcalls.h (build_derived_table).
 Status BuildDerivedTable(schema::CatalogRecord& catalog, schema::TableDef& table,
                          std::string_view expression);
 

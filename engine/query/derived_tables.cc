@@ -298,19 +298,4 @@ Status BuildDerivedTable(schema::CatalogRecord& catalog, TableDef& table,
   return FillCopy(session->self(), table, builder.Definition(result.value()));
 }
 
-void StartRelationalModule() {
-  static const bool started = [] {
-    schema::SetDerivedTableBuilder(BuildDerivedTable);
-    return true;
-  }();
-  (void)started;
-}
-
-namespace {
-// Derived tables are built from the first call of the library on: catalog
-// loading and DB_DEFINEDERIVEDTABLE reach the builder through the catalog
-// layer, which cannot call up into this one.
-[[maybe_unused]] const bool kRelationalModuleStarted = (StartRelationalModule(), true);
-}  // namespace
-
 }  // namespace quil::query

@@ -154,7 +154,6 @@ schema::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_v
 
 Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name,
                           std::string_view table_name, std::string_view expression) {
-  StartRelationalModule();
   schema::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
   if (catalog == nullptr) {
     return Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name));
@@ -167,7 +166,6 @@ Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name
 Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_name,
                            std::string_view table_name, std::string_view expression,
                            std::uint16_t format) {
-  StartRelationalModule();
   if (catalog_name.empty()) return Status::InvalidInput(std::string(msg::kSnapshotCatalogMissing));
   if (table_name.empty()) return Status::InvalidInput(std::string(msg::kSnapshotTableMissing));
   if (expression.empty()) {
@@ -234,7 +232,6 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
 
 Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view catalog_name,
                   std::string_view expression) {
-  StartRelationalModule();
   if (catalog_name.empty()) return Status::InvalidInput(std::string(msg::kImportCatalogMissing));
   if (expression.empty()) return Status::InvalidInput(std::string(msg::kImportExpressionMissing));
   schema::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);

@@ -385,7 +385,6 @@ Status ReadCatalogFile(frame::Session& session, CatalogRecord& catalog) {
 
 StatusOr<Handle> ReadCatalog(frame::Session& session, OptionalText name,
                              std::string_view file_name) {
-  StartCatalogModule();
   auto record = std::make_unique<CatalogRecord>();
   QUIL_RETURN_IF_ERROR(StartCatalog(*record, name, file_name));
   CatalogRecord* catalog = record.get();

@@ -7,18 +7,15 @@
 #include "schema/catalog_file.h"
 #include "schema/catalog_lock.h"
 #include "schema/messages.h"
+#include "schema/schema.h"
 
 namespace quil::schema {
 
-void StartCatalogModule() {
-  static const bool started = [] {
-    // The session's lists are emptied by the session's end itself.
-    frame::EndHooks().release_catalog = [](frame::Session&, Handle catalog) {
-      DestroyCatalog(catalog);
-    };
-    return true;
-  }();
-  (void)started;
+void Start() {
+  // The session's lists are emptied by the session's end itself.
+  frame::TheUpcalls().release_defined_catalog = [](frame::Session&, Handle catalog) {
+    DestroyCatalog(catalog);
+  };
 }
 
 StatusOr<CatalogRecord*> CheckCatalog(Handle catalog) {
@@ -38,7 +35,6 @@ StatusOr<TableDef*> CheckTableDef(Handle table) {
 }
 
 StatusOr<Handle> CreateCatalog(frame::Session& session, OptionalText name, OptionalText file_name) {
-  StartCatalogModule();
   const std::string file(file_name.value_or(""));
   HFILE handle;
   if (FileOpen(file, OF_READ, &handle) == kDosOk) {

@@ -37,9 +37,4 @@ void ReleaseCatalog(Handle catalog);
 StatusOr<CatalogRecord*> CheckCatalog(Handle catalog);
 StatusOr<TableDef*> CheckTableDef(Handle table);
 
-// Installs what the schema layer adds to the frame: the release of a
-// session's catalogs when it ends. Idempotent; every call that makes a
-// catalog makes it first, and library start may call it too.
-void StartCatalogModule();
-
 }  // namespace quil::schema

@@ -21,11 +21,6 @@ constexpr std::size_t kMaxDirectory = kPathSize - 1;
 constexpr int kMaxKeyColumnWidth = 254;
 constexpr int kMaxKeyWidth = 251;
 
-DerivedTableBuilder& Builder() {
-  static DerivedTableBuilder builder;
-  return builder;
-}
-
 Status Invalid(std::string message) {
   return Status::InvalidInput(std::move(message));
 }
@@ -118,10 +113,6 @@ StatusOr<const IndexDef*> SupportingIndex(TableDef& table,
 
 }  // namespace
 
-void SetDerivedTableBuilder(DerivedTableBuilder builder) {
-  Builder() = std::move(builder);
-}
-
 Status StartCatalog(CatalogRecord& catalog, OptionalText name, std::string_view file_name) {
   if (!name) return Invalid(std::string(msg::kCatalogNameMissing));
   if (name->empty() || name->size() > kMaxCatalogName) {
@@ -203,9 +194,7 @@ StatusOr<TableDef*> AddDerivedTable(CatalogRecord& catalog, OptionalText table_n
     return Invalid(std::string(msg::kSetOrderInExpression));
   }
   auto made = std::make_unique<TableDef>(TableKind::kDerived, catalog.self(), std::string(table));
-  if (const DerivedTableBuilder& build = Builder()) {
-    QUIL_RETURN_IF_ERROR(build(catalog, *made, *expression));
-  }
+  QUIL_RETURN_IF_ERROR(frame::TheUpcalls().build_derived_table(catalog, *made, *expression));
   made->set_index_name("");
   made->set_expression(std::string(*expression));
   TableDef* added = made.get();

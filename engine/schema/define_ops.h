@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -37,18 +36,12 @@ StatusOr<TableDef*> AddBaseTable(CatalogRecord& catalog, OptionalText table_name
                                  OptionalText file_name, OptionalText index_name,
                                  std::uint16_t format, OptionalText previous_extension);
 
-// Adds a derived table defined by a relational expression. REQUIRES:
-// `catalog` is in the handle space.
+// Adds a derived table defined by a relational expression: the query
+// layer, which owns relational expressions, builds its columns, keys and
+// prototype cursor (frame/upcalls.h, build_derived_table), or the call fails
+// with the expression's messages. REQUIRES: `catalog` is in the handle space.
 StatusOr<TableDef*> AddDerivedTable(CatalogRecord& catalog, OptionalText table_name,
                                     OptionalText expression);
-
-// Builds a new derived table's columns, keys and prototype cursor from its
-// expression, or fails with the expression's messages. The query layer,
-// which owns relational expressions, installs it; until then a derived
-// table is kept with its expression alone.
-using DerivedTableBuilder =
-    std::function<Status(CatalogRecord& catalog, TableDef& table, std::string_view expression)>;
-void SetDerivedTableBuilder(DerivedTableBuilder builder);
 
 // Adds a column of type code `type` (1 to 7, ColumnType).
 Status AddColumn(TableDef& table, OptionalText name, int type, std::int16_t width,

@@ -1,7 +1,6 @@
 #include "schema/index_ops.h"
 
 #include <string>
-#include <utility>
 
 #include "platform/api/file.h"
 #include "schema/file_names.h"
@@ -15,11 +14,6 @@ constexpr std::string_view kDropIndex = "DB_DropIndex";
 // Room of the key expression, terminator included.
 constexpr std::size_t kKeyExpressionRoom = 256;
 constexpr std::size_t kMaxIndexName = kNameSize - 1;
-
-TableUseHooks& Hooks() {
-  static TableUseHooks hooks;
-  return hooks;
-}
 
 Status Invalid(std::string_view pattern, std::string_view function) {
   return Status::InvalidInput(Fill(pattern, "function", function));
@@ -56,6 +50,19 @@ StatusOr<Found> FindCatalogTable(std::string_view catalog_name, std::string_view
   return Found{catalog, table};
 }
 
+// Whether `user` holds a table handle on `table` (the query layer answers,
+// frame/upcalls.h), and whether any session does.
+bool HeldOpenBy(Handle user, const TableDef& table) {
+  return frame::TheUpcalls().holds_table_open(user, table);
+}
+
+bool HeldOpenByAnyone(const TableDef& table) {
+  for (Handle user : frame::Registry().users().entries()) {
+    if (HeldOpenBy(user, table)) return true;
+  }
+  return false;
+}
+
 bool Missing(const OptionalText& text) {
   return !text || text->empty();
 }
@@ -86,22 +93,6 @@ CatalogRecord* FindLoadedCatalog(std::string_view name) {
     }
   }
   return nullptr;
-}
-
-void SetTableUseHooks(TableUseHooks hooks) {
-  Hooks() = std::move(hooks);
-}
-
-bool HeldOpenBy(Handle user, const TableDef& table) {
-  const TableUseHooks& hooks = Hooks();
-  return hooks.held_open && hooks.held_open(user, table);
-}
-
-bool HeldOpenByAnyone(const TableDef& table) {
-  for (Handle user : frame::Registry().users().entries()) {
-    if (HeldOpenBy(user, table)) return true;
-  }
-  return false;
 }
 
 Status CreateIndexOn(frame::Session& session, TableDef& table, std::string_view index_name,

@@ -4,7 +4,6 @@
 // kept defines it in the catalog.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "frame/frame.h"
@@ -23,16 +22,6 @@ StatusOr<std::string> IndexKeyExpression(const IndexDef& index);
 // the sessions in registry order and each one's loaded catalogs in order;
 // nullptr when none.
 CatalogRecord* FindLoadedCatalog(std::string_view name);
-
-// What the schema layer asks of the layer that opens tables. The table
-// layer installs it; until it does, no session holds a table open.
-struct TableUseHooks {
-  // Whether `user` holds a table handle on `table`.
-  std::function<bool(Handle user, const TableDef& table)> held_open;
-};
-void SetTableUseHooks(TableUseHooks hooks);
-bool HeldOpenBy(Handle user, const TableDef& table);
-bool HeldOpenByAnyone(const TableDef& table);
 
 // The catalog-side steps of DB_CREATEINDEX once catalog and table are
 // found: refuses when the session holds the table open, adds the index (with

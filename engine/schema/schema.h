@@ -17,3 +17,11 @@
 #include "schema/schema_text.h"   // SchemaText, WriteSchemaTextFile.
 // Not here on purpose: field_bytes.h -- the catalog file's byte helpers are
 // the reader's and writer's own.
+
+namespace quil::schema {
+
+// The schema layer's part of library start (frame/upcalls.h): ending a
+// session destroys the catalogs it defined and never wrote.
+void Start();
+
+}  // namespace quil::schema

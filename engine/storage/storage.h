@@ -14,7 +14,7 @@
 #include "storage/dbf_table.h"           // DbfTable: data files record by record.
 #include "storage/index_file.h"          // IndexFile: what both index formats offer.
 #include "storage/io_errors.h"           // Status codes, fault codes, their texts.
-#include "storage/journal.h"             // Journal: begin, commit, roll back; Start().
+#include "storage/journal.h"             // Journal: begin, commit, roll back.
 #include "storage/key_expression.h"      // CompileKey, EvaluateKey.
 #include "storage/link_list.h"           // LinkList: values with a cursor.
 #include "storage/memo_file.h"           // MemoFile, both layouts.
@@ -26,3 +26,11 @@
 // dbf_format.h, le_bytes.h and page_cache.h -- how the files are laid out
 // and cached; index_page.h and key_sorter.h -- how index pages are laid out
 // and built.
+
+namespace quil::storage {
+
+// The storage layer's part of library start (frame/upcalls.h): ending a
+// session rolls back its transaction.
+void Start();
+
+}  // namespace quil::storage

@@ -11,6 +11,7 @@
 #include "schema/schema.h"
 #include "tests/engine/schema/catalog_fixture.h"
 #include "tests/engine/schema/sales_catalog.h"
+#include "tests/support/scoped_upcalls.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::schema {
@@ -219,7 +220,6 @@ class LoadedCatalogTest : public ApiCatalogTest {
     catalog_ = frame::GlobalHandles().Find<CatalogRecord>(read.value());
     orders_ = catalog_->FindTable("ORDERS");
   }
-  ~LoadedCatalogTest() override { SetTableUseHooks({}); }
 
   std::vector<std::string> IndexNames() const {
     std::vector<std::string> names;
@@ -231,6 +231,7 @@ class LoadedCatalogTest : public ApiCatalogTest {
 
   CatalogRecord* catalog_ = nullptr;
   TableDef* orders_ = nullptr;
+  quil::test::ScopedUpcalls upcalls_;  // Which session holds a table open.
 };
 
 // The fault this guards against: a loaded catalog's handle given to
@@ -293,8 +294,9 @@ TEST_F(LoadedCatalogTest, CreateIndexReportsItsIndexFailureThenItsErrorInEntry) 
 
 TEST_F(LoadedCatalogTest, CreateIndexRefusesATableTheCallerHoldsOpen) {
   const QXUSER other = DB_INIT("OTHER", 0);
-  SetTableUseHooks(
-      {[&](Handle user, const TableDef& table) { return user == other && &table == orders_; }});
+  upcalls_->holds_table_open = [&](Handle user, const TableDef& table) {
+    return user == other && &table == orders_;
+  };
   // Another session's open table does not stop this one.
   EXPECT_EQ(DB_CREATEINDEX(user_, "SALES", "ORDERS", "BYQTY", "QTY"), 1);
   DB_ENABLEERRORHANDLING(other, 0);
@@ -348,7 +350,7 @@ TEST_F(LoadedCatalogTest, DropIndexRemovesTheNamedIndexAndItsFile) {
 TEST_F(LoadedCatalogTest, DropIndexRefusesATableAnySessionHoldsOpen) {
   ASSERT_EQ(DB_CREATEINDEX(user_, "SALES", "ORDERS", "BYQTY", "QTY"), 1);
   const QXUSER other = DB_INIT("OTHER", 0);
-  SetTableUseHooks({[&](Handle user, const TableDef&) { return user == other; }});
+  upcalls_->holds_table_open = [&](Handle user, const TableDef&) { return user == other; };
   EXPECT_EQ(DB_DROPINDEX(user_, "SALES", "ORDERS", "BYQTY"), 0);
   EXPECT_EQ(TakeEntries(), Entries{"Error in \"DB_DropIndex\". Table \"ORDERS\" is open. An index "
                                    "can only be dropped from a closed table."});

@@ -11,9 +11,25 @@
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "schema/schema.h"
+#include "tests/support/scoped_upcalls.h"
 #include "tests/support/session_fixture.h"
 
 namespace quil::schema::test {
+
+// The schema layer on its own: a derived table is kept with its expression
+// alone, as if the query layer -- which builds derived tables and tests that
+// itself -- were not there. The other upcalls stay library start's.
+class SchemaAlone {
+ public:
+  SchemaAlone() {
+    upcalls_->build_derived_table = [](CatalogRecord&, TableDef&, std::string_view) {
+      return Status::Ok();
+    };
+  }
+
+ private:
+  quil::test::ScopedUpcalls upcalls_;
+};
 
 // A started catalog named SALES, in the handle space until the test ends.
 class TestCatalog {
@@ -48,12 +64,17 @@ class TestCatalog {
   }
 
  private:
+  SchemaAlone alone_;
   CatalogRecord* record_;
   Handle handle_;
   std::uint32_t next_id_ = 1;
 };
 
-// The session fixture of every engine test folder.
-using quil::test::SessionTest;
+// The session fixture of every engine test folder, for the schema layer
+// alone.
+class SessionTest : public quil::test::SessionTest {
+ private:
+  SchemaAlone alone_;
+};
 
 }  // namespace quil::schema::test

@@ -8,6 +8,7 @@
 
 #include "schema/schema.h"
 #include "tests/engine/schema/catalog_fixture.h"
+#include "tests/support/scoped_upcalls.h"
 
 namespace quil::schema {
 namespace {
@@ -223,15 +224,15 @@ TEST(AddDerivedTable, ChecksRunInOrderWithTheirMessages) {
   EXPECT_EQ(catalog->tables().count(), 2u);
 }
 
-TEST(AddDerivedTable, TheInstalledBuilderMakesTheDefinitionOrRefusesIt) {
+TEST(AddDerivedTable, TheQueryLayersBuilderMakesTheDefinitionOrRefusesIt) {
   TestCatalog catalog;
-  SetDerivedTableBuilder([](CatalogRecord&, TableDef& table, std::string_view expression) {
+  quil::test::ScopedUpcalls upcalls;
+  upcalls->build_derived_table = [](CatalogRecord&, TableDef& table, std::string_view expression) {
     if (expression == "BAD") return Status::InvalidInput("Syntax error.");
     return AddColumn(table, "X", 1, 5, 0, "", 1);
-  });
+  };
   StatusOr<TableDef*> refused = AddDerivedTable(*catalog, "D1", "BAD");
   StatusOr<TableDef*> built = AddDerivedTable(*catalog, "D2", "GOOD");
-  SetDerivedTableBuilder({});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.status().message(), "Syntax error.");
   ASSERT_TRUE(built.ok());

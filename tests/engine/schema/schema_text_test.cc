@@ -9,6 +9,7 @@
 #include "schema/schema.h"
 #include "tests/engine/schema/catalog_fixture.h"
 #include "tests/engine/schema/sales_catalog.h"
+#include "tests/support/scoped_upcalls.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::schema {
@@ -170,16 +171,16 @@ TEST(SchemaText, ADerivedTablesKeyListsAreQualified) {
   TableDef& orders = catalog.Base("ORDERS", "ORDERS.DBF");
   catalog.Column(orders, "ORDNO", ColumnType::kNumeric, 6);
   catalog.Column(orders, "QTY", ColumnType::kNumeric, 5);
-  SetDerivedTableBuilder([&](CatalogRecord&, TableDef& derived, std::string_view) {
+  quil::test::ScopedUpcalls upcalls;
+  upcalls->build_derived_table = [&](CatalogRecord&, TableDef& derived, std::string_view) {
     for (const auto& column : orders.columns()) {
       derived.AppendColumn(ColumnDef::Make(orders, column->type(), column->name(), column->width(),
                                            column->decimals(), "", column->id()));
     }
     QUIL_RETURN_IF_ERROR(SetPrimaryKey(derived, "ORDNO"));
     return AddForeignKey(derived, "QTY", "X", 0);
-  });
+  };
   StatusOr<TableDef*> derived = AddDerivedTable(*catalog, "BIG", "RESTRICT (ORDERS, QTY > 9)");
-  SetDerivedTableBuilder({});
   ASSERT_TRUE(derived.ok()) << derived.status().message();
   const std::string text = SchemaText(*catalog);
   const std::string_view expected =
