@@ -50,6 +50,32 @@
 namespace quil::catalog {
 namespace {
 
+// Restructure statuses of a base table during an opening.
+constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
+constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
+constexpr int kStatusUnchanged = 3;
+constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
+constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
+constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
+
+// The catalog's file ("{directory}{file part}" with the extension ".sc")
+// and its backup (".sco").
+std::string CatalogFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sc");
+}
+
+std::string BackupFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sco");
+}
+
+// The previous release's data file of a table: its data file's full name
+// with the extension (after the last "." of the last name) replaced by the
+// table's previous-format extension.
+std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
+                                   const schema::TableDef& table) {
+  return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
+}
+
 // The fields of a restructure list entry hold this many characters.
 constexpr std::size_t kMaxRestructureName = 98;
 constexpr std::size_t kBackupCopyBlock = 4096;
@@ -724,19 +750,6 @@ Status OpenLocked(OpeningState& state) {
 
 std::string ReplaceExtension(std::string_view name, std::string_view extension) {
   return WithoutExtension(name) + std::string(extension);
-}
-
-std::string CatalogFileOf(const schema::CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sc");
-}
-
-std::string BackupFileOf(const schema::CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sco");
-}
-
-std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
-                                   const schema::TableDef& table) {
-  return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
 }
 
 bool OpeningInProgress(const schema::CatalogRecord& catalog) {

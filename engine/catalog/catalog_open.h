@@ -22,14 +22,6 @@ namespace quil::catalog {
 
 using frame::Handle;
 
-// Restructure statuses of a base table during an opening.
-inline constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
-inline constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
-inline constexpr int kStatusUnchanged = 3;
-inline constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
-inline constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
-inline constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
-
 // Open catalog: the whole procedure, under the catalog's lock. Sets the
 // catalog's open flag to the result. On failure the entries are in the
 // session's warning list, the last one "Could not open the catalog
@@ -63,17 +55,6 @@ struct IndexBuildBusy {
 // opened is built from the data file.
 Status BuildMissingIndexes(frame::Handle user, const schema::CatalogRecord& catalog,
                            const schema::TableDef& table, IndexBuildBusy* busy);
-
-// The previous release's data file of a table: its data file's full name
-// with the extension (after the last "." of the last name) replaced by the
-// table's previous-format extension.
-std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
-                                   const schema::TableDef& table);
-
-// The catalog's file ("{directory}{file part}" with the extension ".sc")
-// and its backup (".sco").
-std::string CatalogFileOf(const schema::CatalogRecord& catalog);
-std::string BackupFileOf(const schema::CatalogRecord& catalog);
 
 // The file name `name` with the extension of its last name replaced by
 // `extension` (which starts with "."), or `extension` appended when it has

@@ -147,10 +147,15 @@ TableDef* FindTableOpenThenLoaded(std::string_view name, CatalogRecord** catalog
   return table != nullptr ? table : FindTableIn(CatalogScope::kLoadedNotOpen, name, catalog);
 }
 
+namespace {
+
+// Loaded catalogs that are not open first, then open ones.
 TableDef* FindTableLoadedThenOpen(std::string_view name, CatalogRecord** catalog) {
   TableDef* table = FindTableIn(CatalogScope::kLoadedNotOpen, name, catalog);
   return table != nullptr ? table : FindTableIn(CatalogScope::kOpen, name, catalog);
 }
+
+}  // namespace
 
 bool LoadedByAnotherUser(frame::Handle catalog, frame::Handle user) {
   for (frame::Handle other : frame::Registry().users().entries()) {

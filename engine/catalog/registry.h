@@ -26,9 +26,6 @@ schema::TableDef* FindTableIn(CatalogScope scope, std::string_view name,
 // Open catalogs first, then loaded ones.
 schema::TableDef* FindTableOpenThenLoaded(std::string_view name,
                                           schema::CatalogRecord** catalog = nullptr);
-// Loaded catalogs that are not open first, then open ones.
-schema::TableDef* FindTableLoadedThenOpen(std::string_view name,
-                                          schema::CatalogRecord** catalog = nullptr);
 
 // Whether a session other than `user` has `catalog` in its loaded list.
 bool LoadedByAnotherUser(frame::Handle catalog, frame::Handle user);

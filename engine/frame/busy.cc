@@ -12,6 +12,11 @@
 namespace quil::frame {
 namespace {
 
+// The messages, sent (not posted) with a first parameter of 0.
+constexpr UINT kBeginBusyMessage = 1526;  // LPARAM: the text, or 0 for the default.
+constexpr UINT kBusyTickMessage = 1527;   // LPARAM: -1.
+constexpr UINT kBusyTextMessage = 1528;   // LPARAM: the new text.
+constexpr UINT kEndBusyMessage = 1529;    // LPARAM: -1.
 constexpr LPARAM kNoValue = -1;
 constexpr std::string_view kNotifyClassName = "QX DB Notify Class";
 

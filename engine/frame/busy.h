@@ -14,12 +14,10 @@
 
 namespace quil::frame {
 
-// The messages, sent (not posted) with a first parameter of 0.
-inline constexpr UINT kBeginBusyMessage = 1526;  // LPARAM: the text, or 0 for the default.
-inline constexpr UINT kBusyTickMessage = 1527;   // LPARAM: -1.
-inline constexpr UINT kBusyTextMessage = 1528;   // LPARAM: the new text.
-inline constexpr UINT kEndBusyMessage = 1529;    // LPARAM: -1.
-
+// The messages are QXWM_BEGINBUSY (1526, the text or 0 for the default),
+// QXWM_BUSYTICK (1527), QXWM_BUSYTEXT (1528, the new text) and QXWM_ENDBUSY
+// (1529), sent (not posted) with a first parameter of 0.
+//
 // The operations other parts of the engine call. They take the user handle
 // and look the session up again after each message, since a program's
 // window may end the session while it answers. Nested long operations show

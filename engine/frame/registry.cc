@@ -41,9 +41,15 @@ Session* CheckUser(Handle user, std::string_view function) {
   return session;
 }
 
+namespace {
+
+// An entry for the session behind `user`, as the reporting primitives reach
+// it (registry.h).
 void AddEntry(Handle user, std::string_view text) {
   if (Session* session = CheckUser(user, ""); session != nullptr) session->AddWarning(text);
 }
+
+}  // namespace
 
 void AppendText(Handle user, std::string_view text) {
   if (Session* session = CheckUser(user, ""); session != nullptr) session->AppendWarning(text);

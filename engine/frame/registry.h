@@ -33,7 +33,6 @@ void ShowInvalidUserBox(std::string_view function);
 
 // Reporting primitives. Each reaches the session by its handle; an invalid
 // handle shows the user-check box with an empty function name.
-void AddEntry(Handle user, std::string_view text);
 void AppendText(Handle user, std::string_view text);
 void Flush(Handle user);
 void Deliver(Handle user);

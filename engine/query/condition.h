@@ -144,9 +144,6 @@ StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& ses
 // The condition on the row `table` stands on; an empty condition is true.
 StatusOr<bool> EvaluateCondition(frame::Session& session, OpenTable& table,
                                  const Condition& condition);
-// One predicate with an operator on that row.
-StatusOr<bool> EvaluatePredicate(frame::Session& session, OpenTable& table,
-                                 const Predicate& predicate);
 // An expression as a number: literals read as dates in the session's default
 // date picture give their day number (an empty literal 0), Numeric and
 // AutoKey columns their value, Date columns their day number, Memo and

@@ -426,12 +426,6 @@ StatusOr<bool> EvaluateCondition(frame::Session& session, OpenTable& table,
   return Evaluator(session, columns).Condition(condition);
 }
 
-StatusOr<bool> EvaluatePredicate(frame::Session& session, OpenTable& table,
-                                 const Predicate& predicate) {
-  HandleColumns columns(table);
-  return Evaluator(session, columns).Predicate(predicate);
-}
-
 StatusOr<double> EvaluateNumber(frame::Session& session, OpenTable& table,
                                 const Expression& expression) {
   HandleColumns columns(table);

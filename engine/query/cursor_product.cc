@@ -21,6 +21,10 @@ FetchMode Restart(FetchMode mode) {
                                                                : FetchMode::kLast;
 }
 
+namespace {
+
+// Whether the row `cursor` stands on passes its restriction list; a failed
+// evaluation is "Error evaluating condition.".
 StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
   for (const auto& entry : cursor.restriction()) {
     StatusOr<bool> test = entry->Test(cursor);
@@ -29,6 +33,8 @@ StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
   }
   return true;
 }
+
+}  // namespace
 
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const IndexDef& index,
                      bool* found) {

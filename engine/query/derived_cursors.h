@@ -137,9 +137,6 @@ class DerivedCursor : public BaseCursor {
 // (a base cursor's FetchByKey does not apply it; a derived one's does).
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key,
                      const schema::IndexDef& index, bool* found);
-// Whether the row `cursor` stands on passes its restriction list; a failed
-// evaluation is "Error evaluating condition.".
-StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor);
 // The mode that goes on in the direction of `mode`: next after first and
 // next, previous after last and previous.
 FetchMode Onward(FetchMode mode);
@@ -178,15 +175,6 @@ class DerivedTableObject : public TableObject {
 // definition refers to another derived one: destroying the intermediate
 // definitions leaves the result whole.
 
-// A derived definition named `name` with a copy of `from`'s columns (the
-// same visibility), primary key, foreign keys and indexes, and a clone of
-// its prototype cursor.
-StatusOr<std::unique_ptr<schema::TableDef>> CopyDefinition(frame::Handle user,
-                                                           schema::TableDef& from,
-                                                           std::string_view name);
-// Fills `into` (a derived definition without columns) as CopyDefinition
-// would.
-Status FillCopy(frame::Handle user, schema::TableDef& into, schema::TableDef& from);
 // RESTRICT: compiles the condition at `start` of `text` against `operand`
 // into the prototype cursor of `copy` (a copy of `operand`), with the index
 // that serves it as a key range. Returns the position after the condition.
@@ -199,9 +187,6 @@ Status ApplyProject(schema::TableDef& copy, const std::vector<std::string>& colu
 
 // ---- Derived tables, snapshots and import-from (snapshot.cc) -----------------------
 
-// The catalog `session` has loaded under `name` (letter case ignored), or
-// nullptr.
-schema::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_view name);
 // DB_CREATEDERIVEDTABLE's work.
 Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name,
                           std::string_view table_name, std::string_view expression);

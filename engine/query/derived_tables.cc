@@ -113,6 +113,42 @@ const ForeignKeyDef* FindLinkFrom(const TableDef& child_side, const TableDef& pa
   return nullptr;
 }
 
+// Fills `into` (a derived definition without columns) as CopyDefinition
+// would.
+Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
+  std::unordered_map<const ColumnDef*, const ColumnDef*> copies;
+  std::unordered_set<const ColumnDef*> hidden;
+  for (const auto& column : from.columns()) {
+    const ColumnDef* copy = AppendColumnCopy(into, *column);
+    copies.emplace(column.get(), copy);
+    if (!IsVisible(from, *column)) hidden.insert(copy);
+  }
+  for (const ColumnDef* column : from.primary_key())
+    into.primary_key().push_back(copies.at(column));
+  AppendForeignKeyCopies(into, from);
+  AppendIndexCopies(into, from);
+  StatusOr<Cursor*> prototype = PrototypeOf(user, from);
+  if (!prototype.ok()) return prototype.status();
+  StatusOr<std::unique_ptr<Cursor>> clone = prototype.value()->Clone();
+  if (!clone.ok()) return clone.status();
+  SetTableObject(into,
+                 std::make_unique<DerivedTableObject>(std::move(clone).value(), std::move(hidden)));
+  into.set_file_name("");
+  into.set_index_name(std::string(msg::kDerivedIndexName));
+  return Status::Ok();
+}
+
+// A derived definition named `name` with a copy of `from`'s columns (the
+// same visibility), primary key, foreign keys and indexes, and a clone of
+// its prototype cursor.
+StatusOr<std::unique_ptr<TableDef>> CopyDefinition(frame::Handle user, TableDef& from,
+                                                   std::string_view name) {
+  auto copy =
+      std::make_unique<TableDef>(schema::TableKind::kDerived, from.catalog(), std::string(name));
+  QUIL_RETURN_IF_ERROR(FillCopy(user, *copy, from));
+  return copy;
+}
+
 // The sink: operands are entries of the compile's list of definitions.
 class DefinitionBuilder final : public RelationalSink {
  public:
@@ -255,37 +291,6 @@ frame::Session* BuildSession(const schema::CatalogRecord& catalog) {
 }
 
 }  // namespace
-
-Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
-  std::unordered_map<const ColumnDef*, const ColumnDef*> copies;
-  std::unordered_set<const ColumnDef*> hidden;
-  for (const auto& column : from.columns()) {
-    const ColumnDef* copy = AppendColumnCopy(into, *column);
-    copies.emplace(column.get(), copy);
-    if (!IsVisible(from, *column)) hidden.insert(copy);
-  }
-  for (const ColumnDef* column : from.primary_key())
-    into.primary_key().push_back(copies.at(column));
-  AppendForeignKeyCopies(into, from);
-  AppendIndexCopies(into, from);
-  StatusOr<Cursor*> prototype = PrototypeOf(user, from);
-  if (!prototype.ok()) return prototype.status();
-  StatusOr<std::unique_ptr<Cursor>> clone = prototype.value()->Clone();
-  if (!clone.ok()) return clone.status();
-  SetTableObject(into,
-                 std::make_unique<DerivedTableObject>(std::move(clone).value(), std::move(hidden)));
-  into.set_file_name("");
-  into.set_index_name(std::string(msg::kDerivedIndexName));
-  return Status::Ok();
-}
-
-StatusOr<std::unique_ptr<TableDef>> CopyDefinition(frame::Handle user, TableDef& from,
-                                                   std::string_view name) {
-  auto copy =
-      std::make_unique<TableDef>(schema::TableKind::kDerived, from.catalog(), std::string(name));
-  QUIL_RETURN_IF_ERROR(FillCopy(user, *copy, from));
-  return copy;
-}
 
 Status BuildDerivedTable(schema::CatalogRecord& catalog, TableDef& table,
                          std::string_view expression) {

@@ -25,6 +25,16 @@ constexpr std::uint32_t kReadBlock = 64 * 1024;
 constexpr std::size_t kWriteBlock = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The date whose width in the default picture is a Date field's width.
+constexpr std::string_view kDateWidthSample = "19500416";
+
+// One field of an imported line: the column's 0-based index among the
+// table's bindings and the field's text, trailing blanks removed.
+struct ImportField {
+  std::size_t column = 0;
+  std::string_view text;
+};
+
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ')
     text.remove_suffix(1);
@@ -164,6 +174,28 @@ Status StillThere(frame::Handle user, frame::Handle table, std::string_view func
   return open.ok() ? Status::Ok() : open.status();
 }
 
+// Splits `line` into the fields of the columns whose fields start before
+// its end, one per column in order; `widths` holds the field widths (used
+// by the fixed-width layout only, one per column). Empty fields are kept.
+std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
+                                   const std::vector<std::size_t>& widths) {
+  std::vector<ImportField> fields;
+  std::size_t at = 0;
+  for (std::size_t column = 0; column < widths.size() && at < line.size(); ++column) {
+    std::size_t end = 0;
+    std::size_t next = 0;
+    if (delimiter == kFixedWidthLayout) {
+      end = next = std::min(line.size(), at + widths[column]);
+    } else {
+      end = std::min(line.find(delimiter, at), line.size());
+      next = end + 1;
+    }
+    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
+    at = next;
+  }
+  return fields;
+}
+
 // The values of the non-empty fields of one line.
 std::vector<ColumnValue> ValuesOf(OpenTable& table, std::string_view line, char delimiter,
                                   const std::vector<std::size_t>& widths) {
@@ -204,27 +236,9 @@ Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t
   return Status::Ok();
 }
 
-}  // namespace
-
-std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
-                                   const std::vector<std::size_t>& widths) {
-  std::vector<ImportField> fields;
-  std::size_t at = 0;
-  for (std::size_t column = 0; column < widths.size() && at < line.size(); ++column) {
-    std::size_t end = 0;
-    std::size_t next = 0;
-    if (delimiter == kFixedWidthLayout) {
-      end = next = std::min(line.size(), at + widths[column]);
-    } else {
-      end = std::min(line.find(delimiter, at), line.size());
-      next = end + 1;
-    }
-    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
-    at = next;
-  }
-  return fields;
-}
-
+// The field widths of the table's columns in binding order (see the top).
+// Fails, when the default picture cannot write the sample date, with fatal
+// error 156 added (kReported).
 StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTable& table) {
   StatusOr<std::string> sample = frame::FormatDate(kDateWidthSample, session.default_date_format());
   if (!sample.ok()) {
@@ -241,6 +255,8 @@ StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTabl
   }
   return widths;
 }
+
+}  // namespace
 
 Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view file, char delimiter,
                    std::string_view function) {

@@ -184,9 +184,14 @@ Status OpenTable::RequireRow(std::string_view call, std::string_view lead_in) co
 
 // ---- Handles ---------------------------------------------------------------------
 
+namespace {
+
+// That check's failure.
 Status InvalidTableHandle(std::string_view function) {
   return Status::InvalidInput(Fill(frame::msg::kInvalidTableHandle, "function", function));
 }
+
+}  // namespace
 
 StatusOr<OpenTable*> CheckTable(frame::Handle user, frame::Handle table,
                                 std::string_view function) {

@@ -208,8 +208,6 @@ class OpenTable : public frame::HandleRecord {
 // or the failure "Error in "{function}" - invalid table handle or table is
 // not open.".
 StatusOr<OpenTable*> CheckTable(frame::Handle user, frame::Handle table, std::string_view function);
-// That check's failure.
-Status InvalidTableHandle(std::string_view function);
 
 // Allocates a record in the handle space and runs Init on it; the handle,
 // or the failure with nothing left behind. The caller then opens the

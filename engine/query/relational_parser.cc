@@ -42,6 +42,12 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// The syntax-error form for a failure at 0-based `position`.
+std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
+  return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
+              message);
+}
+
 class Parser {
  public:
   Parser(std::string_view text, RelationalSink& sink) : text_(text), sink_(sink) {}
@@ -192,11 +198,6 @@ bool IsDefinedOperator(RelationalOperator op) {
     case RelationalOperator::kOrder: break;
   }
   return false;
-}
-
-std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
-  return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
-              message);
 }
 
 StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, RelationalSink& sink) {

@@ -82,9 +82,6 @@ inline constexpr int kMaxRelationalNesting = 64;
 // Parses `text` into `sink`; the operand of the whole expression.
 StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, RelationalSink& sink);
 
-// The syntax-error form for a failure at 0-based `position`.
-std::string RelationalSyntaxError(std::size_t position, std::string_view message);
-
 // Where the parenthesised text that starts at `start` (blanks, then "(")
 // ends: just after its matching ")", ^ literals skipped. NotFound when
 // there is no "(" there or no matching ")". Used where a condition is only

@@ -142,8 +142,8 @@ Status CopyAllRows(frame::Session& session, OpenTable& target, OpenTable& source
   return Status::Ok();
 }
 
-}  // namespace
-
+// The catalog `session` has loaded under `name` (letter case ignored), or
+// nullptr.
 schema::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_view name) {
   for (frame::Handle handle : session.loaded_catalogs().entries()) {
     auto* catalog = frame::GlobalHandles().Find<schema::CatalogRecord>(handle);
@@ -151,6 +151,8 @@ schema::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_v
   }
   return nullptr;
 }
+
+}  // namespace
 
 Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name,
                           std::string_view table_name, std::string_view expression) {

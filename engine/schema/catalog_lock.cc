@@ -41,8 +41,8 @@ StatusOr<std::string> SystemPathOf(const std::string& file) {
   return system_path;
 }
 
-}  // namespace
-
+// The lock file of a catalog file: the extension of the last name (from its
+// last ".") replaced by ".lck", or ".lck" appended when it has none.
 std::string CatalogLockFileName(std::string_view catalog_file) {
   const std::size_t name_start = catalog_file.find_last_of("/\\:") + 1;  // npos + 1 == 0.
   const std::size_t dot = catalog_file.rfind('.');
@@ -51,10 +51,7 @@ std::string CatalogLockFileName(std::string_view catalog_file) {
   return std::string(catalog_file.substr(0, cut)) + ".lck";
 }
 
-bool CatalogLockedHere(std::string_view catalog_file) {
-  StatusOr<std::string> system_path = SystemPathOf(CatalogLockFileName(catalog_file));
-  return system_path.ok() && HeldHere().count(system_path.value()) != 0;
-}
+}  // namespace
 
 StatusOr<std::unique_ptr<CatalogLock>> CatalogLock::TryAcquire(std::string_view catalog_file) {
   std::string file = CatalogLockFileName(catalog_file);

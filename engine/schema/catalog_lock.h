@@ -27,10 +27,6 @@
 
 namespace quil::schema {
 
-// The lock file of a catalog file: the extension of the last name (from its
-// last ".") replaced by ".lck", or ".lck" appended when it has none.
-std::string CatalogLockFileName(std::string_view catalog_file);
-
 class CatalogLock {
  public:
   // Takes the lock of `catalog_file`. While another process holds it,
@@ -64,8 +60,5 @@ class CatalogLock {
   std::string system_path_;
   int descriptor_;
 };
-
-// Whether this process holds the lock of `catalog_file` now.
-bool CatalogLockedHere(std::string_view catalog_file);
 
 }  // namespace quil::schema

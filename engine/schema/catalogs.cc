@@ -56,6 +56,10 @@ StatusOr<Handle> CreateCatalog(frame::Session& session, OptionalText name, Optio
   return catalog;
 }
 
+namespace {
+
+// Whether a session is defining the catalog (it is in a created-catalogs
+// list).
 bool BeingDefined(Handle catalog) {
   for (Handle user : frame::Registry().users().entries()) {
     frame::Session* session = frame::FindSession(user);
@@ -63,6 +67,8 @@ bool BeingDefined(Handle catalog) {
   }
   return false;
 }
+
+}  // namespace
 
 Status WriteCatalog(CatalogRecord& catalog) {
   // A loaded catalog is never written, nor released under its users.

@@ -15,10 +15,6 @@ namespace quil::schema {
 // created catalogs. Returns its handle.
 StatusOr<Handle> CreateCatalog(frame::Session& session, OptionalText name, OptionalText file_name);
 
-// Whether a session is defining the catalog (it is in a created-catalogs
-// list).
-bool BeingDefined(Handle catalog);
-
 // DB_WRITECATALOG's work: writes the catalog's file (WriteCatalogFile);
 // then releases the catalog. On failure the catalog stays defined. A catalog
 // that no session is defining (a loaded one) fails the catalog-handle check:

@@ -95,6 +95,13 @@ CatalogRecord* FindLoadedCatalog(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// The catalog-side steps of DB_CREATEINDEX once catalog and table are
+// found: refuses when the session holds the table open, adds the index (with
+// its name) and numbers the table's indexes 1 to n. The index file is built
+// the next time the table is opened. A failure of the index itself is added
+// to the session's warnings and followed by "Error in "DB_CreateIndex".".
 Status CreateIndexOn(frame::Session& session, TableDef& table, std::string_view index_name,
                      std::string_view columns) {
   if (HeldOpenBy(session.self(), table)) {
@@ -108,6 +115,8 @@ Status CreateIndexOn(frame::Session& session, TableDef& table, std::string_view 
   return Status::Ok();
 }
 
+}  // namespace
+
 Status CreateIndex(frame::Session& session, OptionalText catalog, OptionalText table,
                    OptionalText index_name, OptionalText columns) {
   if (Missing(catalog)) return Invalid(msg::kMustSpecifyCatalog, kCreateIndex);
@@ -120,6 +129,13 @@ Status CreateIndex(frame::Session& session, OptionalText catalog, OptionalText t
   return CreateIndexOn(session, *found->table, *index_name, *columns);
 }
 
+namespace {
+
+// The catalog-side steps of DB_DROPINDEX once catalog and table are found:
+// refuses while any session holds the table open (its cursors read the
+// index file); otherwise removes the first index named `index_name`
+// (letter case ignored), deletes its file (named by its number before the
+// removal) and releases it. Succeeds when no index has the name.
 Status DropIndexFrom(const CatalogRecord& catalog, TableDef& table, std::string_view index_name) {
   if (HeldOpenByAnyone(table)) {
     return Status::Busy(Fill(msg::kDropIndexOnOpenTable, "table", table.name()));
@@ -138,6 +154,8 @@ Status DropIndexFrom(const CatalogRecord& catalog, TableDef& table, std::string_
   table.RemoveIndex(named);
   return Status::Ok();
 }
+
+}  // namespace
 
 Status DropIndex(OptionalText catalog, OptionalText table, OptionalText index_name) {
   if (Missing(catalog)) return Invalid(msg::kMustSpecifyCatalog, kDropIndex);

@@ -23,24 +23,11 @@ StatusOr<std::string> IndexKeyExpression(const IndexDef& index);
 // nullptr when none.
 CatalogRecord* FindLoadedCatalog(std::string_view name);
 
-// The catalog-side steps of DB_CREATEINDEX once catalog and table are
-// found: refuses when the session holds the table open, adds the index (with
-// its name) and numbers the table's indexes 1 to n. The index file is built
-// the next time the table is opened. A failure of the index itself is added
-// to the session's warnings and followed by "Error in "DB_CreateIndex".".
-Status CreateIndexOn(frame::Session& session, TableDef& table, std::string_view index_name,
-                     std::string_view columns);
 // DB_CREATEINDEX from its arguments: the checks of the names, the lookups,
 // then CreateIndexOn.
 Status CreateIndex(frame::Session& session, OptionalText catalog, OptionalText table,
                    OptionalText index_name, OptionalText columns);
 
-// The catalog-side steps of DB_DROPINDEX once catalog and table are found:
-// refuses while any session holds the table open (its cursors read the
-// index file); otherwise removes the first index named `index_name`
-// (letter case ignored), deletes its file (named by its number before the
-// removal) and releases it. Succeeds when no index has the name.
-Status DropIndexFrom(const CatalogRecord& catalog, TableDef& table, std::string_view index_name);
 Status DropIndex(OptionalText catalog, OptionalText table, OptionalText index_name);
 
 }  // namespace quil::schema

@@ -115,8 +115,6 @@ inline constexpr std::string_view kStoreInTransaction =
 // Create index with every slot taken.
 inline constexpr std::string_view kStoreTooManyIndexes =
     "Table \"{table}\" cannot have more than 64 open indexes.";
-// The linked list's report of a node it could not allocate (empty caption).
-inline constexpr std::string_view kListNodeNotAllocated = "thisPtr = NIL";
 
 // ---- end of the table store section -------------------------------------------
 

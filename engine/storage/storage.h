@@ -16,7 +16,6 @@
 #include "storage/io_errors.h"           // Status codes, fault codes, their texts.
 #include "storage/journal.h"             // Journal: begin, commit, roll back.
 #include "storage/key_expression.h"      // CompileKey, EvaluateKey.
-#include "storage/link_list.h"           // LinkList: values with a cursor.
 #include "storage/memo_file.h"           // MemoFile, both layouts.
 #include "storage/ndx_index.h"           // NdxIndex.
 #include "storage/ntx_index.h"           // NtxIndex.
