@@ -23,7 +23,7 @@
 // condition, for its owner to clear.
 //
 // Day numbers. Dates take part in arithmetic and comparisons as the Julian
-// day numbers of the table store's typed date operations (storage/dates.h);
+// day numbers of the table store's typed date operations (frame/dates.h);
 // no date is day 0.
 #pragma once
 

@@ -13,7 +13,7 @@
 // new column.
 //
 // Day numbers (Numeric to Date and back) are the Julian day numbers of the
-// table store's typed date operations (storage/dates.h).
+// table store's typed date operations (frame/dates.h).
 #pragma once
 
 #include <cstdint>
