@@ -1,5 +1,5 @@
 // The platform layer: a small Win16-style API of our own (windows, messages,
-// timers, message boxes, files, clock) that the engine and the programs use
+// timers, message boxes, GDI, printing, files, clock) that the engine and the programs use
 // instead of the system. This is the one header they include.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "platform/api/input.h"
 #include "platform/api/memory.h"
 #include "platform/api/messages.h"
+#include "platform/api/print.h"
 #include "platform/api/program.h"
 #include "platform/api/resources.h"
 #include "platform/api/screen.h"

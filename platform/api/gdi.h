@@ -328,10 +328,11 @@ QUIL_PLATFORM_EXPORT HDC GetDC(HWND hwnd);
 QUIL_PLATFORM_EXPORT int ReleaseDC(HWND hwnd, HDC dc);
 
 // Other DCs. CreateDC knows the driver "DISPLAY" (any case): a DC with the
-// screen's facts that draws nowhere. A memory DC starts with a 1 x 1
-// monochrome bitmap selected; drawing goes into the bitmap selected into it.
-// DeleteDC takes these two kinds only; window DCs go back through ReleaseDC
-// and EndPaint.
+// screen's facts that draws nowhere; any other driver makes a printer DC for
+// the printer `device` names (print.h), the DEVMODE `init` laid over its
+// settings. A memory DC starts with a 1 x 1 monochrome bitmap selected;
+// drawing goes into the bitmap selected into it. DeleteDC takes these three
+// kinds; window DCs go back through ReleaseDC and EndPaint.
 QUIL_PLATFORM_EXPORT HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 QUIL_PLATFORM_EXPORT HDC CreateCompatibleDC(HDC dc);
 QUIL_PLATFORM_EXPORT BOOL DeleteDC(HDC dc);
@@ -344,7 +345,8 @@ QUIL_PLATFORM_EXPORT int SaveDC(HDC dc);
 QUIL_PLATFORM_EXPORT BOOL RestoreDC(HDC dc, int saved);
 
 // Screen and memory DCs report the screen's size, 96 pixels per inch and at
-// most 24 bits per pixel (a 32-bit screen reports 24).
+// most 24 bits per pixel (a 32-bit screen reports 24); printer DCs their
+// printable area at 300 pixels per inch (print.h).
 QUIL_PLATFORM_EXPORT int GetDeviceCaps(HDC dc, int index);
 
 // GDI objects.

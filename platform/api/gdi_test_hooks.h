@@ -33,6 +33,7 @@ struct DrawCall {
   std::string face;
   int font_height = 0;
   DWORD rop = 0;  // Raster operation of blits; the ROP2 mode of pen drawing.
+  int page = 0;   // On a printer DC, the page drawn on (1 for the first); else 0.
 };
 // One line for a failure message, e.g.
 //   TextOut (10,20)-(48,35) "Hello" Liberation Sans 15px #000000
@@ -46,6 +47,28 @@ QUIL_PLATFORM_EXPORT std::vector<DrawCall> TakeDrawLog(HDC dc);
 QUIL_PLATFORM_EXPORT void StartDrawLog(HWND hwnd);
 QUIL_PLATFORM_EXPORT void StopDrawLog(HWND hwnd);
 QUIL_PLATFORM_EXPORT std::vector<DrawCall> TakeDrawLog(HWND hwnd);
+
+// Printed documents. Every document a printer DC ended (EndDoc, AbortDoc, a
+// stop by the abort procedure, or DeleteDC during it) is recorded here, so a
+// test learns where its pages went even when the DC is gone. While
+// LogPrintedPages is on, printer DCs made afterwards log their drawing, and
+// the record holds it page by page.
+struct PrintedDocument {
+  std::string name;    // DOCINFO's lpszDocName, Windows-1252.
+  std::string device;  // The printer's name (DEVNAMES' device).
+  std::string path;    // The PDF file written (UTF-8); empty when aborted or sent to a printer.
+  int pages = 0;       // Pages started.
+  bool aborted = false;
+  std::vector<std::vector<DrawCall>> page_calls;  // page_calls[0] is page 1.
+};
+QUIL_PLATFORM_EXPORT void LogPrintedPages(bool on);
+// The records so far, oldest first; taking them empties the list.
+QUIL_PLATFORM_EXPORT std::vector<PrintedDocument> TakePrintedDocuments();
+// The PDF file the printer DC's document writes, or the one its last
+// document wrote; empty when there is none (or the DC is not a printer's).
+QUIL_PLATFORM_EXPORT std::string PrintOutputPath(HDC dc);
+// The directory the PDF printer writes into, as the setting gives it now.
+QUIL_PLATFORM_EXPORT std::string PrintFolder();
 
 // Live DCs and GDI objects (stock objects not counted), for leak checks.
 QUIL_PLATFORM_EXPORT int LiveDcCount();

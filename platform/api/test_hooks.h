@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/api/types.h"
 
@@ -18,6 +19,54 @@ struct MessageBoxCall {
 };
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 QUIL_PLATFORM_EXPORT void SetMessageBoxHook(MessageBoxHook hook);
+
+// The print dialog. While a hook is set, PrintDlg (without PD_RETURNDEFAULT)
+// calls it instead of showing the dialog, with the owner already disabled,
+// and takes its answer as a person's choice in the dialog. Passing an empty
+// function removes the hook.
+struct PrintDlgCall {
+  HWND owner;
+  bool owner_enabled = false;  // Whether the owner was enabled before the dialog.
+  DWORD flags = 0;
+  UINT from_page = 0;
+  UINT to_page = 0;
+  UINT min_page = 0;
+  UINT max_page = 0;
+  UINT copies = 0;
+};
+struct PrintDlgAnswer {
+  bool cancel = false;
+  // A page range (PD_PAGENUMS), kept inside the dialog's minimum and
+  // maximum page; 0 and 0 print all pages.
+  UINT from_page = 0;
+  UINT to_page = 0;
+  // The printer: "" the default one, "PDF File" the PDF printer, or a system
+  // printer's name (one the system-printer hook lists, under a test).
+  std::string printer;
+  std::string pdf_file;  // Not empty: print to this PDF file (UTF-8 path).
+  UINT copies = 1;
+};
+using PrintDlgHook = std::function<PrintDlgAnswer(const PrintDlgCall&)>;
+QUIL_PLATFORM_EXPORT void SetPrintDlgHook(PrintDlgHook hook);
+
+// System printers stand-in. While set, `printers` are the system's printers
+// (the first is the default one when the layer has a display) and a document
+// ended on one of them is handed to `spool` as its finished PDF file, which
+// the layer removes after the call, instead of going to CUPS. `spool`
+// returns whether the printer took the job. An empty function goes back to
+// CUPS.
+struct SpooledJob {
+  std::string printer;
+  std::string title;     // The document's name.
+  std::string pdf_path;  // The finished file, there while `spool` runs.
+  int copies = 1;        // Copies the printer makes (PD_USEDEVMODECOPIES).
+  int duplex = 1;        // DEVMODE's dmDuplex: 1 one-sided, 2 and 3 two-sided.
+};
+using SpoolHook = std::function<bool(const SpooledJob&)>;
+QUIL_PLATFORM_EXPORT void SetSystemPrinterHook(std::vector<std::string> printers, SpoolHook spool);
+
+// Global memory blocks alive (memory.h), for leak checks.
+QUIL_PLATFORM_EXPORT int LiveGlobalBlockCount();
 
 // The virtual clock. While it is on, GetTickCount and GetLocalDateTime read
 // it instead of the system, and AdvanceVirtualClock moves time on, making due

@@ -8,6 +8,7 @@
 #include "platform/core/handle_table.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/gdi/paint_bridge.h"
+#include "platform/print/print_dc.h"
 
 namespace plat {
 namespace {
@@ -142,12 +143,12 @@ int LiveDcCount() {
   return plat::DcCount();
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR /*device*/, LPCSTR /*output*/, const void* /*init*/) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
   if (driver == nullptr) return nullptr;
   std::string name(driver);
   for (char& c : name)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name != "DISPLAY") return nullptr;
+  if (name != "DISPLAY") return plat::CreatePrinterDc(device, output, init);
   return plat::AddDc(plat::DcKind::kInfo, nullptr, plat::MakeInfoTarget());
 }
 
@@ -164,9 +165,12 @@ BOOL DeleteDC(HDC dc) {
   const plat::DeviceContext* record = plat::FindDc(dc);
   // Window DCs go back through ReleaseDC and EndPaint.
   if (record == nullptr ||
-      (record->kind != plat::DcKind::kMemory && record->kind != plat::DcKind::kInfo)) {
+      (record->kind != plat::DcKind::kMemory && record->kind != plat::DcKind::kInfo &&
+       record->kind != plat::DcKind::kPrinter)) {
     return FALSE;
   }
+  // A document still open is abandoned: nothing of it is printed.
+  if (record->kind == plat::DcKind::kPrinter) AbortDoc(dc);
   plat::RemoveDc(dc);
   return TRUE;
 }

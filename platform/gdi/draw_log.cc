@@ -23,6 +23,7 @@ LogBook& Logs() {
 
 void LogDraw(DeviceContext& dc, DrawCall call) {
   if (!dc.logging) return;
+  call.page = dc.page;
   if (dc.window && WindowLogs(dc.window)) {
     Logs().calls[dc.window.value()].push_back(std::move(call));
   } else {
@@ -38,9 +39,14 @@ bool WindowLogs(HWND hwnd) {
 
 std::string DescribeDrawCall(const DrawCall& call) {
   char buffer[160];
+  std::string out;
+  if (call.page > 0) {
+    std::snprintf(buffer, sizeof buffer, "page %d: ", call.page);
+    out = buffer;
+  }
   std::snprintf(buffer, sizeof buffer, "%s (%d,%d)-(%d,%d)", call.op.c_str(), call.rect.left,
                 call.rect.top, call.rect.right, call.rect.bottom);
-  std::string out = buffer;
+  out += buffer;
   if (!call.text.empty() || !call.face.empty()) out += " \"" + call.text + "\"";
   if (!call.face.empty()) {
     std::snprintf(buffer, sizeof buffer, " %s %dpx", call.face.c_str(), call.font_height);

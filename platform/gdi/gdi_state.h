@@ -78,7 +78,7 @@ struct DeviceCaps {
 };
 
 // Where a DC's drawing goes: a window image, a bitmap, nothing (information
-// DCs), or later a printer page. Each drawing operation asks for a painter
+// DCs), or a printer's sheet (platform/print/). Each drawing operation asks for a painter
 // in device pixels and hands it back with the rectangle it touched.
 class PaintTarget {
  public:
@@ -96,7 +96,7 @@ class PaintTarget {
   virtual bool Monochrome() const { return false; }
 };
 
-enum class DcKind { kWindow, kPaint, kItem, kMemory, kInfo };
+enum class DcKind { kWindow, kPaint, kItem, kMemory, kInfo, kPrinter };
 
 // Everything SaveDC keeps.
 struct DcState {
@@ -130,6 +130,8 @@ struct DeviceContext {
   std::unique_ptr<PaintTarget> target;
   bool logging = false;
   std::vector<DrawCall> log;
+  // Printer DCs: the page being drawn (1 for the first), 0 outside a page.
+  int page = 0;
   // What the DC's drawing touched since it was made (device pixels), for
   // the window side to show again.
   std::optional<RECT> touched;

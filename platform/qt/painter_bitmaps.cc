@@ -249,7 +249,12 @@ void Transfer(PaintOp& op, const DeviceContext& dest, const RECT& target, const 
     const RECT from = NormalizedRect(source->rect);
     const bool flip_x = (target.right < target.left) != (source->rect.right < source->rect.left);
     const bool flip_y = (target.bottom < target.top) != (source->rect.bottom < source->rect.top);
-    const QImage piece = source->image.copy(ToQRect(from)).mirrored(flip_x, flip_y);
+    QImage piece = source->image.copy(ToQRect(from)).mirrored(flip_x, flip_y);
+    // Stretched here, nearest pixel as on a screen, so that the page holds
+    // the printer's own dots and no viewer smooths them.
+    if (piece.size() != QSize(width, height)) {
+      piece = piece.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
     painter->drawImage(ToQRect(normal), piece);
     op.Touch(normal);
     return;

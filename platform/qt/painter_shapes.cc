@@ -116,11 +116,22 @@ void DrawPixelPath(PaintOp& op, const DeviceContext& dc, const Pen& pen,
   op.Touch(bounds);
 }
 
+// The pen as QPainter draws it: on targets without pixels (printers) the
+// dash styles of one-pixel pens become QPainter's dash patterns.
+QPen QtPenOf(const Pen& pen) {
+  QPen out(ToQColor(pen.color), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (pen.pattern != nullptr) {
+    out.setCapStyle(Qt::FlatCap);
+    out.setDashPattern(QList<qreal>(pen.pattern->begin(), pen.pattern->end()));
+  }
+  return out;
+}
+
 void DrawWideLine(PaintOp& op, const DeviceContext& dc, const Pen& pen, POINT from, POINT to) {
   QPainter* painter = op.painter();
   if (painter == nullptr) return;
   painter->setCompositionMode(Rop2Mode(dc.state.rop2));
-  painter->setPen(QPen(ToQColor(pen.color), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter->setPen(QtPenOf(pen));
   painter->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
   const int reach = pen.width / 2 + 1;
   op.Touch(RECT{std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
@@ -231,6 +242,18 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (brush) plat::FillDeviceRect(op, inner, *brush, mode);
   if (pen.pattern != nullptr && plat::IsRaster(op)) {
     plat::DrawPixelPath(op, *record, pen, plat::BorderPath(outer));
+    return TRUE;
+  }
+  if (pen.pattern != nullptr) {
+    // A printer draws the dashes as QPainter's: the outline, one pixel in.
+    if (QPainter* painter = op.painter()) {
+      painter->setCompositionMode(mode);
+      painter->setPen(plat::QtPenOf(pen));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(
+          QRect(outer.left, outer.top, outer.right - outer.left - 1, outer.bottom - outer.top - 1));
+      op.Touch(outer);
+    }
     return TRUE;
   }
   if (plat::RectEmpty(inner)) {

@@ -10,22 +10,9 @@
 
 #include <sys/wait.h>
 
+#include "tests/support/process.h"
+
 namespace quil::test {
-namespace {
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-}  // namespace
 
 ReaderOutput RunIndependentReader(std::string_view tool, const std::string& path,
                                   const std::string& input) {
@@ -33,9 +20,9 @@ ReaderOutput RunIndependentReader(std::string_view tool, const std::string& path
       std::filesystem::path(QUIL_TEST_SUPPORT_DIR) / "independent_readers.py";
   const std::string input_file = path + ".stdin";
   std::ofstream(input_file, std::ios::binary) << input;
-  const std::string command = "/usr/bin/python3 " + Quoted(script.string()) + " " +
-                              std::string(tool) + " " + Quoted(path) + " < " + Quoted(input_file) +
-                              " 2>" + Quoted(path + ".stderr");
+  const std::string command = "/usr/bin/python3 " + ShellQuoted(script.string()) + " " +
+                              std::string(tool) + " " + ShellQuoted(path) + " < " +
+                              ShellQuoted(input_file) + " 2>" + ShellQuoted(path + ".stderr");
   ReaderOutput output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return output;

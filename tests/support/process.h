@@ -14,4 +14,7 @@ struct CommandRun {
 // Runs `command_line` with /bin/sh and reads its standard output to the end.
 CommandRun RunCommand(const std::string& command_line);
 
+// `text` as one word of a /bin/sh command line.
+std::string ShellQuoted(const std::string& text);
+
 }  // namespace quil::test

@@ -7,8 +7,9 @@ packages=(
   build-essential cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libreadline-dev libcli11-dev
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libcups2-dev
   fonts-liberation fonts-dejavu-core
+  poppler-utils
   # End-to-end tests on X: the server, keys and clicks, xprop, screenshots
   # (import), and a window manager.
   xvfb xdotool x11-utils imagemagick openbox

@@ -46,6 +46,7 @@ enum ControlId : WORD {
   kMessageButton = 304,
   kHelpButton = 305,
   kExitButton = 306,
+  kPrintButton = 307,
   kCheckPicture = 401,  // Owner-drawn, 32 x 32.
   kCrossPicture = 402,  // Owner-drawn and disabled.
 };
@@ -78,6 +79,8 @@ int GalleryWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
 extern const DialogTemplate kOptionsTemplate;
 void RegisterResources(HINSTANCE instance);
 int RunOptionsDialog(HWND owner);
+// Print...: the print dialog, then a test page on the printer chosen.
+void OnPrint(HWND main);
 // What the options dialog keeps between its runs.
 struct Options {
   std::string name = "Gallery";

@@ -2,7 +2,7 @@
 // the companion's Tab order and subclassed for the Alt+letter table as the
 // programs' windows are, painted labels and frames, control colours, owner
 // drawing, a scroll bar, and the commands that open the dialog, a message
-// box and the help window.
+// box, the print dialog (gallery_print.cc) and the help window.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -118,7 +118,7 @@ void RunAltTable(HWND main, WPARAM character) {
       {'Y', kCategoryList, false}, {'F', kSoftwareRadio, false}, {'W', kHardwareRadio, false},
       {'B', kBoldCheck, false},    {'A', kAsciiRadio, false},    {'D', kDelimitedRadio, false},
       {'S', kSubmitButton, true},  {'L', kDialogButton, true},   {'M', kMessageButton, true},
-      {'H', kHelpButton, true},    {'X', kExitButton, true},
+      {'H', kHelpButton, true},    {'X', kExitButton, true},     {'P', kPrintButton, true},
   };
   for (const Key& k : kKeys) {
     if (k.letter != c) continue;
@@ -196,10 +196,11 @@ constexpr ControlSpec kControls[] = {
     {kSubmitButton, "BUTTON", "&Submit", BS_DEFPUSHBUTTON, 350, 6, 70, 28, 12, kButtonSlot},
     {kDialogButton, "BUTTON", "Dia&log...", BS_PUSHBUTTON, 426, 6, 80, 28, 13, kButtonSlot},
     {kMessageButton, "BUTTON", "&Message...", BS_PUSHBUTTON, 512, 6, 90, 28, 14, kButtonSlot},
-    {kHelpButton, "BUTTON", "&Help", BS_PUSHBUTTON, 470, 298, 76, 28, 15, kButtonSlot},
-    {kExitButton, "BUTTON", "E&xit", BS_PUSHBUTTON, 554, 298, 76, 28, 16, kButtonSlot},
-    {kCheckPicture, "BUTTON", "", BS_OWNERDRAW, 270, 4, 32, 32, 17, kButtonSlot},
-    {kCrossPicture, "BUTTON", "", BS_OWNERDRAW | WS_DISABLED, 306, 4, 32, 32, 18, kButtonSlot},
+    {kPrintButton, "BUTTON", "&Print...", BS_PUSHBUTTON, 304, 298, 150, 28, 15, kButtonSlot},
+    {kHelpButton, "BUTTON", "&Help", BS_PUSHBUTTON, 470, 298, 76, 28, 16, kButtonSlot},
+    {kExitButton, "BUTTON", "E&xit", BS_PUSHBUTTON, 554, 298, 76, 28, 17, kButtonSlot},
+    {kCheckPicture, "BUTTON", "", BS_OWNERDRAW, 270, 4, 32, 32, 18, kButtonSlot},
+    {kCrossPicture, "BUTTON", "", BS_OWNERDRAW | WS_DISABLED, 306, 4, 32, 32, 19, kButtonSlot},
 };
 
 WNDPROC SubclassFor(int slot) {
@@ -382,6 +383,7 @@ void OnCommand(HWND main, WORD id, HWND control, WORD code) {
     case kSubmitButton: OnSubmit(main); return;
     case kDialogButton: OnDialog(main); return;
     case kMessageButton: OnMessage(main); return;
+    case kPrintButton: OnPrint(main); return;
     case kHelpButton:
       Say(std::string("HELP shown=") +
           (QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_CONTENTS, "") ? "1" : "0"));

@@ -74,5 +74,30 @@ TEST(FreeSpaceFigures, CapLimitsGetFreeSpaceUntilRemoved) {
   EXPECT_GT(GetFreeSpace(0), 12345u);  // This machine has more than 12 KB free.
 }
 
+// Blocks handed out by handle (PrintDlg's DEVMODE and DEVNAMES): zeroed,
+// counted locks, and a freed handle that no longer reaches anything.
+TEST(GlobalBlocks, LockUnlockAndFreeFollowTheHandle) {
+  const int live = LiveGlobalBlockCount();
+  EXPECT_FALSE(GlobalAlloc(GHND, 0));
+  const HGLOBAL block = GlobalAlloc(GHND, 16);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(GlobalSize(block), 16u);
+  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[0] | bytes[15], 0);
+  bytes[3] = 7;
+  EXPECT_EQ(GlobalLock(block), bytes);  // The block stays where it is.
+  EXPECT_TRUE(GlobalUnlock(block));     // Still locked once.
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_FALSE(GlobalUnlock(block));  // Not locked at all.
+  EXPECT_EQ(static_cast<BYTE*>(GlobalLock(block))[3], 7);
+  EXPECT_EQ(LiveGlobalBlockCount(), live + 1);
+  EXPECT_FALSE(GlobalFree(block));
+  EXPECT_EQ(GlobalFree(block), block);  // A stale handle comes back.
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_EQ(LiveGlobalBlockCount(), live);
+}
+
 }  // namespace
 }  // namespace plat

@@ -4,7 +4,8 @@
 // ids and codes, subclassed keys before the control, owner drawing), the
 // Tab order of the companion library, edit limits and line breaks, list
 // sorting and double clicks, the modal dialog's keyboard interface and
-// EndDialog value, message-box answers, and pictures of the window and the
+// EndDialog value, message-box answers, printing through the print dialog's
+// hook, and pictures of the window and the
 // dialog compared with their references.
 #include "tools/gallery/gallery.h"
 
@@ -20,6 +21,8 @@
 #include "platform/api/test_hooks.h"
 #include "tests/companion/shared_screen.h"
 #include "tests/support/headless.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace gallery {
 namespace {
@@ -91,7 +94,7 @@ TEST_F(GalleryTest, TheWindowShowsEveryControlKindAsItsReferencePicture) {
 TEST_F(GalleryTest, TabAndShiftTabFollowTheCompanionsNumbers) {
   ASSERT_EQ(FocusId(), kNameEdit);
   std::vector<int> order;
-  for (int i = 0; i < 17; ++i) {
+  for (int i = 0; i < 18; ++i) {
     PressKey(Qt::Key_Tab);
     order.push_back(FocusId());
   }
@@ -99,7 +102,7 @@ TEST_F(GalleryTest, TabAndShiftTabFollowTheCompanionsNumbers) {
             (std::vector<int>{kOemEdit, kDescriptionEdit, kCategoryList, kKindCombo, kValueScroll,
                               kSoftwareRadio, kHardwareRadio, kBoldCheck, kAsciiRadio,
                               kDelimitedRadio, kSubmitButton, kDialogButton, kMessageButton,
-                              kHelpButton, kExitButton, kCheckPicture, kNameEdit}));
+                              kPrintButton, kHelpButton, kExitButton, kCheckPicture, kNameEdit}));
   PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(FocusId(), kCheckPicture);
   EXPECT_EQ(WindowTextOf(Item(kDescriptionEdit)), "");  // No tab typed on the way.
@@ -312,6 +315,33 @@ TEST_F(GalleryTest, TheMessageBoxAnswerIsWhatTheGalleryGets) {
   EXPECT_EQ(boxes[0].caption, "Quil Gallery: Question");
   EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EXPECT_TRUE(boxes[0].owner == main_);
+}
+
+// Print... asks the print dialog with the gallery as its owner and prints
+// its test page where the dialog says; Cancel prints nothing.
+TEST_F(GalleryTest, PrintPutsTheTestPageWhereThePrintDialogSays) {
+  const quil::test::TempDir out;
+  PrintDlgAnswer answer;
+  answer.pdf_file = out.file("gallery.pdf");
+  HWND owner;
+  SetPrintDlgHook([&](const PrintDlgCall& call) {
+    owner = call.owner;
+    return answer;
+  });
+  SetWindowText(Item(kNameEdit), "Printed name");
+  Take();
+  Click(kPrintButton);
+  EXPECT_EQ(Take({"PRINT"}), Lines{"PRINT printed on PDF File (" + answer.pdf_file + ")"});
+  EXPECT_TRUE(owner == main_);
+  const quil::test::CommandRun text = quil::test::RunCommand(
+      "pdftotext -layout " + quil::test::ShellQuoted(answer.pdf_file) + " -");
+  EXPECT_NE(text.out.find("Quil Gallery - test page"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Name: Printed name"), std::string::npos) << text.out;
+
+  answer.cancel = true;
+  PressKey(Qt::Key_P, Qt::AltModifier);
+  SetPrintDlgHook({});
+  EXPECT_EQ(Take({"PRINT"}), Lines{"PRINT cancelled error=0"});
 }
 
 // The help file ships beside the program.
