@@ -88,7 +88,8 @@ class GalleryOnX11 : public testing::TestWithParam<bool> {
 // Typing reaches the name field at once; a message box answered with the
 // keyboard gives the focus back to it, so typing goes on there without a
 // click; the help window opens on Alt+H, answers its own Alt+letters and
-// closes with Esc and with Alt+L, and the keys then reach the gallery again.
+// closes with Esc and with Alt+L, and the keys then reach the gallery again;
+// so they do after the print dialog, cancelled with Esc.
 TEST_P(GalleryOnX11, TheKeyboardAloneWorksTheGalleryItsMessageBoxAndItsHelp) {
   ASSERT_TRUE(x_->WaitForFocus(window_)) << "the gallery never took the keyboard focus";
   ASSERT_TRUE(x_->Type("hello"));
@@ -129,6 +130,16 @@ TEST_P(GalleryOnX11, TheKeyboardAloneWorksTheGalleryItsMessageBoxAndItsHelp) {
   ASSERT_TRUE(x_->Key("alt+l"));  // Close.
   EXPECT_TRUE(x_->WaitForNoWindow("^Help - "));
   ASSERT_TRUE(x_->WaitForFocus(window_)) << "the keys went nowhere after the help window";
+  EXPECT_THAT(Submit(), StartsWith("SUBMIT name=hello again "));
+
+  // The print dialog, a modal dialog of the screen's, cancelled with Esc.
+  ASSERT_TRUE(x_->Key("alt+p"));
+  const std::string print = x_->WaitForWindow("^Print");
+  ASSERT_FALSE(print.empty());
+  EXPECT_TRUE(x_->WaitForFocus(print));
+  ASSERT_TRUE(x_->Key("Escape"));
+  EXPECT_THAT(gallery_->WaitForLine("PRINT", kWait), StartsWith("PRINT cancelled"));
+  ASSERT_TRUE(x_->WaitForFocus(window_)) << "the focus did not come back from the print dialog";
   EXPECT_THAT(Submit(), StartsWith("SUBMIT name=hello again "));
 }
 
