@@ -37,10 +37,10 @@ fuzz: setup
 	  mkdir -p fuzz/corpus/$$(basename $$f); $$f -max_total_time=60 fuzz/corpus/$$(basename $$f); done
 
 FORMAT_FILES = git ls-files -- '*.h' '*.cc'
-format:
+format: setup
 	$(FORMAT_FILES) | xargs -r clang-format -i
 
-format-check:
+format-check: setup
 	$(FORMAT_FILES) | xargs -r clang-format --dry-run --Werror
 
 tidy:

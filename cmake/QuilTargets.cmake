@@ -16,15 +16,27 @@ function(quil_module)
   target_link_libraries(quil_${ARG_NAME} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} PRIVATE quil_warnings)
 endfunction()
 
+# The engine's layers: a program that links one of them runs library start
+# itself (engine/library.h), as libquilbase.so does when it is loaded.
+set(QUIL_ENGINE_LAYERS quil_frame quil_storage quil_schema quil_query quil_catalog quil_library)
+
 # quil_test(<name> SOURCES <files...> LINK <targets...> [LABELS slow|gui|...])
 #
 # One test program per source folder. Every test case becomes its own CTest
 # test, so `ctest -R` picks one and a failure names it. Tests without a label
-# are "fast": `make check-fast` runs only those.
+# are "fast": `make check-fast` runs only those. A program that links an
+# engine layer gets the engine's test main (tests/support/engine_test_main.cc),
+# which runs library start before the tests.
 function(quil_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main
+  set(main GTest::gtest_main)
+  foreach(item IN LISTS ARG_LINK)
+    if(item IN_LIST QUIL_ENGINE_LAYERS)
+      set(main quil_engine_test_main)
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock ${main}
                                         quil_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(NOT ARG_LABELS)
@@ -42,18 +54,48 @@ function(quil_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Whether a LINK list names an engine layer (or the benchmarks' workload,
+# which stands on all of them): such a program runs library start itself.
+function(quil_links_engine out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(item IN LISTS ARGN)
+    if(item IN_LIST QUIL_ENGINE_LAYERS OR item STREQUAL "quil_bench_workload")
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # quil_bench(<name> SOURCES <files...> LINK <targets...>)
+#
+# A benchmark of the engine gets bench/engine_main.cc, which runs library
+# start before the benchmarks.
 function(quil_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name}
-    PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main quil_warnings)
+  quil_links_engine(engine ${ARG_LINK})
+  if(engine)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/engine_main.cc)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} quil_library benchmark::benchmark
+                                          quil_warnings)
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name}
+      PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main quil_warnings)
+  endif()
 endfunction()
 
 # quil_fuzz(<name> SOURCES <files...> LINK <targets...>) -- clang only, preset "fuzz".
+#
+# A target of the engine gets fuzz/engine_start.cc, which runs library start
+# when libFuzzer initialises.
 function(quil_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  quil_links_engine(engine ${ARG_LINK})
+  if(engine)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/engine_start.cc)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} quil_library)
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  endif()
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

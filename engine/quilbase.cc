@@ -1,21 +1,42 @@
 // Library start and exit of libquilbase.so.
 #include "include/quilbase.h"
 
+#include <cassert>
+
 #include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "library.h"
+#include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
+namespace quil {
+
+bool StartLibrary() {
+  static const bool started = [] {
+    if (!frame::Start()) return false;
+    storage::Start();
+    schema::Start();
+    query::Start();
+    catalog::Start();
+    assert(frame::TheUpcalls().complete());
+    return true;
+  }();
+  return started;
+}
+
+}  // namespace quil
+
+#ifdef QUIL_START_ON_LOAD
 namespace {
 
-// Library start: the registry, the notify window class and the heap-failure
-// report are made when the library is loaded, before any program calls it.
-// (DB_INIT repeats the start for programs that link the modules directly; it
-// does nothing the second time.)
+// The shared library starts when it is loaded, before any program calls it.
 __attribute__((constructor)) void StartOnLoad() {
-  quil::frame::StartLibrary();
+  quil::StartLibrary();
 }
 
 }  // namespace
+#endif
 
 // The exit entry point. Nothing is closed or rolled back here: sessions that
 // never called DB_EXIT are abandoned with the library, and the system closes

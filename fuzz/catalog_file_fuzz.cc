@@ -8,13 +8,13 @@
 #include <span>
 #include <string>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
+#include "schema/schema.h"
 
 namespace {
 
-using quil::catalog::CatalogRecord;
+using quil::schema::CatalogRecord;
 
 quil::frame::Session& FuzzSession() {
   static const QXUSER user = [] {
@@ -28,11 +28,11 @@ quil::frame::Session& FuzzSession() {
 // The catalog read from `bytes`, in the handle space; 0 when refused.
 quil::frame::Handle Read(std::span<const std::uint8_t> bytes) {
   auto record = std::make_unique<CatalogRecord>();
-  if (!quil::catalog::StartCatalog(*record, "SALES", "SALES.SC").ok()) __builtin_trap();
+  if (!quil::schema::StartCatalog(*record, "SALES", "SALES.SC").ok()) __builtin_trap();
   CatalogRecord* catalog = record.get();
   const quil::frame::Handle handle = quil::frame::GlobalHandles().Add(std::move(record));
-  quil::catalog::MemorySource source(bytes);
-  if (!quil::catalog::ReadCatalogFrom(FuzzSession(), *catalog, source, "SALES.SC").ok()) {
+  quil::schema::MemorySource source(bytes);
+  if (!quil::schema::ReadCatalogFrom(FuzzSession(), *catalog, source, "SALES.SC").ok()) {
     quil::frame::GlobalHandles().Remove(handle);
     return 0;
   }
@@ -42,7 +42,7 @@ quil::frame::Handle Read(std::span<const std::uint8_t> bytes) {
 // The catalog's file as one string; false when it cannot be written.
 bool Bytes(quil::frame::Handle handle, std::string& out) {
   const auto* catalog = quil::frame::GlobalHandles().Find<CatalogRecord>(handle);
-  quil::StatusOr<std::vector<std::string>> pieces = quil::catalog::CatalogFileBytes(*catalog);
+  quil::StatusOr<std::vector<std::string>> pieces = quil::schema::CatalogFileBytes(*catalog);
   if (!pieces.ok()) return false;
   out.clear();
   for (const std::string& piece : pieces.value())
@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (second == 0) __builtin_trap();  // Our own file was refused.
     std::string again;
     if (!Bytes(second, again) || again != written) __builtin_trap();
-    quil::catalog::ReleaseCatalog(second);
+    quil::schema::ReleaseCatalog(second);
   }
-  if (first != 0) quil::catalog::ReleaseCatalog(first);
+  if (first != 0) quil::schema::ReleaseCatalog(first);
   if (quil::frame::GlobalHandles().live_count() != live) __builtin_trap();  // A record leaked.
   FuzzSession().warnings().Clear();
   return 0;

@@ -14,18 +14,18 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace {
 
-namespace catalog = quil::catalog;
+namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
-using catalog::ColumnType;
+using schema::ColumnType;
 
 void Check(const quil::Status& status) {
   if (!status.ok()) {
@@ -51,9 +51,9 @@ char TypeLetter(ColumnType type) {
   }
 }
 
-void CreateFiles(QXUSER user, catalog::CatalogRecord& record, catalog::TableDef& table) {
+void CreateFiles(QXUSER user, schema::CatalogRecord& record, schema::TableDef& table) {
   storage::ScopedCurrentUser current(user);
-  std::string stem = catalog::DataFileName(record, table);
+  std::string stem = schema::DataFileName(record, table);
   stem.erase(stem.find_last_of('.'));
   storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
   for (const auto& column : table.columns()) {
@@ -66,16 +66,15 @@ void CreateFiles(QXUSER user, catalog::CatalogRecord& record, catalog::TableDef&
   auto store = storage::TableStore::OpenTable(stem, storage::IndexFormat::kNdx);
   Check(store.status());
   for (const auto& index : table.indexes()) {
-    auto expression = catalog::IndexKeyExpression(*index);
+    auto expression = schema::IndexKeyExpression(*index);
     Check(expression.status());
-    Check(
-        store.value()
-            ->CreateIndex(catalog::IndexFileStem(record, table, index->number), expression.value())
-            .status());
+    Check(store.value()
+              ->CreateIndex(schema::IndexFileStem(record, table, index->number), expression.value())
+              .status());
   }
 }
 
-QXTABLE OpenTable(quil::frame::Session& session, catalog::TableDef& table) {
+QXTABLE OpenTable(quil::frame::Session& session, schema::TableDef& table) {
   storage::CallScope scope(session.self());
   auto handle = query::NewTableHandle(session, table);
   Check(handle.status());
@@ -86,15 +85,15 @@ QXTABLE OpenTable(quil::frame::Session& session, catalog::TableDef& table) {
   return handle.value();
 }
 
-catalog::TableDef& AddTable(catalog::CatalogRecord& record, const char* name, const char* file,
-                            std::uint32_t& id) {
-  auto table = catalog::AddBaseTable(
-      record, name, file, "IX", catalog::kFormatDbase4 + 256 * catalog::kIndexNdx, std::nullopt);
+schema::TableDef& AddTable(schema::CatalogRecord& record, const char* name, const char* file,
+                           std::uint32_t& id) {
+  auto table = schema::AddBaseTable(record, name, file, "IX",
+                                    schema::kFormatDbase4 + 256 * schema::kIndexNdx, std::nullopt);
   Check(table.status());
   const auto column = [&](const char* column_name, ColumnType type, std::int16_t width,
                           std::int16_t decimals) {
-    Check(catalog::AddColumn(*table.value(), column_name, static_cast<int>(type), width, decimals,
-                             "", id++));
+    Check(schema::AddColumn(*table.value(), column_name, static_cast<int>(type), width, decimals,
+                            "", id++));
   };
   column("K", ColumnType::kCharacter, 6, 0);
   column("C", ColumnType::kCharacter, 8, 0);
@@ -139,17 +138,17 @@ const World& TheWorld() {
     DB_ENABLEERRORHANDLING(made.user, 0);
     std::string directory = "/tmp/qcfuzz.XXXXXX";
     if (mkdtemp(directory.data()) == nullptr) std::abort();
-    auto owned = std::make_unique<catalog::CatalogRecord>();
-    catalog::CatalogRecord& record = *owned;
-    Check(catalog::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
+    auto owned = std::make_unique<schema::CatalogRecord>();
+    schema::CatalogRecord& record = *owned;
+    Check(schema::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
     made.catalog = quil::frame::GlobalHandles().Add(std::move(owned));
     std::uint32_t id = 1;
-    catalog::TableDef& indexed = AddTable(record, "INDEXED", "INDEXED.DBF", id);
-    Check(catalog::SetPrimaryKey(indexed, "K"));
-    Check(catalog::AddIndex(indexed, "", "C"));
-    Check(catalog::AddIndex(indexed, "", "N"));
-    Check(catalog::AddIndex(indexed, "", "D"));
-    catalog::TableDef& plain = AddTable(record, "PLAIN", "PLAIN.DBF", id);
+    schema::TableDef& indexed = AddTable(record, "INDEXED", "INDEXED.DBF", id);
+    Check(schema::SetPrimaryKey(indexed, "K"));
+    Check(schema::AddIndex(indexed, "", "C"));
+    Check(schema::AddIndex(indexed, "", "N"));
+    Check(schema::AddIndex(indexed, "", "D"));
+    schema::TableDef& plain = AddTable(record, "PLAIN", "PLAIN.DBF", id);
     CreateFiles(made.user, record, indexed);
     CreateFiles(made.user, record, plain);
     quil::frame::Session& session = *quil::frame::FindSession(made.user);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "storage/storage.h"
+#include "frame/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = split == std::string_view::npos ? input : input.substr(split + 1);
   const int pivot = size > 0 ? data[0] % 101 : 10;
 
-  (void)quil::storage::ValidatePicture(picture);
-  (void)quil::storage::FormatDate(text, picture);
-  (void)quil::storage::FormatDate("19990321", picture);
-  (void)quil::storage::FormatDate("15821010", picture);
-  (void)quil::storage::ParseDate(text, picture, pivot);
-  (void)quil::storage::ParseStorageDateText(text);
-  (void)quil::storage::DayCount(text);
-  (void)quil::storage::WeekdayName(text);
-  (void)quil::storage::StorageTextToDateString(text);
+  (void)quil::frame::ValidatePicture(picture);
+  (void)quil::frame::FormatDate(text, picture);
+  (void)quil::frame::FormatDate("19990321", picture);
+  (void)quil::frame::FormatDate("15821010", picture);
+  (void)quil::frame::ParseDate(text, picture, pivot);
+  (void)quil::frame::ParseStorageDateText(text);
+  (void)quil::frame::DayCount(text);
+  (void)quil::frame::WeekdayName(text);
+  (void)quil::frame::StorageTextToDateString(text);
   return 0;
 }

@@ -15,18 +15,18 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace {
 
-namespace catalog = quil::catalog;
+namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
-using catalog::ColumnType;
+using schema::ColumnType;
 
 void Check(const quil::Status& status) {
   if (!status.ok()) {
@@ -64,9 +64,9 @@ void TearDown() {
 
 // The files of `table`: data file, binary column file when needed, one index
 // file per index.
-void CreateFiles(QXUSER user, catalog::CatalogRecord& record, catalog::TableDef& table) {
+void CreateFiles(QXUSER user, schema::CatalogRecord& record, schema::TableDef& table) {
   storage::ScopedCurrentUser current(user);
-  std::string stem = catalog::DataFileName(record, table);
+  std::string stem = schema::DataFileName(record, table);
   stem.erase(stem.find_last_of('.'));
   storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
   for (const auto& column : table.columns()) {
@@ -81,16 +81,15 @@ void CreateFiles(QXUSER user, catalog::CatalogRecord& record, catalog::TableDef&
   auto store = storage::TableStore::OpenTable(stem, storage::IndexFormat::kNdx);
   Check(store.status());
   for (const auto& index : table.indexes()) {
-    auto expression = catalog::IndexKeyExpression(*index);
+    auto expression = schema::IndexKeyExpression(*index);
     Check(expression.status());
-    Check(
-        store.value()
-            ->CreateIndex(catalog::IndexFileStem(record, table, index->number), expression.value())
-            .status());
+    Check(store.value()
+              ->CreateIndex(schema::IndexFileStem(record, table, index->number), expression.value())
+              .status());
   }
 }
 
-QXTABLE OpenTable(quil::frame::Session& session, catalog::TableDef& table) {
+QXTABLE OpenTable(quil::frame::Session& session, schema::TableDef& table) {
   storage::CallScope scope(session.self());
   auto handle = query::NewTableHandle(session, table);
   Check(handle.status());
@@ -108,35 +107,35 @@ const World& TheWorld() {
     DB_ENABLEERRORHANDLING(made.user, 0);
     std::string directory = "/tmp/qsfuzz.XXXXXX";
     if (mkdtemp(directory.data()) == nullptr) std::abort();
-    auto owned = std::make_unique<catalog::CatalogRecord>();
-    catalog::CatalogRecord& record = *owned;
-    Check(catalog::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
+    auto owned = std::make_unique<schema::CatalogRecord>();
+    schema::CatalogRecord& record = *owned;
+    Check(schema::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
     made.catalog = quil::frame::GlobalHandles().Add(std::move(owned));
     auto parent =
-        catalog::AddBaseTable(record, "PARENT", "PARENT.DBF", "IX",
-                              catalog::kFormatDbase4 + 256 * catalog::kIndexNdx, std::nullopt);
+        schema::AddBaseTable(record, "PARENT", "PARENT.DBF", "IX",
+                             schema::kFormatDbase4 + 256 * schema::kIndexNdx, std::nullopt);
     Check(parent.status());
     std::uint32_t id = 1;
-    const auto column = [&](catalog::TableDef& table, const char* name, ColumnType type,
+    const auto column = [&](schema::TableDef& table, const char* name, ColumnType type,
                             std::int16_t width, std::int16_t decimals, const char* fallback) {
       Check(
-          catalog::AddColumn(table, name, static_cast<int>(type), width, decimals, fallback, id++));
+          schema::AddColumn(table, name, static_cast<int>(type), width, decimals, fallback, id++));
     };
     column(*parent.value(), "K", ColumnType::kCharacter, 4, 0, "");
     column(*parent.value(), "N", ColumnType::kNumeric, 8, 2, "0");
     column(*parent.value(), "D", ColumnType::kDate, 0, 0, "");
     column(*parent.value(), "L", ColumnType::kLogical, 0, 0, "F");
     column(*parent.value(), "T", ColumnType::kCharacter, 10, 0, "t");
-    Check(catalog::SetPrimaryKey(*parent.value(), "K"));
+    Check(schema::SetPrimaryKey(*parent.value(), "K"));
     auto child =
-        catalog::AddBaseTable(record, "CHILD", "CHILD.DBF", "IY",
-                              catalog::kFormatDbase4 + 256 * catalog::kIndexNdx, std::nullopt);
+        schema::AddBaseTable(record, "CHILD", "CHILD.DBF", "IY",
+                             schema::kFormatDbase4 + 256 * schema::kIndexNdx, std::nullopt);
     Check(child.status());
     column(*child.value(), "K", ColumnType::kCharacter, 4, 0, "");
     column(*child.value(), "I", ColumnType::kNumeric, 3, 0, "");
-    Check(catalog::SetPrimaryKey(*child.value(), "K + I"));
-    Check(catalog::AddForeignKey(*child.value(), "K", "PARENT",
-                                 catalog::kUpdateCascade | catalog::kDeleteCascade));
+    Check(schema::SetPrimaryKey(*child.value(), "K + I"));
+    Check(schema::AddForeignKey(*child.value(), "K", "PARENT",
+                                schema::kUpdateCascade | schema::kDeleteCascade));
     CreateFiles(made.user, record, *parent.value());
     CreateFiles(made.user, record, *child.value());
     quil::frame::Session& session = *quil::frame::FindSession(made.user);

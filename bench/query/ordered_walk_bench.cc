@@ -17,15 +17,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace {
 
-namespace catalog = quil::catalog;
+namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
 
@@ -86,19 +86,18 @@ class EngineTable {
   EngineTable() {
     user_ = DB_INIT("BENCH", 0);
     DB_ENABLEERRORHANDLING(user_, 0);
-    auto record = std::make_unique<catalog::CatalogRecord>();
-    Check(catalog::StartCatalog(*record, "BENCH", Directory() + "/BENCH.SC"));
-    catalog::CatalogRecord& cat = *record;
+    auto record = std::make_unique<schema::CatalogRecord>();
+    Check(schema::StartCatalog(*record, "BENCH", Directory() + "/BENCH.SC"));
+    schema::CatalogRecord& cat = *record;
     catalog_ = quil::frame::GlobalHandles().Add(std::move(record));
-    table_def_ =
-        catalog::AddBaseTable(cat, "WALK", "WALK.DBF", "WK",
-                              catalog::kFormatDbase4 + 256 * catalog::kIndexNdx, std::nullopt)
-            .value();
-    Check(catalog::AddColumn(*table_def_, "ID", 1, 10, 0, "", 1));
-    Check(catalog::AddColumn(*table_def_, "NAME", 1, 20, 0, "", 2));
-    Check(catalog::AddColumn(*table_def_, "QTY", 2, 8, 0, "", 3));
-    Check(catalog::SetPrimaryKey(*table_def_, "ID"));
-    Check(catalog::AddIndex(*table_def_, "", "NAME"));
+    table_def_ = schema::AddBaseTable(cat, "WALK", "WALK.DBF", "WK",
+                                      schema::kFormatDbase4 + 256 * schema::kIndexNdx, std::nullopt)
+                     .value();
+    Check(schema::AddColumn(*table_def_, "ID", 1, 10, 0, "", 1));
+    Check(schema::AddColumn(*table_def_, "NAME", 1, 20, 0, "", 2));
+    Check(schema::AddColumn(*table_def_, "QTY", 2, 8, 0, "", 3));
+    Check(schema::SetPrimaryKey(*table_def_, "ID"));
+    Check(schema::AddIndex(*table_def_, "", "NAME"));
     table_def_->NumberIndexes();
     WriteFiles(cat);
 
@@ -120,7 +119,7 @@ class EngineTable {
   QXTABLE table() const { return table_; }
 
  private:
-  void WriteFiles(const catalog::CatalogRecord& cat) {
+  void WriteFiles(const schema::CatalogRecord& cat) {
     const std::string stem = Directory() + "/WALK";
     storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
     Check(creator.AddColumn("ID", 'C', 10, 0));
@@ -139,8 +138,8 @@ class EngineTable {
     }
     for (const auto& index : table_def_->indexes()) {
       Check(store.value()
-                ->CreateIndex(catalog::IndexFileStem(cat, *table_def_, index->number),
-                              catalog::IndexKeyExpression(*index).value())
+                ->CreateIndex(schema::IndexFileStem(cat, *table_def_, index->number),
+                              schema::IndexKeyExpression(*index).value())
                 .status());
     }
     Check(scope.Finish());
@@ -148,7 +147,7 @@ class EngineTable {
 
   QXUSER user_ = 0;
   quil::frame::Handle catalog_ = 0;
-  catalog::TableDef* table_def_ = nullptr;
+  schema::TableDef* table_def_ = nullptr;
   QXTABLE table_ = 0;
 };
 

@@ -1,17 +1,21 @@
-// The catalog module, schema half: the schema records and their definition
-// operations, the system catalog file, schema text, indexes of loaded
-// catalogs, catalogs being defined, and busy notification.
+// The catalog module: the catalog registry -- catalogs loaded per session
+// and shared between sessions, their opening, paths, table handles and
+// metadata -- and catalog opening: restructuring, converting the previous
+// release's tables, creating data files and building missing index files.
+// Opening copies rows through the query layer, so the module sits above it.
 #pragma once
 
-#include "catalog/catalog_file.h"  // ReadCatalog, WriteCatalogFile, CatalogFileBytes.
-#include "catalog/catalog_open.h"  // OpenCatalog, CreateTableFiles, ... (quil_catalog_open).
-#include "catalog/catalogs.h"      // CreateCatalog, WriteCatalog, ReleaseCatalog, checks.
-#include "catalog/define_ops.h"    // StartCatalog, AddBaseTable, ..., CheckConsistency.
-#include "catalog/file_names.h"    // DataFileName, IndexFileName.
-#include "catalog/index_ops.h"     // CreateIndex, DropIndex, IndexKeyExpression.
+#include "catalog/catalog_open.h"  // OpenCatalog, CreateTableFiles, BuildMissingIndexes, ...
 #include "catalog/messages.h"      // The module's fixed texts.
-#include "catalog/schema.h"        // CatalogRecord, TableDef, ColumnDef, IndexDef, ...
-#include "catalog/schema_text.h"   // SchemaText, WriteSchemaTextFile.
-#include "catalog/sharing.h"       // BeginBusy, TickBusy, ..., WaitDialog.
-// Not here on purpose: field_bytes.h -- the catalog file's byte helpers are
-// the reader's and writer's own.
+#include "catalog/registry.h"      // LoadCatalog, OpenCatalogNamed, OpenTableNamed, ...
+// Not here on purpose: convert_previous.h and table_rows.h -- how an opening
+// copies rows is its own business.
+
+namespace quil::catalog {
+
+// The catalog layer's part of library start (frame/upcalls.h): ending a
+// session releases the loaded catalogs nobody else holds, and DB_DO opens
+// the tables it names through the registry.
+void Start();
+
+}  // namespace quil::catalog

@@ -39,16 +39,42 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/catalog_lock.h"
 #include "catalog/convert_previous.h"
-#include "catalog/open_messages.h"
+#include "catalog/messages.h"
 #include "catalog/table_rows.h"
 #include "platform/api/file.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::catalog {
 namespace {
+
+// Restructure statuses of a base table during an opening.
+constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
+constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
+constexpr int kStatusUnchanged = 3;
+constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
+constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
+constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
+
+// The catalog's file ("{directory}{file part}" with the extension ".sc")
+// and its backup (".sco").
+std::string CatalogFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sc");
+}
+
+std::string BackupFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sco");
+}
+
+// The previous release's data file of a table: its data file's full name
+// with the extension (after the last "." of the last name) replaced by the
+// table's previous-format extension.
+std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
+                                   const schema::TableDef& table) {
+  return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
+}
 
 // The fields of a restructure list entry hold this many characters.
 constexpr std::size_t kMaxRestructureName = 98;
@@ -185,7 +211,7 @@ class RestructureList {
   RestructureList& operator=(const RestructureList&) = delete;
 
   // A new entry for the data file `target` of `table`.
-  StatusOr<const RestructureEntry*> Add(const TableDef& table, const std::string& target) {
+  StatusOr<const RestructureEntry*> Add(const schema::TableDef& table, const std::string& target) {
     if (!IsFullPath(target)) return Status::InvalidInput(std::string(msg::kFullPathRequired));
     const std::string extension = ExtensionOf(target);
     if (extension.empty()) return Status::InvalidInput(std::string(msg::kExtensionRequired));
@@ -193,8 +219,8 @@ class RestructureList {
         DirectoryOf(target) + "qxTmp" + ThreeDigits(entries_.size() + 1) + extension;
     for (const std::string* name : std::array<const std::string*, 2>{&target, &temporary}) {
       if (name->size() > kMaxRestructureName) {
-        return Status::InvalidInput(
-            FillNames(msg::kRestructureNameTooLong, {{"table", table.name()}, {"file", *name}}));
+        return Status::InvalidInput(schema::FillNames(msg::kRestructureNameTooLong,
+                                                      {{"table", table.name()}, {"file", *name}}));
       }
     }
     entries_.push_back({std::move(temporary), target});
@@ -254,9 +280,10 @@ class RestructureList {
   }
 
   static Status Failure(int code, std::string_view target, std::string_view temporary) {
-    return Status::IoError(code, FillNames(msg::kCommitFailed, {{"code", std::to_string(code)},
-                                                                {"target", target},
-                                                                {"temporary", temporary}}));
+    return Status::IoError(
+        code, schema::FillNames(
+                  msg::kCommitFailed,
+                  {{"code", std::to_string(code)}, {"target", target}, {"temporary", temporary}}));
   }
 
   Status Replace(std::vector<Rename>& done, std::vector<std::string>& set_aside) {
@@ -292,15 +319,15 @@ class RestructureList {
 
 // ---- Creating files -----------------------------------------------------------
 
-StatusOr<char> TypeLetter(Handle user, ColumnType type) {
+StatusOr<char> TypeLetter(Handle user, schema::ColumnType type) {
   switch (type) {
-    case ColumnType::kCharacter:
-    case ColumnType::kBinary: return 'C';
-    case ColumnType::kNumeric:
-    case ColumnType::kAutoKey: return 'N';
-    case ColumnType::kDate: return 'D';
-    case ColumnType::kMemo: return 'M';
-    case ColumnType::kLogical: return 'L';
+    case schema::ColumnType::kCharacter:
+    case schema::ColumnType::kBinary: return 'C';
+    case schema::ColumnType::kNumeric:
+    case schema::ColumnType::kAutoKey: return 'N';
+    case schema::ColumnType::kDate: return 'D';
+    case schema::ColumnType::kMemo: return 'M';
+    case schema::ColumnType::kLogical: return 'L';
   }
   FatalIfAlive(user, 6);
   return Status::Reported();
@@ -312,27 +339,28 @@ StatusOr<char> TypeLetter(Handle user, ColumnType type) {
 Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy) {
   HFILE source;
   if (FileOpen(catalog_file, OF_READ, &source) != kDosOk) {
-    return Status::NotFound(FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+    return Status::NotFound(schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
   }
   HFILE target;
   if (FileCreate(copy, &target) != kDosOk) {
     FileClose(source);
-    return Status::IoError(kDosAccessDenied, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    return Status::IoError(kDosAccessDenied,
+                           schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   Status outcome;
   std::array<char, kBackupCopyBlock> block;
   for (;;) {
     std::uint32_t got = 0;
     if (FileRead(source, block.data(), block.size(), &got) != kDosOk) {
-      outcome = Status::IoError(kDosDiskReadError,
-                                FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+      outcome = Status::IoError(
+          kDosDiskReadError, schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
       break;
     }
     if (got == 0) break;
     std::uint32_t put = 0;
     if (FileWrite(target, block.data(), got, &put) != kDosOk || put != got) {
-      outcome =
-          Status::IoError(kDosDiskWriteError, FillNames(msg::kBackupDiskFull, {{"file", copy}}));
+      outcome = Status::IoError(kDosDiskWriteError,
+                                schema::FillNames(msg::kBackupDiskFull, {{"file", copy}}));
       break;
     }
   }
@@ -340,8 +368,8 @@ Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy)
   if (outcome.ok() &&
       (FileGetDateTime(source, &stamp.date, &stamp.time) != kDosOk || FileFlush(target) != kDosOk ||
        FileSetDateTime(target, stamp.date, stamp.time) != kDosOk)) {
-    outcome =
-        Status::IoError(kDosDiskWriteError, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    outcome = Status::IoError(kDosDiskWriteError,
+                              schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   FileClose(source);
   FileClose(target);
@@ -351,14 +379,16 @@ Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy)
 
 // ---- Comparing definitions ------------------------------------------------------
 
-const ColumnDef* ColumnWithId(const std::vector<const ColumnDef*>& columns, std::uint32_t id) {
-  const auto found = std::find_if(columns.begin(), columns.end(),
-                                  [&](const ColumnDef* column) { return column->id() == id; });
+const schema::ColumnDef* ColumnWithId(const std::vector<const schema::ColumnDef*>& columns,
+                                      std::uint32_t id) {
+  const auto found =
+      std::find_if(columns.begin(), columns.end(),
+                   [&](const schema::ColumnDef* column) { return column->id() == id; });
   return found == columns.end() ? nullptr : *found;
 }
 
-std::vector<const ColumnDef*> Pointers(const TableDef& table) {
-  std::vector<const ColumnDef*> out;
+std::vector<const schema::ColumnDef*> Pointers(const schema::TableDef& table) {
+  std::vector<const schema::ColumnDef*> out;
   for (const auto& column : table.columns())
     out.push_back(column.get());
   return out;
@@ -367,11 +397,11 @@ std::vector<const ColumnDef*> Pointers(const TableDef& table) {
 // Two column lists differ when their counts do, or a new column has no old
 // column of its id, or the pair differs in type, width or decimals. Names and
 // order do not count.
-bool ColumnsDiffer(const std::vector<const ColumnDef*>& now,
-                   const std::vector<const ColumnDef*>& before) {
+bool ColumnsDiffer(const std::vector<const schema::ColumnDef*>& now,
+                   const std::vector<const schema::ColumnDef*>& before) {
   if (now.size() != before.size()) return true;
-  return std::any_of(now.begin(), now.end(), [&](const ColumnDef* column) {
-    const ColumnDef* old = ColumnWithId(before, column->id());
+  return std::any_of(now.begin(), now.end(), [&](const schema::ColumnDef* column) {
+    const schema::ColumnDef* old = ColumnWithId(before, column->id());
     return old == nullptr || old->type() != column->type() || old->width() != column->width() ||
            old->decimals() != column->decimals();
   });
@@ -379,7 +409,7 @@ bool ColumnsDiffer(const std::vector<const ColumnDef*>& now,
 
 // The key columns of each index differ (by id, in order), or their number:
 // an index file numbered n would then hold another key than index n.
-bool IndexesDiffer(const TableDef& now, const TableDef& before) {
+bool IndexesDiffer(const schema::TableDef& now, const schema::TableDef& before) {
   if (now.indexes().size() != before.indexes().size()) return true;
   for (std::size_t i = 0; i < now.indexes().size(); ++i) {
     const auto& a = now.indexes()[i]->key_columns;
@@ -398,31 +428,32 @@ bool IndexesDiffer(const TableDef& now, const TableDef& before) {
 // definitions made for one opening (an existing dBase file's fields).
 class ScratchCatalog {
  public:
-  static StatusOr<std::unique_ptr<ScratchCatalog>> Make(const CatalogRecord& like) {
-    auto record = std::make_unique<CatalogRecord>();
-    QUIL_RETURN_IF_ERROR(StartCatalog(*record, like.name(), like.FileName()));
-    CatalogRecord* raw = record.get();
+  static StatusOr<std::unique_ptr<ScratchCatalog>> Make(const schema::CatalogRecord& like) {
+    auto record = std::make_unique<schema::CatalogRecord>();
+    QUIL_RETURN_IF_ERROR(schema::StartCatalog(*record, like.name(), like.FileName()));
+    schema::CatalogRecord* raw = record.get();
     const Handle handle = frame::GlobalHandles().Add(std::move(record));
     if (handle == frame::kNoHandle)
       return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
     return std::make_unique<ScratchCatalog>(handle, *raw);
   }
-  ScratchCatalog(Handle handle, CatalogRecord& record) : handle_(handle), record_(&record) {}
+  ScratchCatalog(Handle handle, schema::CatalogRecord& record)
+      : handle_(handle), record_(&record) {}
   ~ScratchCatalog() { frame::GlobalHandles().Remove(handle_); }
   ScratchCatalog(const ScratchCatalog&) = delete;
   ScratchCatalog& operator=(const ScratchCatalog&) = delete;
-  CatalogRecord& record() { return *record_; }
+  schema::CatalogRecord& record() { return *record_; }
 
  private:
   Handle handle_;
-  CatalogRecord* record_;
+  schema::CatalogRecord* record_;
 };
 
 struct OpeningState {
-  OpeningState(Handle opener, CatalogRecord& record) : user(opener), catalog(&record) {}
+  OpeningState(Handle opener, schema::CatalogRecord& record) : user(opener), catalog(&record) {}
   Handle user;
-  CatalogRecord* catalog;
-  CatalogRecord* backup = nullptr;  // Read from the ".sco" file, when it differs.
+  schema::CatalogRecord* catalog;
+  schema::CatalogRecord* backup = nullptr;  // Read from the ".sco" file, when it differs.
   RestructureList list;
   bool restructure = false;
   // Index files deleted once the data files are in place (invariant 5).
@@ -432,20 +463,21 @@ struct OpeningState {
 // Copying rows: every live row of `from` (physical order) into `to`, each
 // column of the new definition from the old column with its id, converted,
 // or cleared to its default.
-Status CopyRows(Handle user, TableRows& from, const TableDef& old_table, TableRows& to,
-                const TableDef& new_table, std::int32_t counter) {
-  const std::vector<const ColumnDef*> old_columns = Pointers(old_table);
+Status CopyRows(Handle user, TableRows& from, const schema::TableDef& old_table, TableRows& to,
+                const schema::TableDef& new_table, std::int32_t counter) {
+  const std::vector<const schema::ColumnDef*> old_columns = Pointers(old_table);
   bool found = false;
   QUIL_RETURN_IF_ERROR(from.First(&found));
   while (found) {
-    TickBusy(user);
+    frame::TickBusy(user);
     frame::Session* session = frame::FindSession(user);
     if (session == nullptr) return Status::Reported();  // Ended while the wait dialog ran.
     to.Blank();
     for (const auto& column : new_table.columns()) {
-      const ColumnDef* old = ColumnWithId(old_columns, column->id());
+      const schema::ColumnDef* old = ColumnWithId(old_columns, column->id());
       if (old == nullptr) {
-        if (column->type() == ColumnType::kAutoKey || column->type() == ColumnType::kBinary) {
+        if (column->type() == schema::ColumnType::kAutoKey ||
+            column->type() == schema::ColumnType::kBinary) {
           continue;  // Cleared as DB_CLEARCOLUMN does: left as they are.
         }
         QUIL_RETURN_IF_ERROR(to.Put(*column, column->default_text()));
@@ -466,8 +498,9 @@ Status CopyRows(Handle user, TableRows& from, const TableDef& old_table, TableRo
 
 // Status 6: the existing dBase file's fields as a table definition, column
 // ids 1, 2, 3 in field order.
-StatusOr<TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch, const TableDef& table,
-                                       const std::string& file) {
+StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch,
+                                               const schema::TableDef& table,
+                                               const std::string& file) {
   HFILE handle;
   if (FileOpen(file, OF_READ, &handle) != kDosOk) {
     return Status::NotFound(std::string(msg::kDbaseFileMissing));
@@ -489,8 +522,8 @@ StatusOr<TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch, con
   }
   const int header_length = header[8] | (header[9] << 8);
   const int fields = header_length < 33 ? 0 : (header_length - 33) / 32;
-  StatusOr<TableDef*> made = AddBaseTable(scratch.record(), table.name(), "EXISTING.DBF", "X",
-                                          table.format(), std::nullopt);
+  StatusOr<schema::TableDef*> made = schema::AddBaseTable(
+      scratch.record(), table.name(), "EXISTING.DBF", "X", table.format(), std::nullopt);
   if (!made.ok()) return made.status();
   for (int k = 1; k <= fields; ++k) {
     std::array<std::uint8_t, 32> field;
@@ -501,16 +534,16 @@ StatusOr<TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch, con
     const std::string name(name_bytes, std::find(name_bytes, name_bytes + 11, '\0'));
     int type = 0;
     switch (field[11]) {
-      case 'C': type = static_cast<int>(ColumnType::kCharacter); break;
-      case 'D': type = static_cast<int>(ColumnType::kDate); break;
+      case 'C': type = static_cast<int>(schema::ColumnType::kCharacter); break;
+      case 'D': type = static_cast<int>(schema::ColumnType::kDate); break;
       case 'F':
-      case 'N': type = static_cast<int>(ColumnType::kNumeric); break;
-      case 'L': type = static_cast<int>(ColumnType::kLogical); break;
-      case 'M': type = static_cast<int>(ColumnType::kMemo); break;
+      case 'N': type = static_cast<int>(schema::ColumnType::kNumeric); break;
+      case 'L': type = static_cast<int>(schema::ColumnType::kLogical); break;
+      case 'M': type = static_cast<int>(schema::ColumnType::kMemo); break;
       default: FatalIfAlive(user, kFatalUnknownFieldType); return Status::Reported();
     }
-    QUIL_RETURN_IF_ERROR(AddColumn(*made.value(), name, type, field[16], field[17], "",
-                                   static_cast<std::uint32_t>(k)));
+    QUIL_RETURN_IF_ERROR(schema::AddColumn(*made.value(), name, type, field[16], field[17], "",
+                                           static_cast<std::uint32_t>(k)));
   }
   std::uint8_t end = 0;
   if (!read(&end, 1) || end != 0x0D) return Status::Corruption(std::string(msg::kDbaseReadError));
@@ -519,8 +552,9 @@ StatusOr<TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scratch, con
 
 // Copies the rows of `old_file`, read through `old_table`, into the new
 // table's files under the entry's temporary name.
-Status CopyInto(OpeningState& state, const TableDef& table, const std::string& old_file,
-                const TableDef& old_table, const RestructureEntry& entry, bool keep_counter) {
+Status CopyInto(OpeningState& state, const schema::TableDef& table, const std::string& old_file,
+                const schema::TableDef& old_table, const RestructureEntry& entry,
+                bool keep_counter) {
   StatusOr<std::unique_ptr<TableRows>> from = TableRows::Open(state.user, old_file, old_table);
   if (!from.ok()) return from.status();
   const std::int32_t counter = keep_counter ? from.value()->auto_key() : 0;
@@ -532,16 +566,16 @@ Status CopyInto(OpeningState& state, const TableDef& table, const std::string& o
   return to.value()->Close();
 }
 
-Status DoWork(OpeningState& state, TableDef& table) {
+Status DoWork(OpeningState& state, schema::TableDef& table) {
   const int status = table.restructure_status();
   if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
-  const std::string target = DataFileName(*state.catalog, table);
+  const std::string target = schema::DataFileName(*state.catalog, table);
   StatusOr<const RestructureEntry*> entry = state.list.Add(table, target);
   if (!entry.ok()) return entry.status();
   switch (status) {
     case kStatusNoDataFile: return CreateTableFiles(state.user, entry.value()->temporary, 0, table);
     case kStatusChanged: {
-      const TableDef* old =
+      const schema::TableDef* old =
           state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
       if (old == nullptr) {
         FatalIfAlive(state.user, kFatalNoBackupTable);
@@ -561,7 +595,8 @@ Status DoWork(OpeningState& state, TableDef& table) {
     case kStatusAdopt: {
       StatusOr<std::unique_ptr<ScratchCatalog>> scratch = ScratchCatalog::Make(*state.catalog);
       if (!scratch.ok()) return scratch.status();
-      StatusOr<TableDef*> fields = DefinitionFromFile(state.user, *scratch.value(), table, target);
+      StatusOr<schema::TableDef*> fields =
+          DefinitionFromFile(state.user, *scratch.value(), table, target);
       if (!fields.ok()) return fields.status();
       return CopyInto(state, table, target, *fields.value(), *entry.value(),
                       /*keep_counter=*/false);
@@ -572,17 +607,17 @@ Status DoWork(OpeningState& state, TableDef& table) {
 
 // ---- Classification ---------------------------------------------------------------
 
-std::vector<TableDef*> BaseTables(const CatalogRecord& catalog) {
-  std::vector<TableDef*> tables;
-  for (TableDef* table : catalog.TableDefs()) {
+std::vector<schema::TableDef*> BaseTables(const schema::CatalogRecord& catalog) {
+  std::vector<schema::TableDef*> tables;
+  for (schema::TableDef* table : catalog.TableDefs()) {
     if (table->is_base()) tables.push_back(table);
   }
   return tables;
 }
 
-void Classify(const CatalogRecord& catalog, bool backup_exists) {
-  for (TableDef* table : BaseTables(catalog)) {
-    const bool present = IsFile(DataFileName(catalog, *table));
+void Classify(const schema::CatalogRecord& catalog, bool backup_exists) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    const bool present = IsFile(schema::DataFileName(catalog, *table));
     int status = present ? kStatusPresent : kStatusNoDataFile;
     if (!backup_exists && present) status = kStatusAdopt;
     if (!backup_exists && !present && IsFile(PreviousFormatFileName(catalog, *table))) {
@@ -594,9 +629,9 @@ void Classify(const CatalogRecord& catalog, bool backup_exists) {
 }
 
 // Index files of `table` numbered 1 to `count` in both formats' names.
-void NoteIndexFiles(OpeningState& state, const TableDef& table, std::size_t count) {
+void NoteIndexFiles(OpeningState& state, const schema::TableDef& table, std::size_t count) {
   for (std::size_t n = 1; n <= count; ++n) {
-    const std::string stem = IndexFileStem(*state.catalog, table, static_cast<int>(n));
+    const std::string stem = schema::IndexFileStem(*state.catalog, table, static_cast<int>(n));
     state.stale_indexes.push_back(stem + ".NDX");
     state.stale_indexes.push_back(stem + ".NTX");
   }
@@ -606,12 +641,12 @@ void NoteIndexFiles(OpeningState& state, const TableDef& table, std::size_t coun
 // date and time).
 Status CompareWithBackup(OpeningState& state, frame::Session& session,
                          const std::string& backup_file) {
-  StatusOr<Handle> read = ReadCatalog(session, state.catalog->name(), backup_file);
+  StatusOr<Handle> read = schema::ReadCatalog(session, state.catalog->name(), backup_file);
   if (!read.ok()) return read.status();
-  state.backup = frame::GlobalHandles().Find<CatalogRecord>(read.value());
-  for (TableDef* table : BaseTables(*state.catalog)) {
+  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read.value());
+  for (schema::TableDef* table : BaseTables(*state.catalog)) {
     if (table->restructure_status() == kStatusNoDataFile) continue;
-    const TableDef* old = state.backup->FindTable(table->name());
+    const schema::TableDef* old = state.backup->FindTable(table->name());
     if (old == nullptr || !old->is_base()) {
       table->set_restructure_status(kStatusAdopt);
       continue;
@@ -629,8 +664,8 @@ Status CompareWithBackup(OpeningState& state, frame::Session& session,
 
 // No backup: every table whose data file is missing but whose previous-
 // format file exists must hold the previous release's table.
-Status CheckPreviousFormat(const CatalogRecord& catalog) {
-  for (TableDef* table : BaseTables(catalog)) {
+Status CheckPreviousFormat(const schema::CatalogRecord& catalog) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
     if (table->restructure_status() != kStatusPresent) continue;
     HFILE file;
     std::array<std::uint8_t, 4> version{};
@@ -640,7 +675,7 @@ Status CheckPreviousFormat(const CatalogRecord& catalog) {
       std::uint64_t position = 0;
       previous = FileSeek(file, kPreviousVersionOffset, FILE_BEGIN, &position) == kDosOk &&
                  FileRead(file, version.data(), 4, &got) == kDosOk && got == 4 &&
-                 (version[0] | (version[1] << 8)) == kPreviousVersionWord &&
+                 (version[0] | (version[1] << 8)) == schema::kPreviousVersionWord &&
                  (version[2] | (version[3] << 8)) == kPreviousVersionSecondWord;
       FileClose(file);
     }
@@ -653,7 +688,7 @@ Status CheckPreviousFormat(const CatalogRecord& catalog) {
 // Steps 3 to 11 under the lock; the open flag and the final entry are the
 // caller's.
 Status OpenLocked(OpeningState& state) {
-  CatalogRecord& catalog = *state.catalog;
+  schema::CatalogRecord& catalog = *state.catalog;
   const std::string catalog_file = CatalogFileOf(catalog);
   const std::string backup_file = BackupFileOf(catalog);
   const bool backup_exists = IsFile(backup_file);
@@ -673,11 +708,11 @@ Status OpenLocked(OpeningState& state) {
                           SameBytes(backup_file, catalog_file));
     if (state.restructure) QUIL_RETURN_IF_ERROR(CompareWithBackup(state, *session, backup_file));
   }
-  if (state.restructure) ChangeBusyText(state.user, msg::kRestructuringDatabase);
+  if (state.restructure) frame::ChangeBusyText(state.user, msg::kRestructuringDatabase);
 
-  for (TableDef* table : BaseTables(catalog)) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
     QUIL_RETURN_IF_ERROR(DoWork(state, *table));
-    const TableDef* old =
+    const schema::TableDef* old =
         state.backup == nullptr ? nullptr : state.backup->FindTable(table->name());
     const std::size_t old_count = old == nullptr ? 0 : old->indexes().size();
     // A data file that is replaced takes its index files with it, whatever
@@ -689,7 +724,7 @@ Status OpenLocked(OpeningState& state) {
     if (table->restructure_status() == kStatusPrevious) {
       for (std::size_t n = 1; n <= table->indexes().size(); ++n) {
         state.stale_indexes.push_back(
-            PreviousFormatIndexFileName(catalog, *table, static_cast<int>(n)));
+            schema::PreviousFormatIndexFileName(catalog, *table, static_cast<int>(n)));
       }
     }
   }
@@ -705,7 +740,7 @@ Status OpenLocked(OpeningState& state) {
     if (IsFile(index)) FileDelete(index);
   }
   IndexBuildBusy busy;  // Inside "Opening Catalog...": never begun here.
-  for (TableDef* table : BaseTables(catalog)) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
     QUIL_RETURN_IF_ERROR(BuildMissingIndexes(state.user, catalog, *table, &busy));
   }
   return Status::Ok();
@@ -717,30 +752,19 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension) 
   return WithoutExtension(name) + std::string(extension);
 }
 
-std::string CatalogFileOf(const CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sc");
-}
-
-std::string BackupFileOf(const CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sco");
-}
-
-std::string PreviousFormatFileName(const CatalogRecord& catalog, const TableDef& table) {
-  return ReplaceExtension(DataFileName(catalog, table), "." + table.previous_extension());
-}
-
-bool OpeningInProgress(const CatalogRecord& catalog) {
+bool OpeningInProgress(const schema::CatalogRecord& catalog) {
   return OpeningsHere().count(catalog.self()) != 0;
 }
 
 Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t counter_start,
-                        const TableDef& table) {
+                        const schema::TableDef& table) {
   if (!table.is_base()) {
-    return Status::InvalidInput(FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
+    return Status::InvalidInput(
+        schema::FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
   }
   storage::ScopedCurrentUser reporting(user);
   const std::string path = WithoutExtension(file_name);
-  storage::DbfCreator creator(path, DataFormat(table.format()) == kFormatDbase3
+  storage::DbfCreator creator(path, schema::DataFormat(table.format()) == schema::kFormatDbase3
                                         ? storage::MemoVariant::kDbase3
                                         : storage::MemoVariant::kDbase4);
   for (const auto& column : table.columns()) {
@@ -757,12 +781,12 @@ Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t co
   return Status::Ok();
 }
 
-Status BuildMissingIndexes(Handle user, const CatalogRecord& catalog, const TableDef& table,
-                           IndexBuildBusy* busy) {
+Status BuildMissingIndexes(Handle user, const schema::CatalogRecord& catalog,
+                           const schema::TableDef& table, IndexBuildBusy* busy) {
   if (!table.is_base()) return Status::Ok();
   std::unique_ptr<storage::TableStore> store;
   for (const auto& index : table.indexes()) {
-    const std::string file = IndexFileName(catalog, table, index->number);
+    const std::string file = schema::IndexFileName(catalog, table, index->number);
     HFILE probe;
     if (FileOpen(file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
@@ -770,26 +794,26 @@ Status BuildMissingIndexes(Handle user, const CatalogRecord& catalog, const Tabl
     }
     if (!busy->shown) {
       busy->shown = true;
-      if (BusyShown(user)) {
-        ChangeBusyText(user, msg::kBuildingIndex);
+      if (frame::BusyShown(user)) {
+        frame::ChangeBusyText(user, msg::kBuildingIndex);
       } else {
-        BeginBusy(user, msg::kBuildingIndex);
+        frame::BeginBusy(user, msg::kBuildingIndex);
         busy->begun = true;
       }
     }
-    StatusOr<std::string> expression = IndexKeyExpression(*index);
+    StatusOr<std::string> expression = schema::IndexKeyExpression(*index);
     if (!expression.ok()) return expression.status();
     storage::ScopedCurrentUser reporting(user);
     if (store == nullptr) {
       StatusOr<std::unique_ptr<storage::TableStore>> opened = storage::TableStore::OpenTable(
-          WithoutExtension(DataFileName(catalog, table)), IndexFormat(table.format()) == kIndexNtx
-                                                              ? storage::IndexFormat::kNtx
-                                                              : storage::IndexFormat::kNdx);
+          WithoutExtension(schema::DataFileName(catalog, table)),
+          schema::IndexFormat(table.format()) == schema::kIndexNtx ? storage::IndexFormat::kNtx
+                                                                   : storage::IndexFormat::kNdx);
       if (!opened.ok()) return opened.status();
       store = std::move(opened).value();
     }
-    StatusOr<int> built =
-        store->CreateIndex(IndexFileStem(catalog, table, index->number), expression.value());
+    StatusOr<int> built = store->CreateIndex(schema::IndexFileStem(catalog, table, index->number),
+                                             expression.value());
     if (!built.ok()) {
       (void)store->Close();
       if (IsFile(file)) FileDelete(file);  // Invariant (5): no partial index survives.
@@ -803,22 +827,23 @@ Status BuildMissingIndexes(Handle user, const CatalogRecord& catalog, const Tabl
   return Status::Ok();
 }
 
-Status OpenCatalog(frame::Session& session, CatalogRecord& catalog) {
+Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   const Handle user = session.self();
   OpeningState state(user, catalog);
-  for (TableDef* table : catalog.TableDefs())
+  for (schema::TableDef* table : catalog.TableDefs())
     table->NumberIndexes();
 
-  BeginBusy(user, msg::kOpeningCatalog);
+  frame::BeginBusy(user, msg::kOpeningCatalog);
   Status outcome;
   if (!OpeningsHere().insert(catalog.self()).second) {
-    outcome = Status::Busy(FillNames(msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
+    outcome = Status::Busy(
+        schema::FillNames(schema::msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
   } else {
-    StatusOr<std::unique_ptr<CatalogLock>> lock =
-        CatalogLock::Acquire(CatalogFileOf(catalog), [user] { TickBusy(user); });
+    StatusOr<std::unique_ptr<schema::CatalogLock>> lock =
+        schema::CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
     outcome = lock.ok() ? OpenLocked(state) : lock.status();
     state.list.Abandon();
-    if (state.backup != nullptr) DestroyCatalog(state.backup->self());
+    if (state.backup != nullptr) schema::DestroyCatalog(state.backup->self());
     OpeningsHere().erase(catalog.self());
   }
   catalog.set_open(outcome.ok());
@@ -826,9 +851,10 @@ Status OpenCatalog(frame::Session& session, CatalogRecord& catalog) {
     if (outcome.code() != StatusCode::kReported || !outcome.message().empty()) {
       AddIfAlive(user, outcome.message());
     }
-    outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
+    outcome = Status::Reported(
+        schema::FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
   }
-  EndBusy(user);
+  frame::EndBusy(user);
   return outcome;
 }
 

@@ -15,18 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 
 namespace quil::catalog {
 
-// Restructure statuses of a base table during an opening.
-inline constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
-inline constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
-inline constexpr int kStatusUnchanged = 3;
-inline constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
-inline constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
-inline constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
+using frame::Handle;
 
 // Open catalog: the whole procedure, under the catalog's lock. Sets the
 // catalog's open flag to the result. On failure the entries are in the
@@ -34,11 +28,11 @@ inline constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
 // "{catalog}".", and every file is as it was before the call (see the top
 // of catalog_open.cc). Refuses (kBusy) while another opening of the same
 // catalog file runs in this process.
-Status OpenCatalog(frame::Session& session, CatalogRecord& catalog);
+Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog);
 
 // Whether an opening of `catalog` is in progress (it yields at busy ticks,
 // so other calls can run meanwhile).
-bool OpeningInProgress(const CatalogRecord& catalog);
+bool OpeningInProgress(const schema::CatalogRecord& catalog);
 
 // Creating a table's files: a new, empty data file for `table`'s columns at
 // `file_name` (an extension is replaced by the data file's own), its memo
@@ -46,7 +40,7 @@ bool OpeningInProgress(const CatalogRecord& catalog);
 // counter `counter_start` when it has AutoKey or Binary columns (otherwise a
 // binary-column file of that name is deleted). Derived tables fail.
 Status CreateTableFiles(frame::Handle user, std::string_view file_name, std::int32_t counter_start,
-                        const TableDef& table);
+                        const schema::TableDef& table);
 
 // What the index builds of one call have shown: "Building index..." is
 // shown at the first build, by beginning a busy notification when none is
@@ -59,18 +53,8 @@ struct IndexBuildBusy {
 
 // Building missing index files: every index of `table` whose file cannot be
 // opened is built from the data file.
-Status BuildMissingIndexes(frame::Handle user, const CatalogRecord& catalog, const TableDef& table,
-                           IndexBuildBusy* busy);
-
-// The previous release's data file of a table: its data file's full name
-// with the extension (after the last "." of the last name) replaced by the
-// table's previous-format extension.
-std::string PreviousFormatFileName(const CatalogRecord& catalog, const TableDef& table);
-
-// The catalog's file ("{directory}{file part}" with the extension ".sc")
-// and its backup (".sco").
-std::string CatalogFileOf(const CatalogRecord& catalog);
-std::string BackupFileOf(const CatalogRecord& catalog);
+Status BuildMissingIndexes(frame::Handle user, const schema::CatalogRecord& catalog,
+                           const schema::TableDef& table, IndexBuildBusy* busy);
 
 // The file name `name` with the extension of its last name replaced by
 // `extension` (which starts with "."), or `extension` appended when it has

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "catalog/messages.h"
-#include "catalog/open_messages.h"
 #include "catalog/table_rows.h"
 #include "platform/api/file.h"
 #include "platform/api/memory.h"
 #include "query/query.h"
+#include "schema/schema.h"
 
 namespace quil::catalog {
 namespace {
@@ -87,7 +87,7 @@ class OldFile {
 
 // One column of the old file and the width its text fills in a row.
 struct OldColumn {
-  std::unique_ptr<ColumnDef> column;
+  std::unique_ptr<schema::ColumnDef> column;
   std::size_t stored_width = 0;
   std::size_t offset = 0;  // In the row, after the deletion mark.
 };
@@ -99,7 +99,7 @@ struct OldColumn {
     target = std::move(quil_value_).value();            \
   } while (false)
 
-StatusOr<OldColumn> ReadColumn(OldFile& file, const TableDef& owner) {
+StatusOr<OldColumn> ReadColumn(OldFile& file, const schema::TableDef& owner) {
   std::uint16_t type = 0;
   std::string name;
   std::uint32_t id = 0;
@@ -110,15 +110,16 @@ StatusOr<OldColumn> ReadColumn(OldFile& file, const TableDef& owner) {
   if (type < 1 || type > 4) return Status::Corruption(std::string(msg::kInvalidColumnTypeOld));
   QUIL_ASSIGN(name, file.Text(kNameField));
   QUIL_ASSIGN(id, file.U32());
-  if (type != static_cast<int>(ColumnType::kAutoKey))
+  if (type != static_cast<int>(schema::ColumnType::kAutoKey))
     QUIL_ASSIGN(default_text, file.Text(kNameField));
-  if (type != static_cast<int>(ColumnType::kDate)) QUIL_ASSIGN(width, file.U16());
-  if (type == static_cast<int>(ColumnType::kNumeric)) QUIL_ASSIGN(decimals, file.U16());
+  if (type != static_cast<int>(schema::ColumnType::kDate)) QUIL_ASSIGN(width, file.U16());
+  if (type == static_cast<int>(schema::ColumnType::kNumeric)) QUIL_ASSIGN(decimals, file.U16());
   OldColumn old;
-  old.column = ColumnDef::Make(owner, static_cast<ColumnType>(type), std::move(name),
-                               static_cast<std::int16_t>(width),
-                               static_cast<std::int16_t>(decimals), std::move(default_text), id);
-  old.stored_width = type == static_cast<int>(ColumnType::kDate) ? 8 : width;
+  old.column =
+      schema::ColumnDef::Make(owner, static_cast<schema::ColumnType>(type), std::move(name),
+                              static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals),
+                              std::move(default_text), id);
+  old.stored_width = type == static_cast<int>(schema::ColumnType::kDate) ? 8 : width;
   return old;
 }
 
@@ -148,7 +149,7 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 }
 
 // One live row into the new file.
-Status ConvertRow(frame::Session& session, const TableDef& table,
+Status ConvertRow(frame::Session& session, const schema::TableDef& table,
                   const std::vector<OldColumn>& old_columns, std::string_view row,
                   TableRows& rows) {
   rows.Blank();
@@ -158,7 +159,9 @@ Status ConvertRow(frame::Session& session, const TableDef& table,
       if (each.column->id() == column->id()) old = &each;
     }
     if (old == nullptr) {
-      if (column->type() == ColumnType::kAutoKey || column->type() == ColumnType::kBinary) continue;
+      if (column->type() == schema::ColumnType::kAutoKey ||
+          column->type() == schema::ColumnType::kBinary)
+        continue;
       QUIL_RETURN_IF_ERROR(rows.Put(*column, column->default_text()));
       continue;
     }
@@ -170,7 +173,8 @@ Status ConvertRow(frame::Session& session, const TableDef& table,
   return rows.Append();
 }
 
-Status Convert(frame::Session& session, const TableDef& table, TableRows& rows, OldFile& file) {
+Status Convert(frame::Session& session, const schema::TableDef& table, TableRows& rows,
+               OldFile& file) {
   std::uint32_t counter = 0;
   QUIL_RETURN_IF_ERROR(file.Seek(kCounterOffset));
   QUIL_ASSIGN(counter, file.U32());
@@ -178,7 +182,7 @@ Status Convert(frame::Session& session, const TableDef& table, TableRows& rows, 
   std::uint32_t count = 0;
   QUIL_ASSIGN(count, file.U32());
   // The old columns belong to no table of the catalog; this one owns them.
-  const TableDef owner(TableKind::kBase, frame::kNoHandle, table.name());
+  const schema::TableDef owner(schema::TableKind::kBase, frame::kNoHandle, table.name());
   std::vector<OldColumn> old_columns;
   std::size_t row_length = 1;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -215,7 +219,7 @@ Status Convert(frame::Session& session, const TableDef& table, TableRows& rows, 
 
 }  // namespace
 
-Status ConvertPreviousTable(frame::Session& session, const TableDef& table,
+Status ConvertPreviousTable(frame::Session& session, const schema::TableDef& table,
                             std::string_view new_file, std::string_view old_file) {
   if (GetFreeSpace(0) < kConversionMemory) {
     return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
@@ -224,7 +228,7 @@ Status ConvertPreviousTable(frame::Session& session, const TableDef& table,
   if (!rows.ok()) return rows.status();
   HFILE handle;
   if (FileOpen(old_file, OF_READ, &handle) != kDosOk) {
-    return Status::NotFound(FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
+    return Status::NotFound(schema::FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
   }
   OldFile file(handle);
   QUIL_RETURN_IF_ERROR(Convert(session, table, *rows.value(), file));

@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 
 namespace quil::catalog {
 
@@ -22,7 +22,7 @@ namespace quil::catalog {
 // memo and binary-column files) of `table`, and gives the new binary-column
 // file the old file's AutoKey counter. On failure the entries are in the
 // session's warning list; `old_file` is never written.
-Status ConvertPreviousTable(frame::Session& session, const TableDef& table,
+Status ConvertPreviousTable(frame::Session& session, const schema::TableDef& table,
                             std::string_view new_file, std::string_view old_file);
 
 }  // namespace quil::catalog

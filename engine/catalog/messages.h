@@ -1,223 +1,111 @@
-// Texts the schema layer shows to people. Code and tests both use these
-// names, so a changed text changes in one place. "{...}" marks where Fill()
+// Texts of the catalog registry, the table exports, catalog opening and
+// previous-release conversion. Code and tests both use these names, so a
+// changed text changes in one place. "{...}" marks where schema::FillNames()
 // puts a name.
 #pragma once
 
-#include <initializer_list>
-#include <string>
 #include <string_view>
 
 namespace quil::catalog::msg {
 
-// Start catalog.
-inline constexpr std::string_view kCatalogNameMissing =
-    "Name of the Catalog has not been specified.";
-inline constexpr std::string_view kCatalogNameLength =
-    "Catalog name must be at least 1 and not more than 8 characters in length.";
-inline constexpr std::string_view kCatalogNameCharacters =
-    "Catalog name must contain only valid DOS file-name characters.";
-// Our own: the catalog file name's parts have fields of 98 and 12 characters.
-inline constexpr std::string_view kCatalogDirectoryTooLong =
-    "Catalog \"{catalog}\" - the directory of the catalog file \"{file}\" is longer than 98 "
-    "characters.";
-inline constexpr std::string_view kCatalogFilePartTooLong =
-    "Catalog \"{catalog}\" - the name of the catalog file \"{file}\" without its directory is "
-    "longer than 12 characters.";
+// ---- The registry and the table exports.
 
-// Add base table.
-inline constexpr std::string_view kTableNameMissing = "Table Name must be specified.";
-inline constexpr std::string_view kTableFileMissing = "Table File Name must be specified.";
-inline constexpr std::string_view kTableFileLength =
-    "Table File Name must be 1 to 12 characters in length.";
-inline constexpr std::string_view kTableFilePath = "Table File Name should not contain a path.";
-inline constexpr std::string_view kIndexNameMissing = "Index Name must be specified.";
-inline constexpr std::string_view kIndexNameLength =
-    "Index Name must be 1 to 5 characters in length.";
-inline constexpr std::string_view kIndexNamePath = "Index Name should not contain a path.";
-inline constexpr std::string_view kIndexNameExtension =
-    "Index Name should not contain an extension.";
-inline constexpr std::string_view kInvalidDataFormat = "Invalid data format in Table \"{table}\".";
-inline constexpr std::string_view kDataFormatNotSupported =
-    "File format not yet supported in Table \"{table}\".";
-inline constexpr std::string_view kIndexFormatNotSupported =
-    "Index format not yet supported in Table \"{table}\".";
-inline constexpr std::string_view kInvalidIndexFormat =
-    "Invalid index format in Table \"{table}\".";
-inline constexpr std::string_view kTableExists = "Table \"{table}\" already exists in the Catalog.";
-inline constexpr std::string_view kTableFileExists =
-    "A table with file name \"{file}\" already exists in the Catalog.";
-// Our own: names longer than their stored fields are refused, never cut.
-inline constexpr std::string_view kTableNameTooLong =
-    "Table \"{table}\" - a table name must not be more than 40 characters in length.";
-inline constexpr std::string_view kExtensionTooLong =
-    "Table \"{table}\" - the previous-format file extension must not be more than 3 characters "
-    "in length.";
-
-// Add derived table.
-inline constexpr std::string_view kDerivedNameMissing =
-    "Table Name must be specified for a new table.";
-inline constexpr std::string_view kDerivedExpressionMissing =
-    "Derived table must specify a relational expression.";
-inline constexpr std::string_view kSetOrderInExpression =
-    "\"Set Order\" is not valid in a relational expression. Use the \"DB_SetOrder\" function "
-    "after the table has been opened.";
-
-// Add column.
-inline constexpr std::string_view kColumnNameMissing =
-    "Name not specified when creating column for table \"{table}\".";
-inline constexpr std::string_view kTooManyDecimals =
-    "Column \"{column}\" has too many decimals to fit in the specified width.";
-inline constexpr std::string_view kColumnExists =
-    "Column \"{column}\" already exists in table \"{table}\".";
-inline constexpr std::string_view kDefaultTooLarge =
-    "The default value for column \"{column}\" is too large.";
-inline constexpr std::string_view kInvalidColumnType =
-    "Column \"{column}\" has an invalid column type.";
-inline constexpr std::string_view kColumnIdExists =
-    "Creating column \"{column}\" with the same Id as a column already in the table.";
-// Our own, as for table names.
-inline constexpr std::string_view kColumnNameTooLong =
-    "Column \"{column}\" - a column name must not be more than 40 characters in length.";
-
-// Set primary key.
-inline constexpr std::string_view kPrimaryKeyExists =
-    "Table \"{table}\" already has a Primary Key.";
-inline constexpr std::string_view kPrimaryKeyColumnMissing =
-    "Column \"{column}\" in PK does not exist in the table \"{table}\".";
-
-// Add foreign key.
-inline constexpr std::string_view kForeignKeyColumnsMissing =
-    "Foreign Key column names in table \"{table}\" have not been specified.";
-inline constexpr std::string_view kForeignKeyReferenceMissing =
-    "Foreign Key references table in table \"{table}\" has not been specified.";
-inline constexpr std::string_view kForeignKeyUpdateDefault =
-    "Foreign Key for table \"{table}\" specifies nulls not allowed and Primary Key updates to set "
-    "the Foreign Key to its default. These two options are not compatible.";
-inline constexpr std::string_view kForeignKeyDeleteDefault =
-    "Foreign Key for table \"{table}\" specifies nulls not allowed and Primary Key deletions to "
-    "set the Foreign Key to its default. These two options are not compatible.";
-inline constexpr std::string_view kForeignKeyColumnMissing =
-    "Column \"{column}\" in FK does not exist in the table \"{table}\".";
-// Our own: the referenced table's name has a field of 40 characters, and the
-// joined column names one of 41 per column plus 1 (the catalog file's B - 1).
-inline constexpr std::string_view kForeignKeyReferenceTooLong =
-    "Foreign Key for table \"{table}\" references a table name of more than 40 characters.";
-inline constexpr std::string_view kForeignKeyNamesTooLong =
-    "Foreign Key for table \"{table}\" has column names that are too long to be stored together "
-    "in the system catalog.";
-
-// Add index and make index.
-inline constexpr std::string_view kIndexOnDerivedTable =
-    "Indexes can not be created on derived tables (\"{table}\").";
-inline constexpr std::string_view kIndexColumnMissing =
-    "Column \"{column}\" in index does not exist in the table \"{table}\".";
-inline constexpr std::string_view kKeyColumnTooWide =
-    "Column \"{column}\" is too wide to be part of a key or index.";
-inline constexpr std::string_view kKeyTooWide = "Btree key width in table \"{table}\" is too wide.";
-
-// Consistency check.
-inline constexpr std::string_view kNoPrimaryKey = "Table \"{table}\" does not have a Primary Key.";
-inline constexpr std::string_view kReferencedTableMissing =
-    "Foreign Key in table \"{table}\" is referencing a table that does not exist "
-    "(\"{referenced}\").";
-inline constexpr std::string_view kNullableKeyInPrimaryKey =
-    "Foreign Key in table \"{table}\" has the nulls allowable integrity option but contains a "
-    "column which is also part of the Primary Key. This is only permitted  if nulls are not "
-    "allowed.";
-inline constexpr std::string_view kReferencedColumnMissing =
-    "Foreign Key in table \"{table}\" has column \"{column}\" that does not exist in referenced "
-    "table \"{referenced}\".";
-
-// Column lookup by name.
-inline constexpr std::string_view kAmbiguousColumn =
-    "Column name \"{name}\" is ambiguous (two or more columns in the table have the same name. "
-    "Use the \"TableName . ColumnName\" format.";
-
-// Reading the catalog file.
-inline constexpr std::string_view kCannotFindCatalog =
-    "Cannot find system catalog \"{catalog}\" in file \"{file}\".";
-inline constexpr std::string_view kOldCatalogFormat =
-    "Database system catalog \"{file}\" is in an old Vantor format. It must be converted.";
-inline constexpr std::string_view kNotACatalog =
-    "Database system catalog \"{file}\" is not a catalog - incorrect version number.";
-inline constexpr std::string_view kWrongCatalog =
-    "The file \"{file}\" does not contain the system catalog for \"{catalog}\".";
-inline constexpr std::string_view kDerivedWithoutExpression = "Error reading system catalog (6).";
-inline constexpr std::string_view kErrorReadingCatalog = "Error reading system catalog.";
-// Our own: a table record of a kind other than base (1) or derived (2).
-inline constexpr std::string_view kUnknownTableKind =
-    "Error reading system catalog - table \"{table}\" is of an unknown kind ({kind}).";
-inline constexpr std::string_view kShortRead = "Error reading file - end of file or disk error.";
-inline constexpr std::string_view kReadError = "Error {code} reading file.";
-
-// Writing the catalog file.
-inline constexpr std::string_view kShortWrite = "Error writing to file - disk error or disk full.";
-inline constexpr std::string_view kWriteError = "Error {code} writing to file.";
-// Our own: a text whose length word cannot hold it.
-inline constexpr std::string_view kTextTooLongToStore =
-    "Table \"{table}\" has a text that is too long to be stored in the system catalog.";
-
-// Definition exports.
-inline constexpr std::string_view kCatalogFileExists = "Catalog file \"{file}\" already exists.";
-inline constexpr std::string_view kErrorCreatingCatalogFile =
-    "Error creating catalog file \"{file}\".";
-inline constexpr std::string_view kErrorInForTable =
-    "Error in \"{function}\" for table \"{table}\".";
-inline constexpr std::string_view kErrorInForDerivedTable =
-    "Error in \"{function}\" for derived table \"{table}\".";
-
-// DB_CREATEINDEX and DB_DROPINDEX.
-inline constexpr std::string_view kMustSpecifyCatalog =
-    "\"{function}\" must specify a catalog name.";
-inline constexpr std::string_view kMustSpecifyTable = "\"{function}\" must specify a table name.";
-inline constexpr std::string_view kMustSpecifyIndex = "\"{function}\" must specify an index name.";
-inline constexpr std::string_view kMustSpecifyColumns =
-    "\"{function}\" must specify a column expression.";
+// DB_LOADCATALOG, DB_OPENCATALOG, DB_CLOSECATALOG, DB_UNLOADCATALOG.
+inline constexpr std::string_view kLoadWithoutFile =
+    "Attempt to load a catalog without supplying the catalog file name.";
+inline constexpr std::string_view kCatalogAlreadyLoaded =
+    "Catalog \"{catalog}\" is already loaded.";
 inline constexpr std::string_view kCatalogNotLoaded = "Catalog \"{catalog}\" has not been loaded.";
-inline constexpr std::string_view kTableNotInCatalog =
-    "Table \"{table}\" does not exist in catalog \"{catalog}\".";
-inline constexpr std::string_view kCreateIndexOnOpenTable =
-    "Error in \"DB_CreateIndex\". Table \"{table}\" is already open. An index can only be created "
-    "on a closed table.";
-// Our own: an index is dropped only while no session holds its table open.
-inline constexpr std::string_view kDropIndexOnOpenTable =
-    "Error in \"DB_DropIndex\". Table \"{table}\" is open. An index can only be dropped from a "
-    "closed table.";
-// Our own: an index name has a field of 40 characters.
-inline constexpr std::string_view kIndexNameTooLong =
-    "\"{function}\" - an index name must not be more than 40 characters in length.";
+inline constexpr std::string_view kCatalogInUse =
+    "Catalog \"{catalog}\" is already open and in use by another user.";
+inline constexpr std::string_view kCatalogNotOpen = "Catalog \"{catalog}\" is not open.";
+inline constexpr std::string_view kCatalogNotThere =
+    "Catalog \"{catalog}\" does not exist or is not open.";
+// Our own: a catalog that is being opened (the opening yields while it
+// shows its progress) is not unloaded under it.
+inline constexpr std::string_view kCatalogBeingOpened =
+    "Catalog \"{catalog}\" is being opened and cannot be changed until the opening has finished.";
 
-// Index key expression.
-inline constexpr std::string_view kMemoInIndex =
-    "Memo columns cannot be used in index expressions.";
-inline constexpr std::string_view kBinaryInIndex =
-    "Binary columns cannot be used in index expressions.";
-inline constexpr std::string_view kUnsupportedInIndex =
-    "Unsupported column type used in index expression.";
-inline constexpr std::string_view kIndexExpressionTooLong = "Index expression too long.";
+// The path calls.
+inline constexpr std::string_view kNotADirectory = "\"{directory}\" is not a valid directory.";
+inline constexpr std::string_view kTablePathAfterOpen =
+    "Table \"{table}\" - table paths should be set before the catalog is opened.";
+inline constexpr std::string_view kIndexPathAfterOpen =
+    "Table \"{table}\" - index paths should be set before the catalog is opened.";
+inline constexpr std::string_view kTableNotLoaded =
+    "The table \"{table}\" does not exist in any loaded catalog.";
+inline constexpr std::string_view kPathForDerived =
+    "Table \"{table}\" - you are not allowed to set a path for a derived table.";
+inline constexpr std::string_view kCatalogNotLoadedAll =
+    "The catalog \"{catalog}\" has not been loaded.";
+inline constexpr std::string_view kPathsAfterOpen =
+    "Catalog \"{catalog}\" - paths must be set after the catalog has been loaded and before the "
+    "catalog has been opened.";
+// Our own: the path fields hold 98 characters, and a path is never cut.
+inline constexpr std::string_view kPathTooLong =
+    "Table \"{table}\" - the directory \"{directory}\" is longer than 98 characters.";
 
-// Schema text.
-inline constexpr std::string_view kSchemaCatalogNotOpen =
-    "The catalog \"{catalog}\" is not currently open.";
-// Our own: the text file could not be made or written.
-inline constexpr std::string_view kErrorCreatingSchemaText =
-    "Error creating schema text file \"{file}\".";
-inline constexpr std::string_view kErrorWritingSchemaText =
-    "Error writing schema text file \"{file}\".";
+// DB_OPENTABLE and the table-open step.
+inline constexpr std::string_view kTableNotInOpenCatalogs =
+    "The table \"{table}\" does not exist in any of the opened catalogs.";
+inline constexpr std::string_view kCannotOpenTable =
+    "Cannot open table \"{table}\" - does not exist in any opened catalog.";
+inline constexpr std::string_view kTableAlreadyOpen = "The table \"{table}\" is already open.";
+inline constexpr std::string_view kSnapshotCreateError = "Error creating snapshot file.";
+inline constexpr std::string_view kIndexingError = "Indexing error opening table";
+inline constexpr std::string_view kErrorOpeningTable = "Error opening table.";
 
-// Busy notification.
-inline constexpr std::string_view kDatabaseBusy = "The database is busy.";
+// DB_DROPTABLE. Our own: a table another session holds open is not dropped
+// from under it.
+inline constexpr std::string_view kDropTableHeldOpen =
+    "Table \"{table}\" is open in another session and cannot be dropped.";
+
+// Metadata.
+inline constexpr std::string_view kColumnOutOfRange =
+    "Error in \"{function}\" - column number is out of range.";
+
+// Pack and reindex.
+inline constexpr char kPackingTable[] = "Packing Table...";
+inline constexpr char kRebuildingIndexes[] = "Rebuilding Indexes...";
+
+// ---- Catalog opening.
+
+// Busy texts.
+inline constexpr char kOpeningCatalog[] = "Opening Catalog...";
+inline constexpr char kRestructuringDatabase[] = "Restructuring Database...";
+inline constexpr char kBuildingIndex[] = "Building index...";
+
+// Opening.
+inline constexpr std::string_view kCouldNotOpenCatalog =
+    "Could not open the catalog \"{catalog}\".";
+inline constexpr std::string_view kOldBackupMissing =
+    "The old system catalog file (.SCO) for this database is missing.";
+inline constexpr std::string_view kFullPathRequired = "Full path required.";
+inline constexpr std::string_view kExtensionRequired = "File extension required.";
+inline constexpr std::string_view kCatalogFileMissing = "System Catalog \"{file}\" is missing.";
+inline constexpr std::string_view kErrorWritingBackup =
+    "Disk error writing System Catalog \"{file}\".";
+inline constexpr std::string_view kBackupDiskFull =
+    "Disk error writing System Catalog \"{file}\" - disk full.";
+inline constexpr std::string_view kDbaseReadError = "Disk error reading dBase file.";
+inline constexpr std::string_view kDbaseFileMissing = "Cannot find the existing dBase file.";
+inline constexpr std::string_view kNotADbaseFile = "The existing file is not a dBase file.";
+// Our own: a name of the restructure list that does not fit its 98 characters.
+inline constexpr std::string_view kRestructureNameTooLong =
+    "Table \"{table}\" - the file name \"{file}\" is longer than 98 characters.";
+// Our own: only base tables have files to create.
+inline constexpr std::string_view kDerivedTableHasNoFiles =
+    "Table \"{table}\" is a derived table and has no files of its own.";
+// Our own: a commit step that failed (its cause is the file layer's code).
+inline constexpr std::string_view kCommitFailed =
+    "Error {code} replacing \"{target}\" by \"{temporary}\"; the files are as they were.";
+
+// Previous-release conversion.
+inline constexpr std::string_view kOldTableFileMissing = "Table file \"{file}\" is missing.";
+inline constexpr std::string_view kSeekError = "Seek Error reading file.";
+inline constexpr std::string_view kFileReadError = "File read error.";
+inline constexpr std::string_view kInvalidColumnTypeOld = "Invalid column type.";
+inline constexpr std::string_view kErrorConvertingOldTable =
+    "Error converting old format table to dBase format.";
 
 }  // namespace quil::catalog::msg
-
-namespace quil::catalog {
-
-// `pattern` with each "{key}" replaced by its value, in one pass, so a name
-// that itself looks like a placeholder is never filled again.
-struct Placeholder {
-  std::string_view key;
-  std::string_view value;
-};
-std::string FillNames(std::string_view pattern, std::initializer_list<Placeholder> values);
-
-}  // namespace quil::catalog

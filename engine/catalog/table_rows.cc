@@ -11,9 +11,9 @@ namespace {
 // The storage fault of a column the file lacks.
 constexpr int kFaultNoSuchColumn = 1003;
 
-storage::IndexFormat IndexFormatOf(const TableDef& table) {
-  return IndexFormat(table.format()) == kIndexNtx ? storage::IndexFormat::kNtx
-                                                  : storage::IndexFormat::kNdx;
+storage::IndexFormat IndexFormatOf(const schema::TableDef& table) {
+  return schema::IndexFormat(table.format()) == schema::kIndexNtx ? storage::IndexFormat::kNtx
+                                                                  : storage::IndexFormat::kNdx;
 }
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -24,9 +24,10 @@ std::string WithoutTrailingBlanks(std::string text) {
 
 }  // namespace
 
-bool HasBinaryFile(const TableDef& table) {
+bool HasBinaryFile(const schema::TableDef& table) {
   return std::any_of(table.columns().begin(), table.columns().end(), [](const auto& column) {
-    return column->type() == ColumnType::kAutoKey || column->type() == ColumnType::kBinary;
+    return column->type() == schema::ColumnType::kAutoKey ||
+           column->type() == schema::ColumnType::kBinary;
   });
 }
 
@@ -38,7 +39,7 @@ std::string WithoutExtension(std::string_view path) {
 }
 
 StatusOr<std::unique_ptr<TableRows>> TableRows::Open(frame::Handle user, std::string_view data_file,
-                                                     const TableDef& table) {
+                                                     const schema::TableDef& table) {
   storage::ScopedCurrentUser reporting(user);
   auto rows = std::make_unique<TableRows>(user, table);
   StatusOr<std::unique_ptr<storage::TableStore>> store =
@@ -57,7 +58,7 @@ TableRows::~TableRows() {
   (void)Close();
 }
 
-StatusOr<const storage::ColumnDescriptor*> TableRows::Field(const ColumnDef& column) const {
+StatusOr<const storage::ColumnDescriptor*> TableRows::Field(const schema::ColumnDef& column) const {
   // The file's fields are the definition's columns in order when the file
   // was made from it; by name otherwise (an adopted or edited file).
   const auto& columns = table_->columns();
@@ -86,12 +87,12 @@ Status TableRows::Next(bool* found) {
   return Status::Ok();
 }
 
-StatusOr<std::string> TableRows::Get(const ColumnDef& column) {
+StatusOr<std::string> TableRows::Get(const schema::ColumnDef& column) {
   StatusOr<const storage::ColumnDescriptor*> field = Field(column);
   if (!field.ok()) return field.status();
   switch (column.type()) {
-    case ColumnType::kMemo: return store_->GetMemoText(field.value()->name);
-    case ColumnType::kBinary: {
+    case schema::ColumnType::kMemo: return store_->GetMemoText(field.value()->name);
+    case schema::ColumnType::kBinary: {
       const std::string stored = store_->GetRaw(field.value()->number);
       const auto reference = storage::BinaryColumnFile::DecodeReference(stored);
       if (!reference.has_value() || reference->length == 0) return std::string();
@@ -100,7 +101,7 @@ StatusOr<std::string> TableRows::Get(const ColumnDef& column) {
           *reference, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
       return bytes;
     }
-    case ColumnType::kDate: {
+    case schema::ColumnType::kDate: {
       std::string date = store_->GetRaw(field.value()->number);
       std::erase(date, '/');
       if (date.size() > 8) date.resize(8);
@@ -116,15 +117,15 @@ void TableRows::Blank() {
   store_->BlankRecord();
 }
 
-Status TableRows::Put(const ColumnDef& column, std::string_view value) {
+Status TableRows::Put(const schema::ColumnDef& column, std::string_view value) {
   StatusOr<const storage::ColumnDescriptor*> found = Field(column);
   if (!found.ok()) return found.status();
   const storage::ColumnDescriptor& field = *found.value();
   switch (column.type()) {
-    case ColumnType::kMemo:
+    case schema::ColumnType::kMemo:
       if (value.empty()) return Status::Ok();
       return store_->PutMemoText(field.name, value);
-    case ColumnType::kBinary: {
+    case schema::ColumnType::kBinary: {
       if (value.empty()) return Status::Ok();
       storage::BinaryReference reference;
       QUIL_RETURN_IF_ERROR(binary_->AddData(

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/schema.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::catalog {
@@ -27,7 +27,7 @@ class TableRows {
   // Binary or AutoKey columns, in physical order. Failures are reported to
   // `user` by the storage layer (kReported).
   static StatusOr<std::unique_ptr<TableRows>> Open(frame::Handle user, std::string_view data_file,
-                                                   const TableDef& table);
+                                                   const schema::TableDef& table);
   ~TableRows();
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
@@ -37,7 +37,7 @@ class TableRows {
   Status First(bool* found);
   Status Next(bool* found);
   // The value of `column` (a column of the definition) in the current row.
-  StatusOr<std::string> Get(const ColumnDef& column);
+  StatusOr<std::string> Get(const schema::ColumnDef& column);
 
   // ---- Writing -------------------------------------------------------------
 
@@ -46,7 +46,7 @@ class TableRows {
   // Stores `value` into `column` of the record buffer: a Memo text is
   // written to the memo file and a Binary value to the binary-column file
   // at once (an empty value leaves the column blank).
-  Status Put(const ColumnDef& column, std::string_view value);
+  Status Put(const schema::ColumnDef& column, std::string_view value);
   // Appends the record buffer as a new row.
   Status Append();
 
@@ -59,20 +59,20 @@ class TableRows {
   Status Close();
 
   // Use Open.
-  TableRows(frame::Handle user, const TableDef& table) : user_(user), table_(&table) {}
+  TableRows(frame::Handle user, const schema::TableDef& table) : user_(user), table_(&table) {}
 
  private:
-  StatusOr<const storage::ColumnDescriptor*> Field(const ColumnDef& column) const;
+  StatusOr<const storage::ColumnDescriptor*> Field(const schema::ColumnDef& column) const;
 
   frame::Handle user_;
-  const TableDef* table_;
+  const schema::TableDef* table_;
   std::unique_ptr<storage::TableStore> store_;
   std::unique_ptr<storage::BinaryColumnFile> binary_;
 };
 
 // Whether `table` keeps a binary-column file (it has AutoKey or Binary
 // columns).
-bool HasBinaryFile(const TableDef& table);
+bool HasBinaryFile(const schema::TableDef& table);
 
 // `path` without the extension of its last name (from the last "." after
 // the last separator).

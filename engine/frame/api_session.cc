@@ -4,17 +4,19 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/busy.h"
+#include "frame/dates.h"
 #include "frame/engine_call.h"
-#include "frame/library.h"
 #include "frame/messages.h"
 #include "frame/registry.h"
 #include "frame/session.h"
+#include "frame/start.h"
 #include "frame/text_util.h"
+#include "frame/upcalls.h"
 #include "include/quilbase.h"
 #include "platform/api/dialog.h"
 #include "platform/api/file.h"
 #include "platform/api/window.h"
-#include "storage/storage.h"
 
 namespace quil::frame {
 namespace {
@@ -67,8 +69,7 @@ bool CanWriteIn(const std::string& directory) {
 
 QXUSER Init(std::string_view id, int16_t session_code) {
   SetHandleCount(kOpenFilesWanted);
-  if (!StartLibrary()) return 0;
-  storage::Start();
+  if (!Started()) return 0;  // Library start made no frame to stand on.
   if (session_code != 0) {
     InitBox(msg::kInvalidSessionCode);
     return 0;
@@ -113,33 +114,32 @@ bool LoadedByAnotherUser(Handle catalog, Handle except_user) {
 void Exit(Handle user) {
   Session* session = FindSession(user);
   if (session == nullptr) return;
-  const SessionEndHooks& hooks = EndHooks();
-  // 1. Close every open table.
-  if (hooks.close_table) {
-    // Copies: closing a table or releasing a catalog may change the lists.
-    const std::vector<Handle> tables = session->open_tables().entries();
-    for (Handle table : tables) hooks.close_table(*session, table);
+  // The layers above end what they own; library start filled every call.
+  const Upcalls& up = TheUpcalls();
+  // 1. Close every open table. Copies: closing a table or releasing a
+  // catalog may change the lists.
+  const std::vector<Handle> tables = session->open_tables().entries();
+  for (Handle table : tables) {
+    up.close_table(*session, table);
   }
   session->open_tables().Clear();
   // 2. Release the loaded catalogs no other user holds.
-  if (hooks.release_catalog) {
-    const std::vector<Handle> loaded = session->loaded_catalogs().entries();
-    for (Handle catalog : loaded) {
-      if (!LoadedByAnotherUser(catalog, user)) hooks.release_catalog(*session, catalog);
-    }
+  const std::vector<Handle> loaded = session->loaded_catalogs().entries();
+  for (Handle catalog : loaded) {
+    if (!LoadedByAnotherUser(catalog, user)) up.release_loaded_catalog(*session, catalog);
   }
   // 3. The warning text and the loaded-catalogs list.
   session->warnings().Clear();
   session->loaded_catalogs().Clear();
   // 4. Catalogs defined and never written.
-  if (hooks.release_catalog) {
-    const std::vector<Handle> created = session->created_catalogs().entries();
-    for (Handle catalog : created) hooks.release_catalog(*session, catalog);
+  const std::vector<Handle> created = session->created_catalogs().entries();
+  for (Handle catalog : created) {
+    up.release_defined_catalog(*session, catalog);
   }
   session->created_catalogs().Clear();
   // 5. An open transaction is rolled back.
   if (session->in_transaction()) {
-    if (hooks.roll_back) hooks.roll_back(*session);
+    up.roll_back(*session);
     session->set_in_transaction(false);
   }
   // 6. The warning procedure and the own notify window.
@@ -168,8 +168,8 @@ Status SetDefaultDateFormat(Session& session, std::string_view format) {
     // would make every later date call fail.
     Status checked = format.size() > kMaxSettingText
                          ? Status::InvalidInput(std::string(msg::kDateFormatTooLong))
-                         : storage::ValidatePicture(format);
-    if (checked.ok()) checked = storage::FormatDate(kDateFormatSample, format).status();
+                         : ValidatePicture(format);
+    if (checked.ok()) checked = FormatDate(kDateFormatSample, format).status();
     if (!checked.ok()) {
       session.AddWarning(std::string(msg::kInvalidDateFormat) + checked.message());
       return ErrorIn("DB_SetDefaultDateFormat");

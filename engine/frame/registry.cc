@@ -8,21 +8,9 @@
 
 namespace quil::frame {
 
-int EngineRegistry::RelationalOperatorCode(std::string_view word) {
-  for (std::size_t i = 0; i < kRelationalOperators.size(); ++i) {
-    if (EqualsIgnoreCase(word, kRelationalOperators[i])) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
 EngineRegistry& Registry() {
   static EngineRegistry registry;
   return registry;
-}
-
-SessionEndHooks& EndHooks() {
-  static SessionEndHooks hooks;
-  return hooks;
 }
 
 Session* FindSession(Handle user) {
@@ -53,9 +41,15 @@ Session* CheckUser(Handle user, std::string_view function) {
   return session;
 }
 
+namespace {
+
+// An entry for the session behind `user`, as the reporting primitives reach
+// it (registry.h).
 void AddEntry(Handle user, std::string_view text) {
   if (Session* session = CheckUser(user, ""); session != nullptr) session->AddWarning(text);
 }
+
+}  // namespace
 
 void AppendText(Handle user, std::string_view text) {
   if (Session* session = CheckUser(user, ""); session != nullptr) session->AppendWarning(text);

@@ -1,10 +1,8 @@
 // EngineRegistry: the process-wide state every session shares -- the list of
-// sessions and the relational-operator keyword table -- and the reporting
-// primitives every module uses to reach a session's warning list.
+// sessions -- and the reporting primitives every module uses to reach a
+// session's warning list.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <string_view>
 
 #include "frame/handle_list.h"
@@ -15,15 +13,6 @@ namespace quil::frame {
 
 class EngineRegistry {
  public:
-  // The relational operators, numbered 1 to 13 in this order; the
-  // relational-expression parser uses the number as the operator code.
-  static constexpr std::array<std::string_view, 13> kRelationalOperators = {
-      "RESTRICT", "PROJECT",   "PRODUCT", "UNION",  "DIFFERENCE",    "INTERSECT", "DIVIDE",
-      "NJOIN",    "INNERJOIN", "LOJOIN",  "ROJOIN", "FULLOUTERJOIN", "ORDER"};
-
-  // 1..13 for an operator word (any letter case), 0 for any other word.
-  static int RelationalOperatorCode(std::string_view word);
-
   HandleList& users() { return users_; }
 
  private:
@@ -32,16 +21,6 @@ class EngineRegistry {
 
 // The registry of the process, made by library start.
 EngineRegistry& Registry();
-
-// What ending a session asks of the modules above the frame: each closes or
-// releases what it owns. A module installs its part when the library starts;
-// an empty function means that module has nothing to end.
-struct SessionEndHooks {
-  std::function<void(Session&, Handle table)> close_table;
-  std::function<void(Session&, Handle catalog)> release_catalog;  // Loaded or never written.
-  std::function<void(Session&)> roll_back;
-};
-SessionEndHooks& EndHooks();
 
 // The session behind `user`, or nullptr (silently) when `user` is 0, not in
 // the user list, or its record is gone.
@@ -54,7 +33,6 @@ void ShowInvalidUserBox(std::string_view function);
 
 // Reporting primitives. Each reaches the session by its handle; an invalid
 // handle shows the user-check box with an empty function name.
-void AddEntry(Handle user, std::string_view text);
 void AppendText(Handle user, std::string_view text);
 void Flush(Handle user);
 void Deliver(Handle user);

@@ -156,7 +156,7 @@ QUIL_EXPORT int16_t DB_GETREAL(QXUSER user, QXTABLE table, const char* column, R
                       StatusOr<double> number = quil::query::RealOf(binding);
                       if (!number.ok()) return number.status();
                       if (value != nullptr) {
-                        const auto bytes = quil::storage::DoubleToReal(number.value());
+                        const auto bytes = quil::frame::DoubleToReal(number.value());
                         std::memcpy(value->bytes, bytes.data(), bytes.size());
                       }
                       return Status::Ok();
@@ -288,7 +288,7 @@ QUIL_EXPORT int16_t DB_PUTLOGICAL(QXUSER user, QXTABLE table, const char* column
 
 QUIL_EXPORT int16_t DB_PUTREAL(QXUSER user, QXTABLE table, const char* column, Real48 value) {
   return WriteByName("DB_PutReal", user, table, column, [&](Session&, ColumnBinding& binding) {
-    return quil::query::PutReal(binding, quil::storage::RealToDouble(value.bytes));
+    return quil::query::PutReal(binding, quil::frame::RealToDouble(value.bytes));
   });
 }
 

@@ -11,10 +11,10 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::IndexDef;
+using schema::TableDef;
 using storage::TableStore;
 
 // Fatal error numbers of this file's internal inconsistencies.
@@ -60,8 +60,8 @@ BaseCursor::~BaseCursor() {
 namespace {
 
 // The catalog of `table`, or the fatal error when the definition lost it.
-StatusOr<const catalog::CatalogRecord*> CatalogOf(frame::Handle user, const TableDef& table) {
-  const auto* catalog = frame::GlobalHandles().Find<catalog::CatalogRecord>(table.catalog());
+StatusOr<const schema::CatalogRecord*> CatalogOf(frame::Handle user, const TableDef& table) {
+  const auto* catalog = frame::GlobalHandles().Find<schema::CatalogRecord>(table.catalog());
   if (catalog == nullptr) {
     frame::FatalError(user, kFatalNoCatalog);
     return Status::Reported();
@@ -148,13 +148,13 @@ bool BaseCursor::RowKeyBegins(const IndexDef& index, std::string_view key) const
 Status BaseCursor::Open() {
   if (table_file_ != nullptr) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const catalog::CatalogRecord*> catalog = CatalogOf(user, *table_);
+  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
   if (!catalog.ok()) return catalog.status();
-  const auto format = catalog::IndexFormat(table_->format()) == catalog::kIndexNtx
+  const auto format = schema::IndexFormat(table_->format()) == schema::kIndexNtx
                           ? storage::IndexFormat::kNtx
                           : storage::IndexFormat::kNdx;
   StatusOr<std::unique_ptr<TableStore>> store = TableStore::OpenTable(
-      WithoutExtension(catalog::DataFileName(*catalog.value(), *table_)), format);
+      WithoutExtension(schema::DataFileName(*catalog.value(), *table_)), format);
   if (!store.ok()) return store.status();
   table_file_ = std::move(store).value();
   return Status::Ok();
@@ -163,10 +163,10 @@ Status BaseCursor::Open() {
 Status BaseCursor::OpenBinaryFile() {
   if (binary_file_ != nullptr || !HasBinaryOrAutoKey(*table_)) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const catalog::CatalogRecord*> catalog = CatalogOf(user, *table_);
+  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
   if (!catalog.ok()) return catalog.status();
   auto file = std::make_unique<storage::BinaryColumnFile>();
-  file->Assign(user, catalog::DataFileName(*catalog.value(), *table_));
+  file->Assign(user, schema::DataFileName(*catalog.value(), *table_));
   // The file is opened for each operation; reading its header now makes a
   // missing file fail the open instead of the first auto key or value.
   QUIL_RETURN_IF_ERROR(file->ReadHeader());
@@ -177,14 +177,14 @@ Status BaseCursor::OpenBinaryFile() {
 Status BaseCursor::OpenIndexes() {
   if (table_file_ == nullptr) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const catalog::CatalogRecord*> catalog = CatalogOf(user, *table_);
+  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
   if (!catalog.ok()) return catalog.status();
   std::string list;
   const auto& indexes = table_->indexes();
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     const int number = indexes[i]->number > 0 ? indexes[i]->number : static_cast<int>(i + 1);
     if (i > 0) list += ',';
-    list += catalog::IndexFileStem(*catalog.value(), *table_, number);
+    list += schema::IndexFileStem(*catalog.value(), *table_, number);
   }
   if (list.empty()) return Status::Ok();
   QUIL_RETURN_IF_ERROR(table_file_->OpenIndexes(list));
@@ -397,7 +397,7 @@ Status BaseCursor::AppendRowRef(std::string& reference) {
   return Status::Ok();
 }
 
-Status BaseCursor::LinkKey(const catalog::ForeignKeyDef& link, const IndexDef** index,
+Status BaseCursor::LinkKey(const schema::ForeignKeyDef& link, const IndexDef** index,
                            std::string* key) {
   if (!link.columns.empty() && &link.columns.front()->table() == table_) {
     *key = KeyValueOf(link.columns);
@@ -439,13 +439,13 @@ Status BaseCursor::CreateIndexFile(const IndexDef& index) {
   const int position = IndexPosition(index);
   if (position == 0 || table_file_ == nullptr) return Status::Ok();  // Another table's.
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const catalog::CatalogRecord*> catalog = CatalogOf(user, *table_);
+  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
   if (!catalog.ok()) return catalog.status();
-  StatusOr<std::string> expression = catalog::IndexKeyExpression(index);
+  StatusOr<std::string> expression = schema::IndexKeyExpression(index);
   if (!expression.ok()) return expression.status();
   const int number = index.number > 0 ? index.number : position;
   StatusOr<int> slot = table_file_->CreateIndex(
-      catalog::IndexFileStem(*catalog.value(), *table_, number), expression.value());
+      schema::IndexFileStem(*catalog.value(), *table_, number), expression.value());
   if (!slot.ok()) return slot.status();
   return Status::Ok();
 }

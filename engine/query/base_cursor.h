@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "query/cursor.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
@@ -32,18 +32,18 @@ namespace quil::query {
 class BaseCursor : public Cursor {
  public:
   // A closed cursor over `table` with no restriction.
-  explicit BaseCursor(const catalog::TableDef& table) : table_(&table) {}
+  explicit BaseCursor(const schema::TableDef& table) : table_(&table) {}
   ~BaseCursor() override;
 
   StatusOr<std::unique_ptr<Cursor>> Clone() const override;
   void SetOwner(OpenTable* owner) override { owner_ = owner; }
-  std::optional<ColumnLocation> LocateColumn(const catalog::ColumnDef& column) override;
-  const catalog::TableDef* PrimaryTable() const override { return table_; }
+  std::optional<ColumnLocation> LocateColumn(const schema::ColumnDef& column) override;
+  const schema::TableDef* PrimaryTable() const override { return table_; }
   BaseCursor* PrimaryCursor() override { return this; }
   void AddRefSize(std::size_t& total) const override { total += PrimaryKeyWidth(); }
-  Status Fetch(const catalog::IndexDef* order, FetchMode mode, bool* found) override;
+  Status Fetch(const schema::IndexDef* order, FetchMode mode, bool* found) override;
   Status SeekByRef(std::string_view reference, std::size_t* position) override;
-  Status FetchByKey(FetchMode mode, std::string_view key, const catalog::IndexDef& index,
+  Status FetchByKey(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                     bool* found) override;
   Status Close() override;
   Status Open() override;
@@ -53,8 +53,8 @@ class BaseCursor : public Cursor {
   Status Reindex() override;
   Status AppendRecord() override;
   Status WriteRecord() override;
-  Status CreateIndexFile(const catalog::IndexDef& index) override;
-  BaseCursor* FindCursorForTable(const catalog::TableDef& table) override {
+  Status CreateIndexFile(const schema::IndexDef& index) override;
+  BaseCursor* FindCursorForTable(const schema::TableDef& table) override {
     return &table == table_ ? this : nullptr;
   }
   Status SetTransactionMode(bool on) override;
@@ -62,14 +62,14 @@ class BaseCursor : public Cursor {
   Status StoreRowValues() override;
   Status AppendRowRef(std::string& reference) override;
   Status OpenBinaryFile() override;
-  Status FetchFiltered(const catalog::IndexDef* order, FetchMode mode, bool* found) override;
-  Status LinkKey(const catalog::ForeignKeyDef& link, const catalog::IndexDef** index,
+  Status FetchFiltered(const schema::IndexDef* order, FetchMode mode, bool* found) override;
+  Status LinkKey(const schema::ForeignKeyDef& link, const schema::IndexDef** index,
                  std::string* key) override;
-  bool HasIndex(const catalog::IndexDef& index) const override { return IndexPosition(index) > 0; }
+  bool HasIndex(const schema::IndexDef& index) const override { return IndexPosition(index) > 0; }
 
   // ---- What column values and navigation use --------------------------------
 
-  const catalog::TableDef& table() const { return *table_; }
+  const schema::TableDef& table() const { return *table_; }
   OpenTable* owner() const { return owner_; }
   // The open table store; nullptr before Open and after Close.
   storage::TableStore* table_file() const { return table_file_.get(); }
@@ -86,40 +86,40 @@ class BaseCursor : public Cursor {
   // as a key range, with its key.
   std::vector<std::unique_ptr<Restriction>>& restriction() { return restriction_; }
   const std::vector<std::unique_ptr<Restriction>>& restriction() const { return restriction_; }
-  const catalog::IndexDef* restriction_index() const { return restriction_index_; }
+  const schema::IndexDef* restriction_index() const { return restriction_index_; }
   const std::string& restriction_key() const { return restriction_key_; }
-  void SetRestrictionRange(const catalog::IndexDef* index, std::string key);
+  void SetRestrictionRange(const schema::IndexDef* index, std::string key);
 
   // 1-based position of `index` in the table definition's index list, 0
   // when it is not this table's.
-  int IndexPosition(const catalog::IndexDef& index) const;
+  int IndexPosition(const schema::IndexDef& index) const;
   // The 1-based position of the controlling index (0: none or physical).
   int order_position() const;
   // Makes `index` the controlling index of the table file. REQUIRES: open.
-  Status SetControllingIndex(const catalog::IndexDef& index);
+  Status SetControllingIndex(const schema::IndexDef& index);
 
   // The key value of the current row for `columns` (see the top).
-  std::string KeyValueOf(const std::vector<const catalog::ColumnDef*>& columns) const;
+  std::string KeyValueOf(const std::vector<const schema::ColumnDef*>& columns) const;
   std::string PrimaryKeyValue() const { return KeyValueOf(table_->primary_key()); }
   // The stored width of the primary key: the sum of its columns' stored
   // widths (a Date counts 8).
   std::size_t PrimaryKeyWidth() const;
   // The stored width of one column in the data file.
-  static std::size_t StoredWidth(const catalog::ColumnDef& column);
+  static std::size_t StoredWidth(const schema::ColumnDef& column);
 
  private:
   // Whether the current row's key value for `index` begins with `key`.
-  bool RowKeyBegins(const catalog::IndexDef& index, std::string_view key) const;
+  bool RowKeyBegins(const schema::IndexDef& index, std::string_view key) const;
   Status FetchOne(FetchMode mode, bool use_range, bool* found);
-  Status KeyedMove(FetchMode mode, std::string_view key, const catalog::IndexDef& index,
+  Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                    bool* found);
 
-  const catalog::TableDef* table_;
+  const schema::TableDef* table_;
   OpenTable* owner_ = nullptr;
   std::unique_ptr<storage::TableStore> table_file_;
   std::unique_ptr<storage::BinaryColumnFile> binary_file_;
   std::vector<std::unique_ptr<Restriction>> restriction_;
-  const catalog::IndexDef* restriction_index_ = nullptr;
+  const schema::IndexDef* restriction_index_ = nullptr;
   std::string restriction_key_;
   bool null_row_ = false;
 };

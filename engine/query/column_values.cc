@@ -13,8 +13,8 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
+using schema::ColumnDef;
+using schema::ColumnType;
 using storage::TableStore;
 
 // Fatal error numbers of the binary column file's failures.
@@ -194,7 +194,7 @@ StatusOr<std::string> FormattedDateOf(ColumnBinding& binding, std::string_view p
   StatusOr<std::string> date = DateOf(binding);
   if (!date.ok() || date.value().empty()) return date;
   if (EqualsIgnoreCase(picture, kDateStringPicture)) return date;
-  StatusOr<std::string> shown = storage::FormatDate(date.value(), picture);
+  StatusOr<std::string> shown = frame::FormatDate(date.value(), picture);
   if (!shown.ok()) {
     return Status::InvalidInput(
         Fill(Fill(msg::kDateNotFormatted, "date", date.value()), "column", binding.column->name()));
@@ -289,7 +289,7 @@ Status PutDate(frame::Session& session, ColumnBinding& binding, std::string_view
     date = column.default_text();
   } else {
     const std::string& picture = session.default_date_format();
-    StatusOr<std::string> parsed = storage::ParseDate(text, picture, session.century_pivot());
+    StatusOr<std::string> parsed = frame::ParseDate(text, picture, session.century_pivot());
     if (!parsed.ok()) {
       std::string message = Fill(msg::kDateFormatting, "text", text);
       message = Fill(message, "format", picture);

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "catalog/catalog.h"
 #include "query/messages.h"
 #include "query/open_table.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
@@ -199,18 +199,13 @@ StatusOr<Command> ReadTransaction(Reader& reader, CommandKind kind) {
   return command;
 }
 
-TableOpenStep& OpenStep() {
-  static TableOpenStep step;
-  return step;
-}
-
 // The table named `name` in the session's open catalogs, first match in
 // the order the catalogs were loaded.
-const catalog::TableDef* FindInOpenCatalogs(frame::Session& session, std::string_view name) {
+const schema::TableDef* FindInOpenCatalogs(frame::Session& session, std::string_view name) {
   for (frame::Handle handle : session.loaded_catalogs().entries()) {
-    const auto* record = frame::GlobalHandles().Find<catalog::CatalogRecord>(handle);
+    const auto* record = frame::GlobalHandles().Find<schema::CatalogRecord>(handle);
     if (record == nullptr || !record->open()) continue;
-    if (const catalog::TableDef* table = record->FindTable(name)) return table;
+    if (const schema::TableDef* table = record->FindTable(name)) return table;
   }
   return nullptr;
 }
@@ -232,18 +227,14 @@ StatusOr<Command> ParseCommand(std::string_view text) {
   return NotACommand(word);
 }
 
-void SetTableOpenStep(TableOpenStep step) {
-  OpenStep() = std::move(step);
-}
-
 StatusOr<CommandTable> CommandTable::Resolve(frame::Session& session, std::string_view name) {
   const frame::Handle user = session.self();
-  if (const catalog::TableDef* table = FindInOpenCatalogs(session, name)) {
+  if (const schema::TableDef* table = FindInOpenCatalogs(session, name)) {
     const frame::Handle held = TableHandleOf(user, *table);
     if (held != frame::kNoHandle) return CommandTable(user, held, false);
   }
-  if (!OpenStep()) return Status::NotFound(Fill(msg::kCommandTableMissing, "table", name));
-  StatusOr<frame::Handle> opened = OpenStep()(session, name);
+  // The catalog layer opens it (frame/upcalls.h).
+  StatusOr<frame::Handle> opened = frame::TheUpcalls().open_table_named(session, name);
   if (!opened.ok()) return opened.status();
   return CommandTable(user, opened.value(), true);
 }

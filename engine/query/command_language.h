@@ -22,7 +22,6 @@
 // can never turn into a change of every row.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,13 +57,6 @@ struct Command {
 StatusOr<Command> ParseCommand(std::string_view text);
 
 // ---- The table a command works on ------------------------------------------------
-
-// The registry's table-open step (a new table handle on the named table of
-// an open catalog, listed in the session's open tables, entries added
-// without flushing). The registry sits above this layer and installs it
-// when it starts.
-using TableOpenStep = std::function<StatusOr<frame::Handle>(frame::Session&, std::string_view)>;
-void SetTableOpenStep(TableOpenStep step);
 
 // The table handle a command uses: the one the session holds on the table
 // of that name in its open catalogs, or one opened for the command. A

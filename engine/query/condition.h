@@ -23,7 +23,7 @@
 // condition, for its owner to clear.
 //
 // Day numbers. Dates take part in arithmetic and comparisons as the Julian
-// day numbers of the table store's typed date operations (storage/dates.h);
+// day numbers of the table store's typed date operations (frame/dates.h);
 // no date is day 0.
 #pragma once
 
@@ -34,10 +34,10 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "query/cursor.h"
 #include "query/open_table.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 
@@ -55,7 +55,7 @@ struct Atom {
   char op = 0;        // kOperator: one of ( ) + - * /
   // kColumn: the column, and its 0-based place in the table definition's
   // column list (the table handle's binding of the same number).
-  const catalog::ColumnDef* column = nullptr;
+  const schema::ColumnDef* column = nullptr;
   std::size_t column_number = 0;
 };
 
@@ -65,7 +65,7 @@ struct Atom {
 // otherwise Character for a text literal and Numeric for a number).
 struct Expression {
   std::vector<Atom> atoms;
-  catalog::ColumnType type = catalog::ColumnType::kNumeric;
+  schema::ColumnType type = schema::ColumnType::kNumeric;
 };
 
 // Left side, comparison operator (one or two of < = > ~; empty when the
@@ -121,7 +121,7 @@ class Condition : public Restriction {
 // visible columns of `table` (plain or "Table.Column"). Returns the position
 // just after the condition's own closing ")"; whatever follows is the
 // caller's.
-StatusOr<std::size_t> CompileCondition(frame::Session& session, const catalog::TableDef& table,
+StatusOr<std::size_t> CompileCondition(frame::Session& session, const schema::TableDef& table,
                                        std::string_view text, std::size_t start, Condition& into);
 
 // Compiles one predicate: "Qty * 2 > Price + 1". A text without comparison
@@ -129,7 +129,7 @@ StatusOr<std::size_t> CompileCondition(frame::Session& session, const catalog::T
 // form "Syntax error in expression\r\n\r\n"{text}"\r\n\r\nat position
 // {n}: {message}" (n is 1-based in `text`), or "Unexpected end of expression
 // (expression is empty)." for a blank text.
-StatusOr<Predicate> CompilePredicate(frame::Session& session, const catalog::TableDef& table,
+StatusOr<Predicate> CompilePredicate(frame::Session& session, const schema::TableDef& table,
                                      std::string_view text);
 
 // The value of a set expression in expression mode: one expression, "Qty +
@@ -144,9 +144,6 @@ StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& ses
 // The condition on the row `table` stands on; an empty condition is true.
 StatusOr<bool> EvaluateCondition(frame::Session& session, OpenTable& table,
                                  const Condition& condition);
-// One predicate with an operator on that row.
-StatusOr<bool> EvaluatePredicate(frame::Session& session, OpenTable& table,
-                                 const Predicate& predicate);
 // An expression as a number: literals read as dates in the session's default
 // date picture give their day number (an empty literal 0), Numeric and
 // AutoKey columns their value, Date columns their day number, Memo and
@@ -175,7 +172,7 @@ std::string DateStringOfDayNumber(std::int32_t day);
 // An index whose key range holds every row that can satisfy a condition, and
 // the key prefix of that range (at most 255 characters).
 struct IndexChoice {
-  const catalog::IndexDef* index = nullptr;  // nullptr: no index fits; scan.
+  const schema::IndexDef* index = nullptr;  // nullptr: no index fits; scan.
   std::string key;
 };
 
@@ -192,8 +189,8 @@ struct IndexChoice {
 // Date column with "=" (the key is its date string). For "~" the key is the
 // literal up to its first "*" or "?". Every row of the range must still
 // pass the whole condition.
-IndexChoice ChooseIndex(frame::Session& session, const catalog::TableDef& table,
-                        const catalog::IndexDef* order, const Condition& condition);
+IndexChoice ChooseIndex(frame::Session& session, const schema::TableDef& table,
+                        const schema::IndexDef* order, const Condition& condition);
 
 // ---- Conditional navigation (the WHERE calls) --------------------------------------
 

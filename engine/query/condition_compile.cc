@@ -18,9 +18,9 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::TableDef;
 
 bool IsBlank(char c) {
   const auto code = static_cast<unsigned char>(c);

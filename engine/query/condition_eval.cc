@@ -25,7 +25,7 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 // Where an evaluation finds the binding of a column atom.
 class ColumnSource {
@@ -336,7 +336,7 @@ class Evaluator {
     const std::string text = WithoutTrailingBlanks(std::string(literal));
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
-    StatusOr<std::string> date = storage::ParseDate(text, picture, session_.century_pivot());
+    StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
     if (!date.ok()) {
       // Built by concatenation: text and picture are the caller's.
       session_.AddWarning("\"" + text + "\" is not a valid date in format " + picture + ".");
@@ -405,7 +405,7 @@ class Evaluator {
     const std::string date =
         std::fabs(day) < 1e9 ? DateStringOfDayNumber(static_cast<std::int32_t>(day)) : "";
     if (date.empty()) return Refuse(msg::kDateToJulian);
-    StatusOr<std::string> shown = storage::FormatDate(date, session_.default_date_format());
+    StatusOr<std::string> shown = frame::FormatDate(date, session_.default_date_format());
     if (!shown.ok()) {
       std::string reason = shown.status().message();
       if (!reason.empty() && reason.back() == '.') reason.pop_back();
@@ -424,12 +424,6 @@ StatusOr<bool> EvaluateCondition(frame::Session& session, OpenTable& table,
                                  const Condition& condition) {
   HandleColumns columns(table);
   return Evaluator(session, columns).Condition(condition);
-}
-
-StatusOr<bool> EvaluatePredicate(frame::Session& session, OpenTable& table,
-                                 const Predicate& predicate) {
-  HandleColumns columns(table);
-  return Evaluator(session, columns).Predicate(predicate);
 }
 
 StatusOr<double> EvaluateNumber(frame::Session& session, OpenTable& table,
@@ -492,18 +486,18 @@ std::int32_t DayNumberOf(std::string_view date_string) {
   for (char c : text) {
     if (c < '0' || c > '9') return 0;
   }
-  const int year = storage::YearOf(text);
-  const int month = storage::MonthOf(text);
-  const int day = storage::DayOf(text);
-  if (!storage::IsStorageDate(year, month, day)) return 0;
-  return std::max(storage::JulianDayNumber(year, month, day), std::int32_t{0});
+  const int year = frame::YearOf(text);
+  const int month = frame::MonthOf(text);
+  const int day = frame::DayOf(text);
+  if (!frame::IsStorageDate(year, month, day)) return 0;
+  return std::max(frame::JulianDayNumber(year, month, day), std::int32_t{0});
 }
 
 std::string DateStringOfDayNumber(std::int32_t day) {
-  if (day < storage::kFirstJulianDay || day > storage::kLastJulianDay) return {};
-  const storage::CalendarDate date = storage::DateOfJulianDay(day);
+  if (day < frame::kFirstJulianDay || day > frame::kLastJulianDay) return {};
+  const frame::CalendarDate date = frame::DateOfJulianDay(day);
   if (date.year < 1 || date.year > 9999) return {};
-  const std::string text = storage::DateStringOfJulianDay(day);
+  const std::string text = frame::DateStringOfJulianDay(day);
   return text == "00000000" ? std::string() : text;
 }
 

@@ -17,10 +17,10 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::IndexDef;
+using schema::TableDef;
 
 constexpr std::size_t kMaxKey = OpenTable::kKeyBufferSize - 1;
 // Free memory a condition text needs beyond its own length.
@@ -92,7 +92,7 @@ std::optional<std::string> KeyFor(frame::Session& session, const ColumnDef& colu
       const std::string_view text = WithoutTrailingBlanks(value.text);
       if (text.empty()) return std::nullopt;
       StatusOr<std::string> date =
-          storage::ParseDate(text, session.default_date_format(), session.century_pivot());
+          frame::ParseDate(text, session.default_date_format(), session.century_pivot());
       if (!date.ok()) return std::nullopt;
       return date.value();
     }

@@ -11,7 +11,7 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 constexpr int kCharacter = static_cast<int>(ColumnType::kCharacter);
 constexpr int kNumeric = static_cast<int>(ColumnType::kNumeric);
@@ -85,7 +85,7 @@ class Conversion {
   static Status Fatal(int number) { return Status::IoError(number, std::string()); }
   // The new column's default, when the switch says so; else the failure.
   StatusOr<std::string> Switched(std::int16_t setting, std::string_view message) const {
-    if (setting == catalog::kOverflowUseDefault) return to_.default_text;
+    if (setting == schema::kOverflowUseDefault) return to_.default_text;
     return Fail(message);
   }
   StatusOr<std::string> ConversionError(std::string_view message) const {
@@ -116,9 +116,9 @@ class Conversion {
     const auto width = static_cast<std::size_t>(std::max(to_.width, 0));
     if (text.size() <= width) return std::string(text);
     switch (switches_.character_overflows) {
-      case catalog::kOverflowError: return Fail(msg::kDataTooWide);
-      case catalog::kOverflowUseDefault: return to_.default_text;
-      case catalog::kOverflowCut: return std::string(text.substr(0, width));
+      case schema::kOverflowError: return Fail(msg::kDataTooWide);
+      case schema::kOverflowUseDefault: return to_.default_text;
+      case schema::kOverflowCut: return std::string(text.substr(0, width));
       default: return std::string(text);
     }
   }
@@ -143,7 +143,7 @@ class Conversion {
     // No text is no date; the picture would refuse it as empty.
     if (text.empty()) return std::string();
     StatusOr<std::string> date =
-        storage::ParseDate(text, session_.default_date_format(), session_.century_pivot());
+        frame::ParseDate(text, session_.default_date_format(), session_.century_pivot());
     if (!date.ok()) return ConversionError(msg::kNotDate);
     return date;
   }
@@ -220,9 +220,8 @@ class Conversion {
     const std::optional<double> number = Number();
     if (!number.has_value()) return Fail(msg::kInvalidNumericPeriod);
     const double day = std::round(*number);
-    if (day < storage::kFirstJulianDay || day > storage::kLastJulianDay) return std::string();
-    return std::string(
-        DateStringOf(storage::DateStringOfJulianDay(static_cast<std::int32_t>(day))));
+    if (day < frame::kFirstJulianDay || day > frame::kLastJulianDay) return std::string();
+    return std::string(DateStringOf(frame::DateStringOfJulianDay(static_cast<std::int32_t>(day))));
   }
 
   StatusOr<std::string> NumberToLogical() const {
@@ -254,7 +253,7 @@ class Conversion {
     if (EqualsIgnoreCase(picture, kDateStringPicture)) {
       text = std::string(date);
     } else {
-      StatusOr<std::string> shown = storage::FormatDate(date, picture);
+      StatusOr<std::string> shown = frame::FormatDate(date, picture);
       if (!shown.ok()) return ConversionError(Fill(msg::kDateToDefaultFormat, "format", picture));
       text = std::move(shown).value();
     }
@@ -268,7 +267,7 @@ class Conversion {
     if (to_.decimals > 0) return Fail(msg::kDateToDecimal);
     const std::string_view date = DateStringOf(value_);
     // Texts that are no date count as day 0, as the table store reads them.
-    const std::int32_t day = date.empty() ? 0 : std::max(storage::ParseStorageDateText(date), 0);
+    const std::int32_t day = date.empty() ? 0 : std::max(frame::ParseStorageDateText(date), 0);
     const std::string text = std::to_string(day);
     if (text.size() > static_cast<std::size_t>(std::max(to_.width, 0))) {
       return NumericOverflow(msg::kJulianTooLarge);
@@ -322,12 +321,12 @@ class Conversion {
 
 }  // namespace
 
-ColumnShape ColumnShape::Of(const catalog::ColumnDef& column) {
+ColumnShape ColumnShape::Of(const schema::ColumnDef& column) {
   return ColumnShape{static_cast<int>(column.type()), column.name(), column.width(),
                      column.decimals(), column.default_text()};
 }
 
-ConversionSwitches ConversionSwitches::Of(const catalog::TableDef& table) {
+ConversionSwitches ConversionSwitches::Of(const schema::TableDef& table) {
   return ConversionSwitches{table.character_overflows(), table.numeric_overflows(),
                             table.conversion_errors()};
 }
@@ -347,8 +346,8 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
   return Status::Reported();
 }
 
-StatusOr<std::string> ConvertValue(frame::Session& session, const catalog::ColumnDef& from,
-                                   const catalog::ColumnDef& to, std::string_view value) {
+StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,
+                                   const schema::ColumnDef& to, std::string_view value) {
   return ConvertValue(session, ColumnShape::Of(from), ColumnShape::Of(to),
                       ConversionSwitches::Of(to.table()), value);
 }

@@ -13,15 +13,15 @@
 // new column.
 //
 // Day numbers (Numeric to Date and back) are the Julian day numbers of the
-// table store's typed date operations (storage/dates.h).
+// table store's typed date operations (frame/dates.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 
@@ -35,16 +35,16 @@ struct ColumnShape {
   int decimals = 0;
   std::string default_text;
 
-  static ColumnShape Of(const catalog::ColumnDef& column);
+  static ColumnShape Of(const schema::ColumnDef& column);
 };
 
 // The three switches of a table definition (catalog::kOverflowError, ...).
 struct ConversionSwitches {
-  std::int16_t character_overflows = catalog::kOverflowCut;
-  std::int16_t numeric_overflows = catalog::kOverflowError;
-  std::int16_t conversion_errors = catalog::kOverflowError;
+  std::int16_t character_overflows = schema::kOverflowCut;
+  std::int16_t numeric_overflows = schema::kOverflowError;
+  std::int16_t conversion_errors = schema::kOverflowError;
 
-  static ConversionSwitches Of(const catalog::TableDef& table);
+  static ConversionSwitches Of(const schema::TableDef& table);
 };
 
 // Converts `value` from `from` to `to`. On success the new value text (the
@@ -58,7 +58,7 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
                                    const ColumnShape& to, const ConversionSwitches& switches,
                                    std::string_view value);
 // The same with the switches of the new column's table.
-StatusOr<std::string> ConvertValue(frame::Session& session, const catalog::ColumnDef& from,
-                                   const catalog::ColumnDef& to, std::string_view value);
+StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,
+                                   const schema::ColumnDef& to, std::string_view value);
 
 }  // namespace quil::query

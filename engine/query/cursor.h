@@ -36,8 +36,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 
@@ -81,9 +81,9 @@ class Cursor {
   virtual void SetOwner(OpenTable* owner) = 0;
   // 4 The base cursor holding `column` and its byte position, or nothing
   // when no table of the tree has it.
-  virtual std::optional<ColumnLocation> LocateColumn(const catalog::ColumnDef& column) = 0;
+  virtual std::optional<ColumnLocation> LocateColumn(const schema::ColumnDef& column) = 0;
   // 5 / 6 The left-most base table of the tree, and its cursor.
-  virtual const catalog::TableDef* PrimaryTable() const = 0;
+  virtual const schema::TableDef* PrimaryTable() const = 0;
   virtual BaseCursor* PrimaryCursor() = 0;
   // 7 Adds the primary-key width of every base table of the tree to
   // `total` (the size of a row reference, without its terminator).
@@ -91,7 +91,7 @@ class Cursor {
   // 8 Fetches a row in `mode`, walking in `order` (nullptr: the controlling
   // index in force); *found says whether one was reached. A base cursor
   // first leaves the null row.
-  virtual Status Fetch(const catalog::IndexDef* order, FetchMode mode, bool* found) = 0;
+  virtual Status Fetch(const schema::IndexDef* order, FetchMode mode, bool* found) = 0;
   // 9 Positions every base cursor of the tree on the row whose primary-key
   // value is the next part of `reference`, from `*position` on (0-based),
   // and advances `*position` past it. No such row: "Could not find a row in
@@ -99,7 +99,7 @@ class Cursor {
   virtual Status SeekByRef(std::string_view reference, std::size_t* position) = 0;
   // 10 Keyed fetch by prefix: a row whose key value in `index` begins with
   // `key`, first, last, next or previous in that index.
-  virtual Status FetchByKey(FetchMode mode, std::string_view key, const catalog::IndexDef& index,
+  virtual Status FetchByKey(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                             bool* found) = 0;
   // 11 Releases the work state, closes the binary column file and the
   // table file (broadcast). Closing a closed cursor does nothing.
@@ -120,9 +120,9 @@ class Cursor {
   virtual Status WriteRecord() = 0;
   // 19 Builds the file of `index` from its key expression (broadcast: the
   // cursor whose table owns the index builds it).
-  virtual Status CreateIndexFile(const catalog::IndexDef& index) = 0;
+  virtual Status CreateIndexFile(const schema::IndexDef& index) = 0;
   // 20 The cursor that reads `table`, or nullptr.
-  virtual BaseCursor* FindCursorForTable(const catalog::TableDef& table) = 0;
+  virtual BaseCursor* FindCursorForTable(const schema::TableDef& table) = 0;
   // 21 Makes every table file of the tree (and its indexes) join (on) or
   // leave (off) the owner's transaction; nothing when already so.
   virtual Status SetTransactionMode(bool on) = 0;
@@ -142,14 +142,14 @@ class Cursor {
   virtual Status OpenBinaryFile() = 0;
   // 26 The fetch loop behind Fetch: base cursors walk their table file and
   // apply the restriction; derived cursors run their operator.
-  virtual Status FetchFiltered(const catalog::IndexDef* order, FetchMode mode, bool* found) = 0;
+  virtual Status FetchFiltered(const schema::IndexDef* order, FetchMode mode, bool* found) = 0;
   // 27 The key value that links the current row to the other side of
   // `link`, and the index it is to be found in; *index stays nullptr (and
   // the key empty) when no table of the tree takes part in the link.
-  virtual Status LinkKey(const catalog::ForeignKeyDef& link, const catalog::IndexDef** index,
+  virtual Status LinkKey(const schema::ForeignKeyDef& link, const schema::IndexDef** index,
                          std::string* key) = 0;
   // 28 Whether `index` belongs to a table of this tree.
-  virtual bool HasIndex(const catalog::IndexDef& index) const = 0;
+  virtual bool HasIndex(const schema::IndexDef& index) const = 0;
 
  protected:
   Cursor() = default;

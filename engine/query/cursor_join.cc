@@ -7,8 +7,8 @@
 
 namespace quil::query {
 
-using catalog::ForeignKeyDef;
-using catalog::IndexDef;
+using schema::ForeignKeyDef;
+using schema::IndexDef;
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 namespace quil::query {
 
-using catalog::ColumnDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::IndexDef;
+using schema::TableDef;
 
 FetchMode Onward(FetchMode mode) {
   return mode == FetchMode::kFirst || mode == FetchMode::kNext ? FetchMode::kNext
@@ -21,6 +21,10 @@ FetchMode Restart(FetchMode mode) {
                                                                : FetchMode::kLast;
 }
 
+namespace {
+
+// Whether the row `cursor` stands on passes its restriction list; a failed
+// evaluation is "Error evaluating condition.".
 StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
   for (const auto& entry : cursor.restriction()) {
     StatusOr<bool> test = entry->Test(cursor);
@@ -29,6 +33,8 @@ StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
   }
   return true;
 }
+
+}  // namespace
 
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const IndexDef& index,
                      bool* found) {
@@ -59,7 +65,7 @@ void SetNullRowDeep(Cursor& cursor, bool on) {
 
 // ---- Shape ---------------------------------------------------------------------
 
-DerivedCursor::DerivedCursor(RelationalOperator op, const catalog::ForeignKeyDef* link,
+DerivedCursor::DerivedCursor(RelationalOperator op, const schema::ForeignKeyDef* link,
                              std::unique_ptr<Cursor> left, std::unique_ptr<Cursor> right)
     : BaseCursor(*left->PrimaryTable()),
       op_(op),

@@ -8,12 +8,12 @@
 
 namespace quil::query {
 
-Status ApplyProject(catalog::TableDef& copy, const std::vector<std::string>& columns) {
+Status ApplyProject(schema::TableDef& copy, const std::vector<std::string>& columns) {
   auto* object = dynamic_cast<DerivedTableObject*>(copy.table_object());
-  std::unordered_set<const catalog::ColumnDef*> kept;
+  std::unordered_set<const schema::ColumnDef*> kept;
   for (const std::string& name : columns) {
     const bool qualified = name.find('.') != std::string::npos;
-    const catalog::ColumnDef* found = nullptr;
+    const schema::ColumnDef* found = nullptr;
     int matches = 0;
     for (const auto& column : copy.columns()) {
       if (!object->IsVisible(*column)) continue;

@@ -7,8 +7,8 @@
 
 namespace quil::query {
 
-StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const catalog::TableDef& operand,
-                                    catalog::TableDef& copy, std::string_view text,
+StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const schema::TableDef& operand,
+                                    schema::TableDef& copy, std::string_view text,
                                     std::size_t start) {
   auto condition = std::make_unique<Condition>();
   StatusOr<std::size_t> end = CompileCondition(session, operand, text, start, *condition);
@@ -21,7 +21,7 @@ StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const catalog::Tabl
     for (Expression* side : {&entry.predicate.left, &entry.predicate.right}) {
       for (Atom& atom : side->atoms) {
         if (atom.kind != AtomKind::kColumn || atom.column == nullptr) continue;
-        const catalog::ColumnDef* base = atom.column->table().FindColumnNamed(atom.column->name());
+        const schema::ColumnDef* base = atom.column->table().FindColumnNamed(atom.column->name());
         if (base != nullptr) atom.column = base;
       }
     }
@@ -32,7 +32,7 @@ StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const catalog::Tabl
   if (cursor->restriction_index() == nullptr) {
     // Every restriction of the list must pass, so the range of any one of
     // them holds every row the list lets through.
-    if (const catalog::TableDef* primary = cursor->PrimaryTable(); primary != nullptr) {
+    if (const schema::TableDef* primary = cursor->PrimaryTable(); primary != nullptr) {
       IndexChoice choice = ChooseIndex(session, *primary, nullptr, *condition);
       if (choice.index != nullptr) cursor->SetRestrictionRange(choice.index, std::move(choice.key));
     }

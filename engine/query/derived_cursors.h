@@ -35,12 +35,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "query/base_cursor.h"
 #include "query/cursor.h"
 #include "query/open_table.h"
 #include "query/relational_parser.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 
@@ -50,19 +50,19 @@ class DerivedCursor : public BaseCursor {
   // cursor (it is a base table's). The cursor's own table definition (the
   // BaseCursor part) is the left-most base table, which outlives every
   // definition built over it; nothing reads a derived cursor's table file.
-  DerivedCursor(RelationalOperator op, const catalog::ForeignKeyDef* link,
+  DerivedCursor(RelationalOperator op, const schema::ForeignKeyDef* link,
                 std::unique_ptr<Cursor> left, std::unique_ptr<Cursor> right);
   ~DerivedCursor() override;
 
   StatusOr<std::unique_ptr<Cursor>> Clone() const override;
   void SetOwner(OpenTable* owner) override;
-  std::optional<ColumnLocation> LocateColumn(const catalog::ColumnDef& column) override;
-  const catalog::TableDef* PrimaryTable() const override;
+  std::optional<ColumnLocation> LocateColumn(const schema::ColumnDef& column) override;
+  const schema::TableDef* PrimaryTable() const override;
   BaseCursor* PrimaryCursor() override;
   void AddRefSize(std::size_t& total) const override;
-  Status Fetch(const catalog::IndexDef* order, FetchMode mode, bool* found) override;
+  Status Fetch(const schema::IndexDef* order, FetchMode mode, bool* found) override;
   Status SeekByRef(std::string_view reference, std::size_t* position) override;
-  Status FetchByKey(FetchMode mode, std::string_view key, const catalog::IndexDef& index,
+  Status FetchByKey(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                     bool* found) override;
   Status Close() override;
   Status Open() override;
@@ -72,25 +72,25 @@ class DerivedCursor : public BaseCursor {
   Status Reindex() override;
   Status AppendRecord() override;
   Status WriteRecord() override;
-  Status CreateIndexFile(const catalog::IndexDef& index) override;
-  BaseCursor* FindCursorForTable(const catalog::TableDef& table) override;
+  Status CreateIndexFile(const schema::IndexDef& index) override;
+  BaseCursor* FindCursorForTable(const schema::TableDef& table) override;
   Status SetTransactionMode(bool on) override;
   Status LoadRowValues() override;
   Status StoreRowValues() override;
   Status AppendRowRef(std::string& reference) override;
   Status OpenBinaryFile() override;
-  Status FetchFiltered(const catalog::IndexDef* order, FetchMode mode, bool* found) override;
-  Status LinkKey(const catalog::ForeignKeyDef& link, const catalog::IndexDef** index,
+  Status FetchFiltered(const schema::IndexDef* order, FetchMode mode, bool* found) override;
+  Status LinkKey(const schema::ForeignKeyDef& link, const schema::IndexDef** index,
                  std::string* key) override;
-  bool HasIndex(const catalog::IndexDef& index) const override;
+  bool HasIndex(const schema::IndexDef& index) const override;
 
   RelationalOperator op() const { return op_; }
-  const catalog::ForeignKeyDef* link() const { return link_; }
+  const schema::ForeignKeyDef* link() const { return link_; }
   Cursor& left() { return *left_; }
   Cursor& right() { return *right_; }
   // The link key of the last row produced and the index it belongs to.
   const std::string& last_link_key() const { return last_link_key_; }
-  const catalog::IndexDef* last_link_index() const { return last_link_index_; }
+  const schema::IndexDef* last_link_index() const { return last_link_index_; }
 
  private:
   // The driving side of a step: the next (or first, ...) row of the
@@ -111,24 +111,24 @@ class DerivedCursor : public BaseCursor {
 
   // Fetches L: a keyed fetch in the restriction range when it is usable,
   // else L's ordered fetch.
-  Status FetchLeft(const catalog::IndexDef* order, FetchMode mode, bool* found);
+  Status FetchLeft(const schema::IndexDef* order, FetchMode mode, bool* found);
   // The row of `partner` linked to the current row of `driver`: first,
   // last, next or previous of those rows in the partner's link index.
   Status Probe(Cursor& driver, Cursor& partner, FetchMode mode, bool* found);
   // The index on `side`'s side of the link (cached per side).
-  StatusOr<const catalog::IndexDef*> LinkIndexOf(Cursor& side);
+  StatusOr<const schema::IndexDef*> LinkIndexOf(Cursor& side);
   // Sets or clears the empty partner row on R and every base cursor in it.
   void SetRightNullRow(bool on);
 
   RelationalOperator op_;
-  const catalog::ForeignKeyDef* link_;
+  const schema::ForeignKeyDef* link_;
   std::unique_ptr<Cursor> left_;
   std::unique_ptr<Cursor> right_;
   // The index on each side of the link (found on first use).
-  const catalog::IndexDef* left_index_ = nullptr;
-  const catalog::IndexDef* right_index_ = nullptr;
+  const schema::IndexDef* left_index_ = nullptr;
+  const schema::IndexDef* right_index_ = nullptr;
   std::string last_link_key_;
-  const catalog::IndexDef* last_link_index_ = nullptr;
+  const schema::IndexDef* last_link_index_ = nullptr;
   // LOJOIN: the current L row is being produced with the empty partner.
   bool on_empty_partner_ = false;
 };
@@ -136,10 +136,7 @@ class DerivedCursor : public BaseCursor {
 // A keyed fetch on `cursor` that skips rows its own restriction refuses
 // (a base cursor's FetchByKey does not apply it; a derived one's does).
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key,
-                     const catalog::IndexDef& index, bool* found);
-// Whether the row `cursor` stands on passes its restriction list; a failed
-// evaluation is "Error evaluating condition.".
-StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor);
+                     const schema::IndexDef& index, bool* found);
 // The mode that goes on in the direction of `mode`: next after first and
 // next, previous after last and previous.
 FetchMode Onward(FetchMode mode);
@@ -157,16 +154,16 @@ void SetNullRowDeep(Cursor& cursor, bool on);
 class DerivedTableObject : public TableObject {
  public:
   DerivedTableObject(std::unique_ptr<Cursor> prototype,
-                     std::unordered_set<const catalog::ColumnDef*> hidden)
+                     std::unordered_set<const schema::ColumnDef*> hidden)
       : TableObject(std::move(prototype)), hidden_(std::move(hidden)) {}
-  bool IsVisible(const catalog::ColumnDef& column) const override {
+  bool IsVisible(const schema::ColumnDef& column) const override {
     return hidden_.count(&column) == 0;
   }
-  const std::unordered_set<const catalog::ColumnDef*>& hidden() const { return hidden_; }
-  void Hide(const catalog::ColumnDef& column) { hidden_.insert(&column); }
+  const std::unordered_set<const schema::ColumnDef*>& hidden() const { return hidden_; }
+  void Hide(const schema::ColumnDef& column) { hidden_.insert(&column); }
 
  private:
-  std::unordered_set<const catalog::ColumnDef*> hidden_;
+  std::unordered_set<const schema::ColumnDef*> hidden_;
 };
 
 // ---- Building derived definitions -------------------------------------------------
@@ -178,30 +175,18 @@ class DerivedTableObject : public TableObject {
 // definition refers to another derived one: destroying the intermediate
 // definitions leaves the result whole.
 
-// A derived definition named `name` with a copy of `from`'s columns (the
-// same visibility), primary key, foreign keys and indexes, and a clone of
-// its prototype cursor.
-StatusOr<std::unique_ptr<catalog::TableDef>> CopyDefinition(frame::Handle user,
-                                                            catalog::TableDef& from,
-                                                            std::string_view name);
-// Fills `into` (a derived definition without columns) as CopyDefinition
-// would.
-Status FillCopy(frame::Handle user, catalog::TableDef& into, catalog::TableDef& from);
 // RESTRICT: compiles the condition at `start` of `text` against `operand`
 // into the prototype cursor of `copy` (a copy of `operand`), with the index
 // that serves it as a key range. Returns the position after the condition.
-StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const catalog::TableDef& operand,
-                                    catalog::TableDef& copy, std::string_view text,
+StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const schema::TableDef& operand,
+                                    schema::TableDef& copy, std::string_view text,
                                     std::size_t start);
 // PROJECT: hides every visible column of `copy` that `columns` does not
 // name. Failures carry the plain message (the parser adds the position).
-Status ApplyProject(catalog::TableDef& copy, const std::vector<std::string>& columns);
+Status ApplyProject(schema::TableDef& copy, const std::vector<std::string>& columns);
 
 // ---- Derived tables, snapshots and import-from (snapshot.cc) -----------------------
 
-// The catalog `session` has loaded under `name` (letter case ignored), or
-// nullptr.
-catalog::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_view name);
 // DB_CREATEDERIVEDTABLE's work.
 Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name,
                           std::string_view table_name, std::string_view expression);
@@ -224,15 +209,11 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source);
 // DB_ERASESNAPSHOTTABLE's work.
 Status EraseSnapshotTable(frame::Session& session, std::string_view table_name);
 
-// Installs the relational-expression builder into the catalog's definition
-// operations (DB_DEFINEDERIVEDTABLE, DB_CREATEDERIVEDTABLE, catalog
-// loading). Runs once; later calls do nothing.
-void StartRelationalModule();
-
 // Builds `table` (a new derived definition) from `expression` over the
 // tables of `catalog`: columns, visible columns, keys, indexes and the
-// prototype cursor. The builder StartRelationalModule installs.
-Status BuildDerivedTable(catalog::CatalogRecord& catalog, catalog::TableDef& table,
+// prototype cursor. The schema layer's definition operations reach it
+// through frame/upcalls.h (build_derived_table).
+Status BuildDerivedTable(schema::CatalogRecord& catalog, schema::TableDef& table,
                          std::string_view expression);
 
 }  // namespace quil::query

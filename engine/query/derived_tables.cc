@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "query/derived_cursors.h"
 #include "query/messages.h"
 #include "query/relational_parser.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ForeignKeyDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ForeignKeyDef;
+using schema::IndexDef;
+using schema::TableDef;
 
 // The growth step of the list of a compile's intermediate definitions.
 constexpr std::size_t kIntermediateGrowthStep = 30;
@@ -113,10 +113,46 @@ const ForeignKeyDef* FindLinkFrom(const TableDef& child_side, const TableDef& pa
   return nullptr;
 }
 
+// Fills `into` (a derived definition without columns) as CopyDefinition
+// would.
+Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
+  std::unordered_map<const ColumnDef*, const ColumnDef*> copies;
+  std::unordered_set<const ColumnDef*> hidden;
+  for (const auto& column : from.columns()) {
+    const ColumnDef* copy = AppendColumnCopy(into, *column);
+    copies.emplace(column.get(), copy);
+    if (!IsVisible(from, *column)) hidden.insert(copy);
+  }
+  for (const ColumnDef* column : from.primary_key())
+    into.primary_key().push_back(copies.at(column));
+  AppendForeignKeyCopies(into, from);
+  AppendIndexCopies(into, from);
+  StatusOr<Cursor*> prototype = PrototypeOf(user, from);
+  if (!prototype.ok()) return prototype.status();
+  StatusOr<std::unique_ptr<Cursor>> clone = prototype.value()->Clone();
+  if (!clone.ok()) return clone.status();
+  SetTableObject(into,
+                 std::make_unique<DerivedTableObject>(std::move(clone).value(), std::move(hidden)));
+  into.set_file_name("");
+  into.set_index_name(std::string(msg::kDerivedIndexName));
+  return Status::Ok();
+}
+
+// A derived definition named `name` with a copy of `from`'s columns (the
+// same visibility), primary key, foreign keys and indexes, and a clone of
+// its prototype cursor.
+StatusOr<std::unique_ptr<TableDef>> CopyDefinition(frame::Handle user, TableDef& from,
+                                                   std::string_view name) {
+  auto copy =
+      std::make_unique<TableDef>(schema::TableKind::kDerived, from.catalog(), std::string(name));
+  QUIL_RETURN_IF_ERROR(FillCopy(user, *copy, from));
+  return copy;
+}
+
 // The sink: operands are entries of the compile's list of definitions.
 class DefinitionBuilder final : public RelationalSink {
  public:
-  DefinitionBuilder(frame::Session& session, catalog::CatalogRecord& catalog)
+  DefinitionBuilder(frame::Session& session, schema::CatalogRecord& catalog)
       : session_(session), catalog_(catalog) {
     entries_.reserve(kIntermediateGrowthStep);
   }
@@ -170,7 +206,7 @@ class DefinitionBuilder final : public RelationalSink {
       }
     }
 
-    auto made = std::make_unique<TableDef>(catalog::TableKind::kDerived, catalog_.self(),
+    auto made = std::make_unique<TableDef>(schema::TableKind::kDerived, catalog_.self(),
                                            std::string(msg::kDerivedTableName));
     made->set_index_name(std::string(msg::kDerivedIndexName));
     std::unordered_set<const ColumnDef*> hidden;
@@ -231,13 +267,13 @@ class DefinitionBuilder final : public RelationalSink {
   }
 
   frame::Session& session_;
-  catalog::CatalogRecord& catalog_;
+  schema::CatalogRecord& catalog_;
   std::vector<Entry> entries_;
 };
 
 // The session a build reports to: the one whose call is running, else one
 // that holds the catalog.
-frame::Session* BuildSession(const catalog::CatalogRecord& catalog) {
+frame::Session* BuildSession(const schema::CatalogRecord& catalog) {
   if (frame::Session* current = frame::FindSession(storage::CurrentUser()); current != nullptr) {
     return current;
   }
@@ -256,38 +292,7 @@ frame::Session* BuildSession(const catalog::CatalogRecord& catalog) {
 
 }  // namespace
 
-Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
-  std::unordered_map<const ColumnDef*, const ColumnDef*> copies;
-  std::unordered_set<const ColumnDef*> hidden;
-  for (const auto& column : from.columns()) {
-    const ColumnDef* copy = AppendColumnCopy(into, *column);
-    copies.emplace(column.get(), copy);
-    if (!IsVisible(from, *column)) hidden.insert(copy);
-  }
-  for (const ColumnDef* column : from.primary_key())
-    into.primary_key().push_back(copies.at(column));
-  AppendForeignKeyCopies(into, from);
-  AppendIndexCopies(into, from);
-  StatusOr<Cursor*> prototype = PrototypeOf(user, from);
-  if (!prototype.ok()) return prototype.status();
-  StatusOr<std::unique_ptr<Cursor>> clone = prototype.value()->Clone();
-  if (!clone.ok()) return clone.status();
-  SetTableObject(into,
-                 std::make_unique<DerivedTableObject>(std::move(clone).value(), std::move(hidden)));
-  into.set_file_name("");
-  into.set_index_name(std::string(msg::kDerivedIndexName));
-  return Status::Ok();
-}
-
-StatusOr<std::unique_ptr<TableDef>> CopyDefinition(frame::Handle user, TableDef& from,
-                                                   std::string_view name) {
-  auto copy =
-      std::make_unique<TableDef>(catalog::TableKind::kDerived, from.catalog(), std::string(name));
-  QUIL_RETURN_IF_ERROR(FillCopy(user, *copy, from));
-  return copy;
-}
-
-Status BuildDerivedTable(catalog::CatalogRecord& catalog, TableDef& table,
+Status BuildDerivedTable(schema::CatalogRecord& catalog, TableDef& table,
                          std::string_view expression) {
   frame::Session* session = BuildSession(catalog);
   if (session == nullptr) return Status::InvalidInput(std::string(msg::kOutOfMemory));
@@ -297,20 +302,5 @@ Status BuildDerivedTable(catalog::CatalogRecord& catalog, TableDef& table,
   if (!result.ok()) return result.status();
   return FillCopy(session->self(), table, builder.Definition(result.value()));
 }
-
-void StartRelationalModule() {
-  static const bool started = [] {
-    catalog::SetDerivedTableBuilder(BuildDerivedTable);
-    return true;
-  }();
-  (void)started;
-}
-
-namespace {
-// Derived tables are built from the first call of the library on: catalog
-// loading and DB_DEFINEDERIVEDTABLE reach the builder through the catalog
-// layer, which cannot call up into this one.
-[[maybe_unused]] const bool kRelationalModuleStarted = (StartRelationalModule(), true);
-}  // namespace
 
 }  // namespace quil::query

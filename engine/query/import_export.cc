@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "catalog/catalog.h"
 #include "platform/api/file.h"
 #include "platform/api/memory.h"
 #include "platform/api/window.h"
@@ -12,18 +11,29 @@
 #include "query/messages.h"
 #include "query/navigation.h"
 #include "query/row_changes.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 constexpr int kDateWidthFatalError = 156;
 constexpr DWORD kImportMemory = 11000;
 constexpr std::uint32_t kReadBlock = 64 * 1024;
 constexpr std::size_t kWriteBlock = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The date whose width in the default picture is a Date field's width.
+constexpr std::string_view kDateWidthSample = "19500416";
+
+// One field of an imported line: the column's 0-based index among the
+// table's bindings and the field's text, trailing blanks removed.
+struct ImportField {
+  std::size_t column = 0;
+  std::string_view text;
+};
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ')
@@ -146,9 +156,9 @@ class WaitCursor {
 class ImportBusy {
  public:
   explicit ImportBusy(frame::Handle user) : user_(user) {
-    catalog::BeginBusy(user_, msg::kImportBusyText.data());
+    frame::BeginBusy(user_, msg::kImportBusyText.data());
   }
-  ~ImportBusy() { catalog::EndBusy(user_); }
+  ~ImportBusy() { frame::EndBusy(user_); }
   ImportBusy(const ImportBusy&) = delete;
   ImportBusy& operator=(const ImportBusy&) = delete;
 
@@ -162,6 +172,28 @@ class ImportBusy {
 Status StillThere(frame::Handle user, frame::Handle table, std::string_view function) {
   StatusOr<OpenTable*> open = CheckTable(user, table, function);
   return open.ok() ? Status::Ok() : open.status();
+}
+
+// Splits `line` into the fields of the columns whose fields start before
+// its end, one per column in order; `widths` holds the field widths (used
+// by the fixed-width layout only, one per column). Empty fields are kept.
+std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
+                                   const std::vector<std::size_t>& widths) {
+  std::vector<ImportField> fields;
+  std::size_t at = 0;
+  for (std::size_t column = 0; column < widths.size() && at < line.size(); ++column) {
+    std::size_t end = 0;
+    std::size_t next = 0;
+    if (delimiter == kFixedWidthLayout) {
+      end = next = std::min(line.size(), at + widths[column]);
+    } else {
+      end = std::min(line.find(delimiter, at), line.size());
+      next = end + 1;
+    }
+    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
+    at = next;
+  }
+  return fields;
 }
 
 // The values of the non-empty fields of one line.
@@ -204,30 +236,11 @@ Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t
   return Status::Ok();
 }
 
-}  // namespace
-
-std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
-                                   const std::vector<std::size_t>& widths) {
-  std::vector<ImportField> fields;
-  std::size_t at = 0;
-  for (std::size_t column = 0; column < widths.size() && at < line.size(); ++column) {
-    std::size_t end = 0;
-    std::size_t next = 0;
-    if (delimiter == kFixedWidthLayout) {
-      end = next = std::min(line.size(), at + widths[column]);
-    } else {
-      end = std::min(line.find(delimiter, at), line.size());
-      next = end + 1;
-    }
-    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
-    at = next;
-  }
-  return fields;
-}
-
+// The field widths of the table's columns in binding order (see the top).
+// Fails, when the default picture cannot write the sample date, with fatal
+// error 156 added (kReported).
 StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTable& table) {
-  StatusOr<std::string> sample =
-      storage::FormatDate(kDateWidthSample, session.default_date_format());
+  StatusOr<std::string> sample = frame::FormatDate(kDateWidthSample, session.default_date_format());
   if (!sample.ok()) {
     frame::FatalError(session.self(), kDateWidthFatalError);
     return Status::Reported();
@@ -235,13 +248,15 @@ StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTabl
   std::vector<std::size_t> widths;
   widths.reserve(table.bindings().size());
   for (const ColumnBinding& binding : table.bindings()) {
-    const catalog::ColumnDef& column = *binding.column;
+    const schema::ColumnDef& column = *binding.column;
     widths.push_back(column.type() == ColumnType::kDate
                          ? sample.value().size()
                          : static_cast<std::size_t>(std::max<std::int16_t>(column.width(), 0)));
   }
   return widths;
 }
+
+}  // namespace
 
 Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view file, char delimiter,
                    std::string_view function) {
@@ -273,7 +288,7 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
       }
       return Status::Reported(Fill(msg::kImportAddFailed, "file", file));
     }
-    catalog::TickBusy(user);
+    frame::TickBusy(user);
     QUIL_RETURN_IF_ERROR(StillThere(user, handle, function));
   }
   return Status::Ok();

@@ -46,27 +46,6 @@ namespace quil::query {
 
 inline constexpr char kFixedWidthLayout = ' ';
 
-// The date whose width in the default picture is a Date field's width.
-inline constexpr std::string_view kDateWidthSample = "19500416";
-
-// One field of an imported line: the column's 0-based index among the
-// table's bindings and the field's text, trailing blanks removed.
-struct ImportField {
-  std::size_t column = 0;
-  std::string_view text;
-};
-
-// Splits `line` into the fields of the columns whose fields start before
-// its end, one per column in order; `widths` holds the field widths (used
-// by the fixed-width layout only, one per column). Empty fields are kept.
-std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
-                                   const std::vector<std::size_t>& widths);
-
-// The field widths of the table's columns in binding order (see the top).
-// Fails, when the default picture cannot write the sample date, with fatal
-// error 156 added (kReported).
-StatusOr<std::vector<std::size_t>> FieldWidths(frame::Session& session, OpenTable& table);
-
 // DB_IMPORTASCII's work (`delimiter` kFixedWidthLayout) and
 // DB_IMPORTASCIIDELIMITED's. Failures carry the cause ("Could not
 // find/open Ascii file "{file}".", "Disk error reading Ascii file

@@ -14,11 +14,11 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::ForeignKeyDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::ForeignKeyDef;
+using schema::IndexDef;
+using schema::TableDef;
 using storage::TableStore;
 
 // Fatal error number of an update whose row was not fetched through a key.
@@ -32,10 +32,10 @@ enum class Action { kNone, kRestrict, kCascade, kSetDefault };
 // The action a foreign key's flags choose: restrict before cascade before
 // set default.
 Action ChooseAction(std::uint16_t options, bool on_delete) {
-  const std::uint16_t restrict = on_delete ? catalog::kDeleteRestrict : catalog::kUpdateRestrict;
-  const std::uint16_t cascade = on_delete ? catalog::kDeleteCascade : catalog::kUpdateCascade;
+  const std::uint16_t restrict = on_delete ? schema::kDeleteRestrict : schema::kUpdateRestrict;
+  const std::uint16_t cascade = on_delete ? schema::kDeleteCascade : schema::kUpdateCascade;
   const std::uint16_t set_default =
-      on_delete ? catalog::kDeleteSetDefault : catalog::kUpdateSetDefault;
+      on_delete ? schema::kDeleteSetDefault : schema::kUpdateSetDefault;
   if ((options& restrict) != 0) return Action::kRestrict;
   if ((options & cascade) != 0) return Action::kCascade;
   if ((options & set_default) != 0) return Action::kSetDefault;
@@ -103,7 +103,7 @@ struct Reference {
 };
 StatusOr<std::vector<Reference>> ReferencesTo(const TableDef& parent) {
   std::vector<Reference> references;
-  const auto* catalog = frame::GlobalHandles().Find<catalog::CatalogRecord>(parent.catalog());
+  const auto* catalog = frame::GlobalHandles().Find<schema::CatalogRecord>(parent.catalog());
   if (catalog == nullptr) return references;
   for (TableDef* table : catalog->TableDefs()) {
     if (!table->is_base()) continue;

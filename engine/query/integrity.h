@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "query/open_table.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 
@@ -54,7 +54,7 @@ class ChangeRun {
   // A private table handle on `table` with its indexes, joined to the
   // session's transaction when one is in progress, and not in use by an
   // outer action. Failure: "Indexing error opening table" after the cause.
-  StatusOr<OpenTable*> Acquire(catalog::TableDef& table);
+  StatusOr<OpenTable*> Acquire(schema::TableDef& table);
   void Release(OpenTable* table);
 
   // One level deeper for the actions of a row changed by an action.
@@ -105,7 +105,7 @@ Status ApplyDeleteActions(ChangeRun& run, OpenTable& table);
 
 // A column of a linked row and the value an action gives it (WriteWhole).
 struct LinkedValue {
-  const catalog::ColumnDef* column = nullptr;
+  const schema::ColumnDef* column = nullptr;
   std::string text;
 };
 // Updates the row `table` stands on as DB_UPDATEROW does -- the values

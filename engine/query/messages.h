@@ -224,10 +224,6 @@ inline constexpr std::string_view kDelimiterExpected =
     "Delimiting character expected in \"INSERT INTO\" command.";
 inline constexpr std::string_view kInvalidDelimiter =
     "Invalid delimiter character in \"INSERT INTO\" command.";
-// The table-open step's text, for a command run where no catalog can be
-// open (the registry has not started).
-inline constexpr std::string_view kCommandTableMissing =
-    "Cannot open table \"{table}\" - does not exist in any opened catalog.";
 
 // ---- ASCII import and export ---------------------------------------------------
 

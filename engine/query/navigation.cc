@@ -11,9 +11,9 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::IndexDef;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::IndexDef;
+using schema::TableDef;
 
 // A name of an order expression without the blanks and control characters
 // around it.

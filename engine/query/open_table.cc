@@ -17,8 +17,8 @@ constexpr int kFatalColumnNotInTree = 122;
 
 // ---- Prototype cursors ----------------------------------------------------------
 
-StatusOr<Cursor*> PrototypeOf(frame::Handle user, catalog::TableDef& table) {
-  catalog::TablePart* part = table.table_object();
+StatusOr<Cursor*> PrototypeOf(frame::Handle user, schema::TableDef& table) {
+  schema::TablePart* part = table.table_object();
   if (auto* object = dynamic_cast<TableObject*>(part); object != nullptr) {
     return &object->prototype();
   }
@@ -32,7 +32,7 @@ StatusOr<Cursor*> PrototypeOf(frame::Handle user, catalog::TableDef& table) {
   return prototype;
 }
 
-void SetTableObject(catalog::TableDef& table, std::unique_ptr<TableObject> object) {
+void SetTableObject(schema::TableDef& table, std::unique_ptr<TableObject> object) {
   table.set_table_object(std::move(object));
 }
 
@@ -42,7 +42,7 @@ OpenTable::~OpenTable() {
   (void)Close();
 }
 
-Status OpenTable::Init(frame::Handle user, catalog::TableDef& table) {
+Status OpenTable::Init(frame::Handle user, schema::TableDef& table) {
   assert(!is_open() && self() != frame::kNoHandle);
   storage::ScopedCurrentUser current(user);
   signature_ = kSignature;
@@ -152,7 +152,7 @@ StatusOr<ColumnBinding*> OpenTable::FindBinding(std::string_view name) {
   return found;
 }
 
-ColumnBinding* OpenTable::BindingOf(const catalog::ColumnDef& column) {
+ColumnBinding* OpenTable::BindingOf(const schema::ColumnDef& column) {
   for (ColumnBinding& binding : bindings_) {
     if (binding.column == &column) return &binding;
   }
@@ -184,9 +184,14 @@ Status OpenTable::RequireRow(std::string_view call, std::string_view lead_in) co
 
 // ---- Handles ---------------------------------------------------------------------
 
+namespace {
+
+// That check's failure.
 Status InvalidTableHandle(std::string_view function) {
   return Status::InvalidInput(Fill(frame::msg::kInvalidTableHandle, "function", function));
 }
+
+}  // namespace
 
 StatusOr<OpenTable*> CheckTable(frame::Handle user, frame::Handle table,
                                 std::string_view function) {
@@ -197,7 +202,7 @@ StatusOr<OpenTable*> CheckTable(frame::Handle user, frame::Handle table,
   return open;
 }
 
-StatusOr<frame::Handle> NewTableHandle(frame::Session& session, catalog::TableDef& table) {
+StatusOr<frame::Handle> NewTableHandle(frame::Session& session, schema::TableDef& table) {
   auto record = std::make_unique<OpenTable>();
   OpenTable* open = record.get();
   const frame::Handle handle = frame::GlobalHandles().Add(std::move(record));
@@ -218,7 +223,7 @@ Status CloseTableHandle(frame::Session& session, frame::Handle table) {
   return closed;
 }
 
-frame::Handle TableHandleOf(frame::Handle user, const catalog::TableDef& table) {
+frame::Handle TableHandleOf(frame::Handle user, const schema::TableDef& table) {
   frame::Session* session = frame::FindSession(user);
   if (session == nullptr) return frame::kNoHandle;
   for (frame::Handle handle : session->open_tables().entries()) {

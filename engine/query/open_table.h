@@ -36,17 +36,17 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "platform/api/types.h"
 #include "query/cursor.h"
+#include "schema/schema.h"
 #include "storage/storage.h"
 
 namespace quil::query {
 
 // One column of an open table, in the definition's column order.
 struct ColumnBinding {
-  const catalog::ColumnDef* column = nullptr;
+  const schema::ColumnDef* column = nullptr;
   // The base cursor of the tree whose table holds the column.
   BaseCursor* source = nullptr;
   HWND edit_window{};  // The edit control bound by DB_EDITATTACH; none by default.
@@ -64,7 +64,7 @@ struct ColumnBinding {
 
 // The run-time table object a table definition keeps in its TablePart slot:
 // the prototype cursor that every table handle on the table clones.
-class TableObject : public catalog::TablePart {
+class TableObject : public schema::TablePart {
  public:
   explicit TableObject(std::unique_ptr<Cursor> prototype) : prototype_(std::move(prototype)) {}
   Cursor& prototype() { return *prototype_; }
@@ -73,10 +73,10 @@ class TableObject : public catalog::TablePart {
   // Whether a column of the definition is visible through table handles:
   // every column of a base table is; derived tables say otherwise for the
   // columns a PROJECT removed.
-  virtual bool IsVisible(const catalog::ColumnDef& /*column*/) const { return true; }
+  virtual bool IsVisible(const schema::ColumnDef& /*column*/) const { return true; }
   // The base table whose cursor holds a column of the definition: the
   // column's own table for a base table.
-  virtual const catalog::TableDef& SourceTable(const catalog::ColumnDef& column) const {
+  virtual const schema::TableDef& SourceTable(const schema::ColumnDef& column) const {
     return column.table();
   }
 
@@ -88,9 +88,9 @@ class TableObject : public catalog::TablePart {
 // BaseCursor with no restriction); a derived table's is installed with its
 // definition (SetTableObject), and fatal error 121 is added when it is
 // missing.
-StatusOr<Cursor*> PrototypeOf(frame::Handle user, catalog::TableDef& table);
+StatusOr<Cursor*> PrototypeOf(frame::Handle user, schema::TableDef& table);
 // Installs `object` as the table object of `table`, replacing any.
-void SetTableObject(catalog::TableDef& table, std::unique_ptr<TableObject> object);
+void SetTableObject(schema::TableDef& table, std::unique_ptr<TableObject> object);
 
 class OpenTable : public frame::HandleRecord {
  public:
@@ -115,7 +115,7 @@ class OpenTable : public frame::HandleRecord {
   // yet (OpenIndexes). On failure the record is closed again and the
   // failure returned (kReported when storage already told the session).
   // REQUIRES: the record is in the handle space and not open.
-  Status Init(frame::Handle user, catalog::TableDef& table);
+  Status Init(frame::Handle user, schema::TableDef& table);
 
   // OpenIndexes on the cursor tree: every index file of every base table,
   // the primary-key index controlling.
@@ -132,7 +132,7 @@ class OpenTable : public frame::HandleRecord {
 
   bool is_open() const { return signature_ == kSignature; }
   frame::Handle user() const { return user_; }
-  catalog::TableDef& table() const { return *table_; }
+  schema::TableDef& table() const { return *table_; }
   frame::Handle table_handle() const { return table_->self(); }
   Cursor& cursor() const { return *cursor_; }
 
@@ -150,18 +150,18 @@ class OpenTable : public frame::HandleRecord {
   // message). Letter case is ignored. nullptr when none matches.
   StatusOr<ColumnBinding*> FindBinding(std::string_view name);
   // The binding of `column`, or nullptr.
-  ColumnBinding* BindingOf(const catalog::ColumnDef& column);
+  ColumnBinding* BindingOf(const schema::ColumnDef& column);
 
   // ---- Order and conditional navigation -------------------------------------
 
   // The index DB_SETORDER chose; nullptr: none (the controlling index in
   // force is walked).
-  const catalog::IndexDef* order_index() const { return order_index_; }
-  void set_order_index(const catalog::IndexDef* index) { order_index_ = index; }
+  const schema::IndexDef* order_index() const { return order_index_; }
+  void set_order_index(const schema::IndexDef* index) { order_index_ = index; }
   // The index that serves the current WHERE condition, nullptr for a scan,
   // and the key searched in it (at most 255 characters).
-  const catalog::IndexDef* where_index() const { return where_index_; }
-  void set_where_index(const catalog::IndexDef* index) { where_index_ = index; }
+  const schema::IndexDef* where_index() const { return where_index_; }
+  void set_where_index(const schema::IndexDef* index) { where_index_ = index; }
   const std::string& where_key() const { return where_key_; }
   void set_where_key(std::string key);
   // The compiled condition of the last first/last WHERE fetch; empty: none.
@@ -192,13 +192,13 @@ class OpenTable : public frame::HandleRecord {
  private:
   std::array<std::uint16_t, 2> signature_{};
   frame::Handle user_ = frame::kNoHandle;
-  catalog::TableDef* table_ = nullptr;
+  schema::TableDef* table_ = nullptr;
   std::unique_ptr<Cursor> cursor_;
   std::vector<ColumnBinding> bindings_;
   std::vector<std::unique_ptr<storage::BlockFile>> auxiliary_;
   std::unique_ptr<Restriction> condition_;
-  const catalog::IndexDef* order_index_ = nullptr;
-  const catalog::IndexDef* where_index_ = nullptr;
+  const schema::IndexDef* order_index_ = nullptr;
+  const schema::IndexDef* where_index_ = nullptr;
   std::string where_key_;
   std::string current_key_;
   bool positioned_ = false;
@@ -208,18 +208,16 @@ class OpenTable : public frame::HandleRecord {
 // or the failure "Error in "{function}" - invalid table handle or table is
 // not open.".
 StatusOr<OpenTable*> CheckTable(frame::Handle user, frame::Handle table, std::string_view function);
-// That check's failure.
-Status InvalidTableHandle(std::string_view function);
 
 // Allocates a record in the handle space and runs Init on it; the handle,
 // or the failure with nothing left behind. The caller then opens the
 // indexes and lists the handle (see the top of this file).
-StatusOr<frame::Handle> NewTableHandle(frame::Session& session, catalog::TableDef& table);
+StatusOr<frame::Handle> NewTableHandle(frame::Session& session, schema::TableDef& table);
 // Closes the record behind `table`, removes it from the session's open
 // tables and frees it, returning Close's outcome. Nothing for a handle that
 // is no table record.
 Status CloseTableHandle(frame::Session& session, frame::Handle table);
 // The open table handle `user` holds on `table`, or kNoHandle.
-frame::Handle TableHandleOf(frame::Handle user, const catalog::TableDef& table);
+frame::Handle TableHandleOf(frame::Handle user, const schema::TableDef& table);
 
 }  // namespace quil::query

@@ -19,3 +19,12 @@
 #include "query/relational_parser.h"  // ParseRelational: relational expressions.
 #include "query/row_changes.h"        // Adds, updates and deletes with integrity.
 #include "query/transactions.h"       // DB_BEGINWORK's work, implicit transactions.
+
+namespace quil::query {
+
+// The query layer's part of library start (frame/upcalls.h): ending a
+// session closes its table handles; the schema layer asks which session
+// holds a table open and has derived tables built from their expressions.
+void Start();
+
+}  // namespace quil::query

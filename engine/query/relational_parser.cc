@@ -1,5 +1,6 @@
 #include "query/relational_parser.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,20 @@ namespace quil::query {
 namespace {
 
 using Operand = RelationalSink::Operand;
+
+// The operator words, numbered 1 to 13 in this order: the number is the
+// operator's code (RelationalOperator).
+constexpr std::array<std::string_view, 13> kRelationalOperators = {
+    "RESTRICT", "PROJECT",   "PRODUCT", "UNION",  "DIFFERENCE",    "INTERSECT", "DIVIDE",
+    "NJOIN",    "INNERJOIN", "LOJOIN",  "ROJOIN", "FULLOUTERJOIN", "ORDER"};
+
+// 1..13 for an operator word (any letter case), 0 for any other word.
+int RelationalOperatorCode(std::string_view word) {
+  for (std::size_t i = 0; i < kRelationalOperators.size(); ++i) {
+    if (EqualsIgnoreCase(word, kRelationalOperators[i])) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
 
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -25,6 +40,12 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.back()))
     text.remove_suffix(1);
   return text;
+}
+
+// The syntax-error form for a failure at 0-based `position`.
+std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
+  return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
+              message);
 }
 
 class Parser {
@@ -108,7 +129,7 @@ class Parser {
   StatusOr<Operand> Application(Operand operand) {
     const std::size_t start = at_;
     const std::string_view word = Word();
-    const int code = word.empty() ? 0 : frame::EngineRegistry::RelationalOperatorCode(word);
+    const int code = word.empty() ? 0 : RelationalOperatorCode(word);
     if (code == 0) return ErrorAt(start, msg::kOperatorExpected);
     const auto op = static_cast<RelationalOperator>(code);
     if (!IsDefinedOperator(op)) {
@@ -177,11 +198,6 @@ bool IsDefinedOperator(RelationalOperator op) {
     case RelationalOperator::kOrder: break;
   }
   return false;
-}
-
-std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
-  return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
-              message);
 }
 
 StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, RelationalSink& sink) {

@@ -33,7 +33,8 @@
 
 namespace quil::query {
 
-// Operator codes of the registry's table (EngineRegistry::kRelationalOperators).
+// The relational operators, numbered 1 to 13 in the order of the keyword
+// table (relational_parser.cc).
 enum class RelationalOperator : int {
   kRestrict = 1,
   kProject = 2,
@@ -80,9 +81,6 @@ inline constexpr int kMaxRelationalNesting = 64;
 
 // Parses `text` into `sink`; the operand of the whole expression.
 StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, RelationalSink& sink);
-
-// The syntax-error form for a failure at 0-based `position`.
-std::string RelationalSyntaxError(std::size_t position, std::string_view message);
 
 // Where the parenthesised text that starts at `start` (blanks, then "(")
 // ends: just after its matching ")", ^ literals skipped. NotFound when

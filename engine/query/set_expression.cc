@@ -12,7 +12,7 @@
 namespace quil::query {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 // Free memory each item needs beyond its name.
 constexpr std::size_t kItemMemory = 100;

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "platform/api/file.h"
 #include "platform/api/memory.h"
 #include "query/api_frame.h"
@@ -15,13 +14,14 @@
 #include "query/messages.h"
 #include "query/navigation.h"
 #include "query/row_changes.h"
+#include "schema/schema.h"
 
 namespace quil::query {
 namespace {
 
-using catalog::ColumnDef;
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnDef;
+using schema::ColumnType;
+using schema::TableDef;
 
 constexpr std::size_t kMaxDataFileStem = 8;
 constexpr std::size_t kMaxIndexStem = 5;
@@ -70,7 +70,7 @@ Status Then(frame::Session& session, const Status& cause, std::string_view then)
   return Status::InvalidInput(std::string(then));
 }
 
-void DropTableNamedIn(catalog::CatalogRecord& catalog, std::string_view name) {
+void DropTableNamedIn(schema::CatalogRecord& catalog, std::string_view name) {
   if (TableDef* table = catalog.FindTable(name); table != nullptr) catalog.DropTable(table->self());
 }
 
@@ -85,9 +85,9 @@ Status DefineSnapshotColumns(TableDef& snapshot, TableDef& source) {
         column->type() == ColumnType::kAutoKey ? ColumnType::kNumeric : column->type();
     const std::string default_text =
         column->type() == ColumnType::kAutoKey ? std::string() : column->default_text();
-    QUIL_RETURN_IF_ERROR(catalog::AddColumn(snapshot, column->name(), static_cast<int>(type),
-                                            column->width(), column->decimals(), default_text,
-                                            ++position));
+    QUIL_RETURN_IF_ERROR(schema::AddColumn(snapshot, column->name(), static_cast<int>(type),
+                                           column->width(), column->decimals(), default_text,
+                                           ++position));
   }
   snapshot.set_snapshot(true);
 
@@ -107,12 +107,12 @@ Status DefineSnapshotColumns(TableDef& snapshot, TableDef& source) {
       if (!list.empty()) list += " + ";
       list += name;
     }
-    return catalog::SetPrimaryKey(snapshot, list);
+    return schema::SetPrimaryKey(snapshot, list);
   }
-  QUIL_RETURN_IF_ERROR(catalog::AddColumn(snapshot, msg::kRowNumberColumn,
-                                          static_cast<int>(ColumnType::kAutoKey), kRowNumberWidth,
-                                          0, "", ++position));
-  return catalog::SetPrimaryKey(snapshot, msg::kRowNumberColumn);
+  QUIL_RETURN_IF_ERROR(schema::AddColumn(snapshot, msg::kRowNumberColumn,
+                                         static_cast<int>(ColumnType::kAutoKey), kRowNumberWidth, 0,
+                                         "", ++position));
+  return schema::SetPrimaryKey(snapshot, msg::kRowNumberColumn);
 }
 
 // Opens a table handle on a derived table as DB_OPENTABLE would (a derived
@@ -135,31 +135,32 @@ Status CopyAllRows(frame::Session& session, OpenTable& target, OpenTable& source
   bool found = false;
   QUIL_RETURN_IF_ERROR(MoveTo(source, FetchMode::kFirst, &found));
   while (found) {
-    catalog::TickBusy(session.self());
+    frame::TickBusy(session.self());
     QUIL_RETURN_IF_ERROR(CopyRow(session, target, source));
     QUIL_RETURN_IF_ERROR(MoveTo(source, FetchMode::kNext, &found));
   }
   return Status::Ok();
 }
 
-}  // namespace
-
-catalog::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_view name) {
+// The catalog `session` has loaded under `name` (letter case ignored), or
+// nullptr.
+schema::CatalogRecord* LoadedCatalogNamed(frame::Session& session, std::string_view name) {
   for (frame::Handle handle : session.loaded_catalogs().entries()) {
-    auto* catalog = frame::GlobalHandles().Find<catalog::CatalogRecord>(handle);
+    auto* catalog = frame::GlobalHandles().Find<schema::CatalogRecord>(handle);
     if (catalog != nullptr && EqualsIgnoreCase(catalog->name(), name)) return catalog;
   }
   return nullptr;
 }
 
+}  // namespace
+
 Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name,
                           std::string_view table_name, std::string_view expression) {
-  StartRelationalModule();
-  catalog::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
+  schema::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
   if (catalog == nullptr) {
     return Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name));
   }
-  StatusOr<TableDef*> added = catalog::AddDerivedTable(*catalog, table_name, expression);
+  StatusOr<TableDef*> added = schema::AddDerivedTable(*catalog, table_name, expression);
   if (!added.ok()) return added.status();
   return Status::Ok();
 }
@@ -167,28 +168,26 @@ Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name
 Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_name,
                            std::string_view table_name, std::string_view expression,
                            std::uint16_t format) {
-  StartRelationalModule();
   if (catalog_name.empty()) return Status::InvalidInput(std::string(msg::kSnapshotCatalogMissing));
   if (table_name.empty()) return Status::InvalidInput(std::string(msg::kSnapshotTableMissing));
   if (expression.empty()) {
     return Status::InvalidInput(std::string(msg::kSnapshotExpressionMissing));
   }
-  const int data_format = catalog::DataFormat(format);
-  if (data_format != catalog::kFormatDbase3 && data_format != catalog::kFormatDbase4) {
+  const int data_format = schema::DataFormat(format);
+  if (data_format != schema::kFormatDbase3 && data_format != schema::kFormatDbase4) {
     return Status::InvalidInput(std::string(msg::kSnapshotFormat));
   }
-  catalog::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
+  schema::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
   if (catalog == nullptr) {
     return Status::InvalidInput(Fill(msg::kCatalogNotLoaded, "name", catalog_name));
   }
-  StatusOr<TableDef*> work =
-      catalog::AddDerivedTable(*catalog, msg::kSnapshotWorkTable, expression);
+  StatusOr<TableDef*> work = schema::AddDerivedTable(*catalog, msg::kSnapshotWorkTable, expression);
   if (!work.ok()) return Then(session, work.status(), msg::kSnapshotInvalidExpression);
 
   const std::string file = std::string(table_name.substr(0, kMaxDataFileStem)) + ".DBF";
   const std::string index = std::string(table_name.substr(0, kMaxIndexStem));
   StatusOr<TableDef*> snapshot =
-      catalog::AddBaseTable(*catalog, table_name, file, index, format, std::nullopt);
+      schema::AddBaseTable(*catalog, table_name, file, index, format, std::nullopt);
   if (!snapshot.ok()) {
     DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
     return WithErrorIn(session, "DB_CreateSnapshotTable", snapshot.status());
@@ -235,10 +234,9 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
 
 Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view catalog_name,
                   std::string_view expression) {
-  StartRelationalModule();
   if (catalog_name.empty()) return Status::InvalidInput(std::string(msg::kImportCatalogMissing));
   if (expression.empty()) return Status::InvalidInput(std::string(msg::kImportExpressionMissing));
-  catalog::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
+  schema::CatalogRecord* catalog = LoadedCatalogNamed(session, catalog_name);
   Status created =
       catalog == nullptr
           ? Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name))
@@ -247,12 +245,12 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
   TableDef* work = catalog->FindTable(msg::kSnapshotWorkTable);
 
   const frame::Handle user = session.self();
-  const bool started_busy = !catalog::BusyShown(user);
+  const bool started_busy = !frame::BusyShown(user);
   const std::string busy_text(msg::kImportingRows);
   if (started_busy) {
-    catalog::BeginBusy(user, busy_text.c_str());
+    frame::BeginBusy(user, busy_text.c_str());
   } else {
-    catalog::ChangeBusyText(user, busy_text.c_str());
+    frame::ChangeBusyText(user, busy_text.c_str());
   }
   StatusOr<frame::Handle> opened = OpenDerived(session, *work);
   Status copied = opened.status();
@@ -262,17 +260,17 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
     (void)CloseTableHandle(session, opened.value());
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
-  if (started_busy) catalog::EndBusy(user);
+  if (started_busy) frame::EndBusy(user);
   if (!copied.ok()) return WithErrorIn(session, "DB_ImportFrom", copied);
   return Status::Ok();
 }
 
 Status EraseSnapshotTable(frame::Session& session, std::string_view table_name) {
-  catalog::CatalogRecord* owner = nullptr;
+  schema::CatalogRecord* owner = nullptr;
   TableDef* table = nullptr;
   for (frame::HandleList* list : {&session.created_catalogs(), &session.loaded_catalogs()}) {
     for (frame::Handle handle : list->entries()) {
-      auto* catalog = frame::GlobalHandles().Find<catalog::CatalogRecord>(handle);
+      auto* catalog = frame::GlobalHandles().Find<schema::CatalogRecord>(handle);
       if (catalog == nullptr) continue;
       if (TableDef* found = catalog->FindTable(table_name); found != nullptr) {
         owner = catalog;
@@ -289,13 +287,13 @@ Status EraseSnapshotTable(frame::Session& session, std::string_view table_name) 
   if (!table->snapshot()) return Status::Ok();
   // Errors are ignored: a file that is not there is as erased as one that
   // was deleted. The memo file stays.
-  const std::string data_file = catalog::DataFileName(*owner, *table);
+  const std::string data_file = schema::DataFileName(*owner, *table);
   (void)FileDelete(data_file);
   (void)FileDelete(WithExtension(data_file, ".dbb"));
   for (std::size_t i = 0; i < table->indexes().size(); ++i) {
     const int number =
         table->indexes()[i]->number > 0 ? table->indexes()[i]->number : static_cast<int>(i + 1);
-    (void)FileDelete(catalog::IndexFileName(*owner, *table, number));
+    (void)FileDelete(schema::IndexFileName(*owner, *table, number));
   }
   return Status::Ok();
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "frame/frame.h"
 #include "platform/api/clock.h"
-#include "storage/dates.h"
 #include "storage/dbf_format.h"
 #include "storage/io_errors.h"
 #include "storage/le_bytes.h"
@@ -394,8 +394,8 @@ std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
   const std::string text = FieldText(column);
   switch (column.type) {
     case 'D': {
-      const std::int32_t day = ParseStorageDateText(text);
-      return day > 0 ? StorageDateText(day) : std::string("00/00/00") + "00";
+      const std::int32_t day = frame::ParseStorageDateText(text);
+      return day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
     }
     case 'L': return !text.empty() && ReadsTrue(text[0]) ? "T" : "F";
     case 'M': return TrimLeft(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
@@ -419,8 +419,8 @@ std::string DbfTable::GetDisplay(int number) {
 
 Status DbfTable::PutDisplayTo(const ColumnDescriptor& column, std::string_view text) {
   if (column.type != 'D') return PutRawTo(column, text);
-  const std::int32_t day = ParseStorageDateText(text);
-  return PutRawTo(column, day > 0 ? DateStringOfJulianDay(day) : std::string(8, ' '));
+  const std::int32_t day = frame::ParseStorageDateText(text);
+  return PutRawTo(column, day > 0 ? frame::DateStringOfJulianDay(day) : std::string(8, ' '));
 }
 
 Status DbfTable::PutDisplay(std::string_view name, std::string_view text) {
@@ -456,7 +456,7 @@ std::int32_t DbfTable::GetDate(int number) {
   const ColumnDescriptor* column = Column(number);
   if (column == nullptr) return 0;
   current_column_ = column;
-  return std::max(ParseStorageDateText(FieldText(*column)), std::int32_t{0});
+  return std::max(frame::ParseStorageDateText(FieldText(*column)), std::int32_t{0});
 }
 
 Status DbfTable::PutDate(std::string_view name, std::int32_t day) {
@@ -470,7 +470,7 @@ Status DbfTable::PutDate(int number, std::int32_t day) {
   Begin();
   const ColumnDescriptor* column = Column(number);
   if (column == nullptr) return status();
-  return PutRawTo(*column, DateStringOfJulianDay(day));
+  return PutRawTo(*column, frame::DateStringOfJulianDay(day));
 }
 
 StatusOr<bool> DbfTable::GetLogical(std::string_view name) {

@@ -37,6 +37,7 @@
 #include "storage/block_file.h"
 #include "storage/io_errors.h"
 #include "storage/messages.h"
+#include "storage/storage.h"
 
 namespace quil::storage {
 
@@ -399,14 +400,10 @@ Journal& JournalOf(frame::Session& session) {
 }
 
 void Start() {
-  static const bool started = [] {
-    frame::EndHooks().roll_back = [](frame::Session& session) {
-      if (session.journal() != nullptr) JournalOf(session).Rollback();
-      session.set_in_transaction(false);
-    };
-    return true;
-  }();
-  (void)started;
+  frame::TheUpcalls().roll_back = [](frame::Session& session) {
+    if (session.journal() != nullptr) JournalOf(session).Rollback();
+    session.set_in_transaction(false);
+  };
 }
 
 }  // namespace quil::storage

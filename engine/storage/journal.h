@@ -110,9 +110,4 @@ class Journal : public frame::SessionPart {
 // The journal of `session`, made on first use.
 Journal& JournalOf(frame::Session& session);
 
-// The storage layer's part of library start: ending a session rolls back its
-// transaction (frame::EndHooks().roll_back). Runs once; later calls do
-// nothing.
-void Start();
-
 }  // namespace quil::storage

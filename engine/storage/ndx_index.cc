@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "frame/frame.h"
 #include "platform/api/dialog.h"
-#include "storage/dates.h"
 #include "storage/index_page.h"
 #include "storage/io_errors.h"
 #include "storage/messages.h"
@@ -206,7 +206,7 @@ Status NdxIndex::PrepareStored(std::string_view text, std::string* stored) {
   }
   double value = 0;
   if (key_type_ == 'D') {
-    value = ParseStorageDateText(text);
+    value = frame::ParseStorageDateText(text);
   } else {
     const std::optional<double> number = index_page::ParseNumberKey(text);
     if (!number.has_value()) return Error(kFaultInvalidNumber, kLocKey);

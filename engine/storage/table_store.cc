@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frame/frame.h"
 #include "platform/api/memory.h"
-#include "storage/dates.h"
 #include "storage/io_errors.h"
 #include "storage/journal.h"
 #include "storage/messages.h"
@@ -429,7 +429,7 @@ Status TableStore::WriteRecord(std::int32_t n) {
 }
 
 Status TableStore::PutDateText(std::string_view name, std::string_view text) {
-  const std::int32_t day = text.empty() ? -1 : ParseStorageDateText(text);
+  const std::int32_t day = text.empty() ? -1 : frame::ParseStorageDateText(text);
   return PutDate(name, day > 0 ? day : 0);
 }
 

@@ -9,7 +9,9 @@ DWORD g_random_state = 1;
 
 }  // namespace
 
-void SeedRandom15(UINT seed) { g_random_state = seed; }
+void SeedRandom15(UINT seed) {
+  g_random_state = seed;
+}
 
 int Random15() {
   g_random_state = g_random_state * 214013u + 2531011u;

@@ -17,7 +17,8 @@
 #include "catalog/catalog_open.h"
 #include "catalog/table_rows.h"
 #include "include/quilbase.h"
-#include "tests/engine/catalog/catalog_fixture.h"
+#include "schema/schema.h"
+#include "tests/engine/schema/catalog_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::catalog::test {
@@ -47,8 +48,8 @@ struct TableSpec {
 
 // A session test with a fresh directory and a catalog "S" in it. Busy
 // notifications go nowhere unless a test names a window: the wait dialog
-// is the busy notification's own business (sharing_test.cc).
-class CatalogOpenTest : public SessionTest {
+// is the busy notification's own business (busy_test.cc).
+class CatalogOpenTest : public quil::test::SessionTest {
  protected:
   CatalogOpenTest() { DB_SETNOTIFYWINDOW(user_, nullptr); }
 
@@ -90,21 +91,23 @@ class CatalogOpenTest : public SessionTest {
   }
   void Unload() { EXPECT_EQ(DB_UNLOADCATALOG(user_, "S"), 1) << Entries(); }
 
-  CatalogRecord& Loaded() { return *FindLoadedCatalog("S"); }
-  TableDef& Table(std::string_view name) { return *Loaded().FindTable(name); }
-  std::string DataFile(std::string_view table) { return DataFileName(Loaded(), Table(table)); }
+  schema::CatalogRecord& Loaded() { return *schema::FindLoadedCatalog("S"); }
+  schema::TableDef& Table(std::string_view name) { return *Loaded().FindTable(name); }
+  std::string DataFile(std::string_view table) {
+    return schema::DataFileName(Loaded(), Table(table));
+  }
 
   // Appends rows to the table's data file: each row maps column names to
   // values in the column-value forms (dates YYYYMMDD).
   using Row = std::map<std::string, std::string>;
   void PutRows(std::string_view table_name, const std::vector<Row>& rows) {
-    TableDef& table = Table(table_name);
+    schema::TableDef& table = Table(table_name);
     StatusOr<std::unique_ptr<TableRows>> file = TableRows::Open(user_, DataFile(table_name), table);
     ASSERT_TRUE(file.ok()) << Entries();
     for (const Row& row : rows) {
       file.value()->Blank();
       for (const auto& [name, value] : row) {
-        const ColumnDef* column = table.FindColumnNamed(name);
+        const schema::ColumnDef* column = table.FindColumnNamed(name);
         ASSERT_NE(column, nullptr) << name;
         ASSERT_TRUE(file.value()->Put(*column, value).ok()) << Entries();
       }
@@ -117,7 +120,7 @@ class CatalogOpenTest : public SessionTest {
   // column-value forms of its columns.
   std::vector<Row> GetRows(std::string_view table_name) {
     std::vector<Row> rows;
-    TableDef& table = Table(table_name);
+    schema::TableDef& table = Table(table_name);
     StatusOr<std::unique_ptr<TableRows>> file = TableRows::Open(user_, DataFile(table_name), table);
     EXPECT_TRUE(file.ok()) << Entries();
     if (!file.ok()) return rows;

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "catalog/catalog_lock.h"
 #include "include/quilbase.h"
 #include "platform/api/window.h"
+#include "schema/schema.h"
 #include "tests/engine/catalog/catalog_open_fixture.h"
 
 namespace quil::catalog {
@@ -175,7 +175,8 @@ TEST_F(CatalogOpenSharingTest, ASecondOpeningWhileTheFirstYieldsIsRefused) {
 }
 
 TEST_F(CatalogOpenSharingTest, WritingACatalogTakesItsLock) {
-  StatusOr<std::unique_ptr<CatalogLock>> held = CatalogLock::TryAcquire(CatalogFile());
+  StatusOr<std::unique_ptr<schema::CatalogLock>> held =
+      schema::CatalogLock::TryAcquire(CatalogFile());
   ASSERT_TRUE(held.ok());
   ASSERT_NE(held.value(), nullptr);
   const QXCATALOG catalog = DB_CREATECATALOG(user_, "S", CatalogFile().c_str());
@@ -206,7 +207,8 @@ TEST_F(CatalogOpenSharingTest, AnOpeningWaitsForAnotherProcessThatHoldsTheLock) 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    StatusOr<std::unique_ptr<CatalogLock>> lock = CatalogLock::TryAcquire(CatalogFile());
+    StatusOr<std::unique_ptr<schema::CatalogLock>> lock =
+        schema::CatalogLock::TryAcquire(CatalogFile());
     const char state = lock.ok() && lock.value() != nullptr ? 'L' : 'F';
     (void)!write(locked[1], &state, 1);
     char go;
@@ -216,7 +218,7 @@ TEST_F(CatalogOpenSharingTest, AnOpeningWaitsForAnotherProcessThatHoldsTheLock) 
   char state = 0;
   ASSERT_EQ(read(locked[0], &state, 1), 1);
   ASSERT_EQ(state, 'L');
-  EXPECT_EQ(CatalogLock::TryAcquire(CatalogFile()).value(), nullptr);  // Held elsewhere.
+  EXPECT_EQ(schema::CatalogLock::TryAcquire(CatalogFile()).value(), nullptr);  // Held elsewhere.
 
   ASSERT_EQ(DB_SETNOTIFYWINDOW(user_, listener_), 1);
   int ticks = 0;

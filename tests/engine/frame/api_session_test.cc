@@ -5,11 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "platform/api/test_hooks.h"
 #include "platform/api/window.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/scoped_upcalls.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::frame {
@@ -273,9 +275,8 @@ TEST_F(SessionTest, AWorkDirectoryThatCannotTakeAFileIsInvalidButStaysStored) {
   const std::string given = dir.file("plain");
   EXPECT_EQ(DB_SETWORKDIRECTORY(user, given.c_str()), 0);
   EXPECT_EQ(FindSession(user)->work_directory(), given + "/");
-  EXPECT_EQ(FindSession(user)->warnings().text(),
-            "Directory \"" + given + "/\" is invalid." + kRule +
-                "Error in \"DB_SetWorkDirectory\".");
+  EXPECT_EQ(FindSession(user)->warnings().text(), "Directory \"" + given + "/\" is invalid." +
+                                                      kRule + "Error in \"DB_SetWorkDirectory\".");
 }
 
 TEST_F(SessionTest, DefaultDateFormatStartsAsYyyymmddAndEmptyRestoresIt) {
@@ -330,18 +331,19 @@ TEST_F(SessionTest, EachSessionOwnsAHiddenNotifyWindowUntilItEnds) {
   EXPECT_FALSE(IsWindow(own));
 }
 
-// Ending a session releases only the catalogs no other session holds, and
-// rolls back an open transaction; the modules above the frame do the work
-// through the end hooks.
+// Ending a session releases only the loaded catalogs no other session holds
+// and every catalog it defined, and rolls back an open transaction; the
+// modules above the frame do the work through the upcalls library start
+// filled.
 TEST_F(SessionTest, ExitReleasesOnlyCatalogsNoOtherSessionHolds) {
   const QXUSER first = Open("first");
   const QXUSER second = Open("second");
-  // Installed after DB_INIT, which installs the modules' own hooks.
-  const SessionEndHooks installed = EndHooks();
-  std::vector<Handle> released;
+  test::ScopedUpcalls upcalls;
+  std::vector<Handle> loaded, defined;
   bool rolled_back = false;
-  EndHooks().release_catalog = [&](Session&, Handle catalog) { released.push_back(catalog); };
-  EndHooks().roll_back = [&](Session&) { rolled_back = true; };
+  upcalls->release_loaded_catalog = [&](Session&, Handle catalog) { loaded.push_back(catalog); };
+  upcalls->release_defined_catalog = [&](Session&, Handle catalog) { defined.push_back(catalog); };
+  upcalls->roll_back = [&](Session&) { rolled_back = true; };
 
   FindSession(first)->loaded_catalogs().Append(101);
   FindSession(first)->loaded_catalogs().Append(102);
@@ -350,12 +352,23 @@ TEST_F(SessionTest, ExitReleasesOnlyCatalogsNoOtherSessionHolds) {
   FindSession(second)->loaded_catalogs().Append(102);
 
   DB_EXIT(first);
-  EXPECT_EQ(released, (std::vector<Handle>{101, 103}));
+  EXPECT_EQ(loaded, (std::vector<Handle>{101}));
+  EXPECT_EQ(defined, (std::vector<Handle>{103}));
   EXPECT_TRUE(rolled_back);
   EXPECT_EQ(FindSession(second)->loaded_catalogs().Find(102), 1u);
 
   FindSession(second)->loaded_catalogs().Clear();  // Not real catalogs.
-  EndHooks() = installed;
+}
+
+// Library start fills every upcall before the first session, whatever the
+// program links or calls first: a session that has made no call yet ends
+// through the same calls as any other.
+TEST(LibraryStart, FillsEveryUpcallBeforeTheFirstSession) {
+  EXPECT_TRUE(Started());
+  EXPECT_TRUE(TheUpcalls().complete());
+  Upcalls partial = TheUpcalls();
+  partial.open_table_named = nullptr;
+  EXPECT_FALSE(partial.complete());
 }
 
 }  // namespace

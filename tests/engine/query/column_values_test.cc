@@ -15,8 +15,8 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnType;
+using schema::TableDef;
 using Entries = std::vector<std::string>;
 
 Real48 RealOf(std::initializer_list<std::uint8_t> bytes) {
@@ -362,7 +362,7 @@ TEST_F(ColumnValuesTest, PutDateReadsTheDefaultPicture) {
   EXPECT_EQ(file.GetRaw("DUE"), "20240101");
 
   EXPECT_EQ(DB_PUTDATE(user_, table_, "DUE", "31/02/2024"), 0);
-  const StatusOr<std::string> parsed = storage::ParseDate("31/02/2024", "DD/MM/YYYY", 10);
+  const StatusOr<std::string> parsed = frame::ParseDate("31/02/2024", "DD/MM/YYYY", 10);
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(TakeEntries(),
             (Entries{"Error formatting the date \"31/02/2024\" - must be a valid date in the "

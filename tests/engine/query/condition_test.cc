@@ -16,8 +16,8 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnType;
+using schema::TableDef;
 
 using Entries = std::vector<std::string>;
 
@@ -499,7 +499,7 @@ TEST_F(ConditionTest, ConditionFailuresReportTheirMessagesAndFoundZero) {
 // ---- Evaluation failures -------------------------------------------------------------
 
 TEST_F(ConditionTest, EvaluationFailuresStopTheSearchWithTheirMessages) {
-  StatusOr<std::string> parsed = storage::ParseDate("13/45/93", "MM/DD/YY", 10);
+  StatusOr<std::string> parsed = frame::ParseDate("13/45/93", "MM/DD/YY", 10);
   ASSERT_FALSE(parsed.ok());
   const std::string error_in(kFirstError);
   struct FailCase {
@@ -703,10 +703,10 @@ TEST_F(ConditionTest, ChoosesAnIndexOnlyWhereItsRangeHoldsEveryAnswer) {
 
 TEST_F(ConditionTest, AnOrderIndexServesOnlyItsOwnLeadingColumn) {
   const Condition condition = Compiled("CODE ~ ^12*^");
-  const catalog::IndexDef* primary = items_.primary_key_index();
+  const schema::IndexDef* primary = items_.primary_key_index();
   ASSERT_NE(primary, nullptr);
   EXPECT_EQ(ChooseIndex(session(), items_, primary, condition).index, nullptr);
-  const catalog::IndexDef* code = ChooseIndex(session(), items_, nullptr, condition).index;
+  const schema::IndexDef* code = ChooseIndex(session(), items_, nullptr, condition).index;
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(ChooseIndex(session(), items_, code, condition).index, code);
 }
@@ -839,7 +839,7 @@ TEST_F(ConditionTest, WideTwinsStoreFoundAsSixteenBits) {
 TEST_F(ConditionTest, SetOrderLeavesTheWhereIndexAlone) {
   std::uint8_t found = 0;
   ASSERT_EQ(DB_GETFIRSTROWWHERE(user_, items_handle_, "CODE ~ ^12*^", &found), 1);
-  const catalog::IndexDef* chosen = Record(items_handle_).where_index();
+  const schema::IndexDef* chosen = Record(items_handle_).where_index();
   ASSERT_NE(chosen, nullptr);
   ASSERT_EQ(DB_SETORDER(user_, items_handle_, "QTY"), 1);
   EXPECT_EQ(Record(items_handle_).where_index(), chosen);

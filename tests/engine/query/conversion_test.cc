@@ -280,21 +280,21 @@ TEST_F(ConversionTest, UnknownTypeCodesRaiseTheirFatalErrors) {
 
 // The column-definition form takes the switches of the new column's table.
 TEST_F(ConversionTest, DefinitionFormUsesTheNewTablesSwitches) {
-  catalog::TableDef& table = Table("T", "T.DBF");
-  Column(table, "NAME", catalog::ColumnType::kCharacter, 3, 0, "d");
-  catalog::TableDef& old_table = Table("OLD", "OLD.DBF");
-  Column(old_table, "NAME", catalog::ColumnType::kCharacter, 10);
-  const catalog::ColumnDef& from = *old_table.columns()[0];
-  const catalog::ColumnDef& to = *table.columns()[0];
+  schema::TableDef& table = Table("T", "T.DBF");
+  Column(table, "NAME", schema::ColumnType::kCharacter, 3, 0, "d");
+  schema::TableDef& old_table = Table("OLD", "OLD.DBF");
+  Column(old_table, "NAME", schema::ColumnType::kCharacter, 10);
+  const schema::ColumnDef& from = *old_table.columns()[0];
+  const schema::ColumnDef& to = *table.columns()[0];
 
   StatusOr<std::string> cut = ConvertValue(session(), from, to, "ABCDEF");
   ASSERT_TRUE(cut.ok());
   EXPECT_EQ(cut.value(), "ABC");
-  table.set_character_overflows(catalog::kOverflowUseDefault);
+  table.set_character_overflows(schema::kOverflowUseDefault);
   StatusOr<std::string> defaulted = ConvertValue(session(), from, to, "ABCDEF");
   ASSERT_TRUE(defaulted.ok());
   EXPECT_EQ(defaulted.value(), "d");
-  table.set_character_overflows(catalog::kOverflowError);
+  table.set_character_overflows(schema::kOverflowError);
   EXPECT_FALSE(ConvertValue(session(), from, to, "ABCDEF").ok());
   EXPECT_EQ(TakeEntries(), (Entries{"Data is too wide to fit in column.",
                                     "Error converting data \"ABCDEF\" in column \"NAME\"."}));

@@ -15,14 +15,14 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::kDeleteCascade;
-using catalog::kDeleteRestrict;
-using catalog::kDeleteSetDefault;
-using catalog::kNullsAllowed;
-using catalog::kUpdateCascade;
-using catalog::kUpdateRestrict;
-using catalog::kUpdateSetDefault;
 using quil::test::FileSnapshot;
+using schema::kDeleteCascade;
+using schema::kDeleteRestrict;
+using schema::kDeleteSetDefault;
+using schema::kNullsAllowed;
+using schema::kUpdateCascade;
+using schema::kUpdateRestrict;
+using schema::kUpdateSetDefault;
 using Rows = RowChangesTest::Rows;
 using Entries = std::vector<std::string>;
 
@@ -239,10 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Foreign keys in a cycle: a table whose key is its own foreign key would
 // cascade into the row being deleted without end.
 TEST_F(IntegrityTest, ActionsInACycleStopWithTheirMessageAndChangeNothing) {
-  catalog::TableDef& node = NamedTable("NODE", "NX");
-  Column(node, "ID", catalog::ColumnType::kCharacter, 3);
+  schema::TableDef& node = NamedTable("NODE", "NX");
+  Column(node, "ID", schema::ColumnType::kCharacter, 3);
   PrimaryKey(node, "ID");
-  const Status added = catalog::AddForeignKey(node, "ID", "NODE", kCascadeBoth);
+  const Status added = schema::AddForeignKey(node, "ID", "NODE", kCascadeBoth);
   ASSERT_TRUE(added.ok()) << added.message();
   CreateFiles(node);
   const QXTABLE table = Open(node);

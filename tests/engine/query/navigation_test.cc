@@ -11,8 +11,8 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
-using catalog::TableDef;
+using schema::ColumnType;
+using schema::TableDef;
 
 // CUST: NUMBER C(6) primary key, NAME C(10), JOINED D; an index on NAME +
 // JOINED. Rows are added out of key order.
@@ -314,7 +314,7 @@ TEST_F(NavigationTest, KeyedFetchFindsRowsWhoseKeyBeginsWithAShorterKey) {
   }
   OpenTable& open = Record(table);
   BaseCursor& cursor = *open.cursor().PrimaryCursor();
-  const catalog::IndexDef& index = *codes.primary_key_index();
+  const schema::IndexDef& index = *codes.primary_key_index();
   struct Step {
     FetchMode mode;
     const char* key;

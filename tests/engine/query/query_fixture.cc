@@ -7,7 +7,7 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 
 std::string WithoutExtension(std::string name) {
   const auto dot = name.find_last_of('.');
@@ -35,8 +35,8 @@ QueryTest::QueryTest() {
   user_ = DB_INIT("TESTER", 0);
   EXPECT_NE(user_, 0);
   DB_ENABLEERRORHANDLING(user_, 0);
-  auto record = std::make_unique<catalog::CatalogRecord>();
-  const Status started = catalog::StartCatalog(*record, "SALES", dir_.file("SALES.SC"));
+  auto record = std::make_unique<schema::CatalogRecord>();
+  const Status started = schema::StartCatalog(*record, "SALES", dir_.file("SALES.SC"));
   EXPECT_TRUE(started.ok()) << started.message();
   catalog_ = record.get();
   catalog_handle_ = frame::GlobalHandles().Add(std::move(record));
@@ -52,36 +52,36 @@ QueryTest::~QueryTest() {
   DB_EXIT(user_);
 }
 
-catalog::TableDef& QueryTest::Table(std::string_view name, std::string_view file,
-                                    std::uint16_t format) {
-  StatusOr<catalog::TableDef*> table =
-      catalog::AddBaseTable(*catalog_, name, file, "IX", format, std::nullopt);
+schema::TableDef& QueryTest::Table(std::string_view name, std::string_view file,
+                                   std::uint16_t format) {
+  StatusOr<schema::TableDef*> table =
+      schema::AddBaseTable(*catalog_, name, file, "IX", format, std::nullopt);
   EXPECT_TRUE(table.ok()) << table.status().message();
   return *table.value();
 }
 
-void QueryTest::Column(catalog::TableDef& table, std::string_view name, ColumnType type,
+void QueryTest::Column(schema::TableDef& table, std::string_view name, ColumnType type,
                        std::int16_t width, std::int16_t decimals, std::string_view default_text) {
-  const Status added = catalog::AddColumn(table, name, static_cast<int>(type), width, decimals,
-                                          default_text, next_id_++);
+  const Status added = schema::AddColumn(table, name, static_cast<int>(type), width, decimals,
+                                         default_text, next_id_++);
   EXPECT_TRUE(added.ok()) << added.message();
 }
 
-void QueryTest::PrimaryKey(catalog::TableDef& table, std::string_view columns) {
-  const Status set = catalog::SetPrimaryKey(table, columns);
+void QueryTest::PrimaryKey(schema::TableDef& table, std::string_view columns) {
+  const Status set = schema::SetPrimaryKey(table, columns);
   EXPECT_TRUE(set.ok()) << set.message();
 }
 
-void QueryTest::Index(catalog::TableDef& table, std::string_view columns) {
-  const Status added = catalog::AddIndex(table, "", columns);
+void QueryTest::Index(schema::TableDef& table, std::string_view columns) {
+  const Status added = schema::AddIndex(table, "", columns);
   EXPECT_TRUE(added.ok()) << added.message();
 }
 
-void QueryTest::CreateFiles(catalog::TableDef& table) {
+void QueryTest::CreateFiles(schema::TableDef& table) {
   storage::ScopedCurrentUser current(user_);
-  const std::string data = catalog::DataFileName(*catalog_, table);
+  const std::string data = schema::DataFileName(*catalog_, table);
   const std::string stem = WithoutExtension(data);
-  const bool dbase3 = catalog::DataFormat(table.format()) == catalog::kFormatDbase3;
+  const bool dbase3 = schema::DataFormat(table.format()) == schema::kFormatDbase3;
   storage::DbfCreator creator(
       stem, dbase3 ? storage::MemoVariant::kDbase3 : storage::MemoVariant::kDbase4);
   bool binary = false;
@@ -101,22 +101,22 @@ void QueryTest::CreateFiles(catalog::TableDef& table) {
   }
   table.NumberIndexes();
   if (table.indexes().empty()) return;
-  const auto format = catalog::IndexFormat(table.format()) == catalog::kIndexNtx
+  const auto format = schema::IndexFormat(table.format()) == schema::kIndexNtx
                           ? storage::IndexFormat::kNtx
                           : storage::IndexFormat::kNdx;
   StatusOr<std::unique_ptr<storage::TableStore>> store =
       storage::TableStore::OpenTable(stem, format);
   ASSERT_TRUE(store.ok()) << store.status().message();
   for (const auto& index : table.indexes()) {
-    StatusOr<std::string> expression = catalog::IndexKeyExpression(*index);
+    StatusOr<std::string> expression = schema::IndexKeyExpression(*index);
     ASSERT_TRUE(expression.ok()) << expression.status().message();
     StatusOr<int> slot = store.value()->CreateIndex(
-        catalog::IndexFileStem(*catalog_, table, index->number), expression.value());
+        schema::IndexFileStem(*catalog_, table, index->number), expression.value());
     ASSERT_TRUE(slot.ok()) << slot.status().message();
   }
 }
 
-QXTABLE QueryTest::Open(catalog::TableDef& table) {
+QXTABLE QueryTest::Open(schema::TableDef& table) {
   storage::CallScope scope(user_);
   StatusOr<frame::Handle> handle = NewTableHandle(session(), table);
   EXPECT_TRUE(handle.ok()) << handle.status().message();

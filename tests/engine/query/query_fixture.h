@@ -14,17 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "query/query.h"
+#include "schema/schema.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::query::test {
 
-inline constexpr std::uint16_t kDbase4Ndx = catalog::kFormatDbase4 + 256 * catalog::kIndexNdx;
-inline constexpr std::uint16_t kDbase3Ntx = catalog::kFormatDbase3 + 256 * catalog::kIndexNtx;
+inline constexpr std::uint16_t kDbase4Ndx = schema::kFormatDbase4 + 256 * schema::kIndexNdx;
+inline constexpr std::uint16_t kDbase3Ntx = schema::kFormatDbase3 + 256 * schema::kIndexNtx;
 
 class QueryTest : public testing::Test {
  protected:
@@ -32,29 +32,29 @@ class QueryTest : public testing::Test {
   ~QueryTest() override;
 
   frame::Session& session() { return *frame::FindSession(user_); }
-  catalog::CatalogRecord& catalog() { return *catalog_; }
+  schema::CatalogRecord& catalog() { return *catalog_; }
 
   // A base table that must be accepted, with its columns ("NAME C 10", see
   // Columns) and primary key.
-  catalog::TableDef& Table(std::string_view name, std::string_view file,
-                           std::uint16_t format = kDbase4Ndx);
+  schema::TableDef& Table(std::string_view name, std::string_view file,
+                          std::uint16_t format = kDbase4Ndx);
   // A column that must be accepted; ids count up from 1.
-  void Column(catalog::TableDef& table, std::string_view name, catalog::ColumnType type,
+  void Column(schema::TableDef& table, std::string_view name, schema::ColumnType type,
               std::int16_t width = 0, std::int16_t decimals = 0,
               std::string_view default_text = "");
-  void PrimaryKey(catalog::TableDef& table, std::string_view columns);
-  void Index(catalog::TableDef& table, std::string_view columns);
+  void PrimaryKey(schema::TableDef& table, std::string_view columns);
+  void Index(schema::TableDef& table, std::string_view columns);
 
   // Writes the table's empty files: data (and memo) file, the binary
   // column file when it has Binary or AutoKey columns, an index file per
   // index, numbered 1 to n.
-  void CreateFiles(catalog::TableDef& table);
+  void CreateFiles(schema::TableDef& table);
   // The table's files' directory plus name, e.g. for the data file.
   std::string FileOf(std::string_view name) const { return dir_.file(std::string(name)); }
 
   // Opens a table handle on `table` as DB_OPENTABLE would: the record's
   // open steps, OpenIndexes, the session's open-tables list. Must succeed.
-  QXTABLE Open(catalog::TableDef& table);
+  QXTABLE Open(schema::TableDef& table);
   // The record behind a handle.
   OpenTable& Record(QXTABLE table);
   // Closes a handle as DB_CLOSETABLE would.
@@ -72,7 +72,7 @@ class QueryTest : public testing::Test {
   QXUSER user_ = 0;
 
  private:
-  catalog::CatalogRecord* catalog_ = nullptr;
+  schema::CatalogRecord* catalog_ = nullptr;
   frame::Handle catalog_handle_ = 0;
   std::uint32_t next_id_ = 1;
 };

@@ -28,13 +28,13 @@ class RowChangesTest : public QueryTest {
   // Defines the three tables, writes their files and opens them.
   void Build(std::uint16_t order_options, std::uint16_t line_options,
              std::string_view line_ono_default = "") {
-    using catalog::ColumnType;
-    catalog::TableDef& cust = NamedTable("CUST", "CX");
+    using schema::ColumnType;
+    schema::TableDef& cust = NamedTable("CUST", "CX");
     Column(cust, "CNO", ColumnType::kCharacter, 4);
     Column(cust, "NAME", ColumnType::kCharacter, 10, 0, "nobody");
     PrimaryKey(cust, "CNO");
 
-    catalog::TableDef& orders = NamedTable("ORDERS", "OX");
+    schema::TableDef& orders = NamedTable("ORDERS", "OX");
     Column(orders, "CNO", ColumnType::kCharacter, 4);
     Column(orders, "ONO", ColumnType::kNumeric, 4);
     Column(orders, "QTY", ColumnType::kNumeric, 6);
@@ -42,7 +42,7 @@ class RowChangesTest : public QueryTest {
     PrimaryKey(orders, "CNO + ONO");
     ForeignKey(orders, "CNO", "CUST", order_options);
 
-    catalog::TableDef& lines = NamedTable("LINES", "LX");
+    schema::TableDef& lines = NamedTable("LINES", "LX");
     Column(lines, "CNO", ColumnType::kCharacter, 4);
     Column(lines, "ONO", ColumnType::kNumeric, 4, 0, line_ono_default);
     Column(lines, "LNO", ColumnType::kNumeric, 2);
@@ -50,7 +50,7 @@ class RowChangesTest : public QueryTest {
     PrimaryKey(lines, "CNO + ONO + LNO");
     ForeignKey(lines, "CNO + ONO", "ORDERS", line_options);
 
-    for (catalog::TableDef* table : {&cust, &orders, &lines})
+    for (schema::TableDef* table : {&cust, &orders, &lines})
       CreateFiles(*table);
     cust_ = Open(cust);
     orders_ = Open(orders);
@@ -59,16 +59,16 @@ class RowChangesTest : public QueryTest {
 
   // A base table "{name}" in "{name}.DBF" whose index files are named
   // after `index_name`, so that the tables' index files stay apart.
-  catalog::TableDef& NamedTable(std::string_view name, std::string_view index_name) {
-    StatusOr<catalog::TableDef*> table = catalog::AddBaseTable(
+  schema::TableDef& NamedTable(std::string_view name, std::string_view index_name) {
+    StatusOr<schema::TableDef*> table = schema::AddBaseTable(
         catalog(), name, std::string(name) + ".DBF", index_name, kDbase4Ndx, std::nullopt);
     EXPECT_TRUE(table.ok()) << table.status().message();
     return *table.value();
   }
 
-  void ForeignKey(catalog::TableDef& table, std::string_view columns, std::string_view parent,
+  void ForeignKey(schema::TableDef& table, std::string_view columns, std::string_view parent,
                   std::uint16_t options) {
-    const Status added = catalog::AddForeignKey(table, columns, parent, options);
+    const Status added = schema::AddForeignKey(table, columns, parent, options);
     ASSERT_TRUE(added.ok()) << added.message();
   }
 

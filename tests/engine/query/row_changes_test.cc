@@ -14,7 +14,7 @@
 namespace quil::query::test {
 namespace {
 
-using catalog::ColumnType;
+using schema::ColumnType;
 using Rows = RowChangesTest::Rows;
 using Entries = std::vector<std::string>;
 
@@ -48,7 +48,7 @@ class ItemsTest : public RowChangesTest {
     Add(items_, "CODE = A3, NAME = ^Brown^, QTY = 9");
   }
 
-  catalog::TableDef& items_def_;
+  schema::TableDef& items_def_;
   QXTABLE items_ = 0;
 };
 
@@ -136,7 +136,7 @@ TEST_F(ItemsTest, BufferAddNeedsEveryPrimaryKeyColumnPut) {
 }
 
 TEST_F(ItemsTest, AnAutoKeyPrimaryKeyNeedsNoPut) {
-  catalog::TableDef& log = NamedTable("LOG", "LGX");
+  schema::TableDef& log = NamedTable("LOG", "LGX");
   Column(log, "ID", ColumnType::kAutoKey, 4);
   Column(log, "TEXT", ColumnType::kCharacter, 8);
   PrimaryKey(log, "ID");

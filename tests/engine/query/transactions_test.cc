@@ -19,8 +19,8 @@ using Entries = std::vector<std::string>;
 class TransactionTest : public RowChangesTest {
  protected:
   TransactionTest() {
-    Build(catalog::kUpdateCascade | catalog::kDeleteCascade,
-          catalog::kUpdateCascade | catalog::kDeleteCascade);
+    Build(schema::kUpdateCascade | schema::kDeleteCascade,
+          schema::kUpdateCascade | schema::kDeleteCascade);
     AddRows();
     // Pending header writes reach the files, so snapshots compare bytes.
     EXPECT_EQ(DB_BEGINWORK(user_), 1);
@@ -79,7 +79,7 @@ TEST_F(TransactionTest, CommitKeepsTheChangesAfterTheTablesAreOpenedAgain) {
   ASSERT_EQ(DB_DELETEROW(user_, orders_, &found), 1) << Joined(TakeEntries());
   ASSERT_EQ(DB_COMMITWORK(user_), 1) << Joined(TakeEntries());
   EXPECT_EQ(DB_TRANSACTIONINPROGRESS(user_), 0);
-  catalog::TableDef& lines = Record(lines_).table();
+  schema::TableDef& lines = Record(lines_).table();
   Close(lines_);
   lines_ = Open(lines);
   EXPECT_EQ(Dump(lines_), (Rows{"C12|1|1|washer"}));

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "platform/api/test_hooks.h"
-#include "storage/dates.h"
 #include "tests/engine/storage/file_fixture.h"
 #include "tests/support/dbf_bytes.h"
 
@@ -317,7 +317,7 @@ TEST_F(DbfTableTest, NumberTextThatDoesNotReadCompletelyIsZero) {
 TEST_F(DbfTableTest, DatesAreStoredAsEightDigitsAndShownYearFirst) {
   DbfTable table;
   OpenTable(table, DbfBuilder().Column("WHEN", 'D', 8).Row("").Bytes());
-  const std::int32_t day = JulianDayNumber(2024, 3, 5);
+  const std::int32_t day = frame::JulianDayNumber(2024, 3, 5);
   struct Case {
     const char* what;
     std::function<Status()> put;
@@ -330,7 +330,7 @@ TEST_F(DbfTableTest, DatesAreStoredAsEightDigitsAndShownYearFirst) {
       {"day number 0", [&] { return table.PutDate("WHEN", 0); }, "00000000", "00/00/0000", 0},
       {"a negative day", [&] { return table.PutDate("WHEN", -1); }, "        ", "00/00/0000", 0},
       {"display text", [&] { return table.PutDisplay("WHEN", "1999/12/31"); }, "19991231",
-       "1999/12/31", JulianDayNumber(1999, 12, 31)},
+       "1999/12/31", frame::JulianDayNumber(1999, 12, 31)},
       {"display text that is no date", [&] { return table.PutDisplay("WHEN", "1999/02/30"); },
        "        ", "00/00/0000", 0},
   };

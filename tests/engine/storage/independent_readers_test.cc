@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/frame.h"
 #include "platform/api/test_hooks.h"
-#include "storage/dates.h"
 #include "storage/dbf_creator.h"
 #include "storage/dbf_table.h"
 #include "storage/memo_file.h"
@@ -53,7 +53,7 @@ std::string Number(double value) {
 
 std::string IsoDate(std::int32_t day) {
   if (day <= 0) return "<null>";
-  const CalendarDate date = DateOfJulianDay(day);
+  const frame::CalendarDate date = frame::DateOfJulianDay(day);
   char text[11];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
@@ -128,10 +128,10 @@ class IndependentReadersTest : public FileTest {
 
   static std::vector<Row> EveryKindOfRow() {
     return {
-        {"Anna", 12.5, 7, JulianDayNumber(2024, 3, 5), true, "short note"},
+        {"Anna", 12.5, 7, frame::JulianDayNumber(2024, 3, 5), true, "short note"},
         {"Bert", -3, 0, 0, false, std::string(600, 'm'), true},
-        {"", 0, 99999, JulianDayNumber(1999, 12, 31), false, ""},
-        {"Caf\xE9", 0.25, -12, JulianDayNumber(1900, 1, 1), true, "x"},
+        {"", 0, 99999, frame::JulianDayNumber(1999, 12, 31), false, ""},
+        {"Caf\xE9", 0.25, -12, frame::JulianDayNumber(1900, 1, 1), true, "x"},
     };
   }
 };

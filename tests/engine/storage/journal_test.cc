@@ -347,7 +347,6 @@ TEST_F(JournalTest, AnObjectDestroyedDuringTheTransactionIsForgotten) {
 }
 
 TEST_F(JournalTest, EndingTheSessionRollsItsTransactionBack) {
-  Start();
   test::WriteFile(Path("A.NDX"), "abcd");
   const QXUSER other = DB_INIT("OTHER", 0);
   ASSERT_NE(other, 0);

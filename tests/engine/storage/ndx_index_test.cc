@@ -505,8 +505,8 @@ TEST_F(NdxTest, DamagedFilesAreFault1020NotACrash) {
     if (s.ok()) s = index.Seek("  50").status();
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(index.status_code(), 1020);
-    EXPECT_EQ(TakeWarnings(),
-              "Storage fault 1020 in file \"" + File() + "\": the index file breaks its page layout.");
+    EXPECT_EQ(TakeWarnings(), "Storage fault 1020 in file \"" + File() +
+                                  "\": the index file breaks its page layout.");
   }
 }
 

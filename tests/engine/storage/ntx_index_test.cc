@@ -348,8 +348,8 @@ TEST_F(NtxTest, DamagedFilesAreFault1020NotACrash) {
     if (s.ok()) s = index.Seek(NumberText(50, 10)).status();
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(index.status_code(), 1020);
-    EXPECT_EQ(TakeWarnings(),
-              "Storage fault 1020 in file \"" + File() + "\": the index file breaks its page layout.");
+    EXPECT_EQ(TakeWarnings(), "Storage fault 1020 in file \"" + File() +
+                                  "\": the index file breaks its page layout.");
   }
 }
 

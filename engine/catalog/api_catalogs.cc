@@ -1,0 +1,86 @@
+// The catalog exports: loading, opening, closing and unloading catalogs,
+// and the path calls between loading and opening. Each checks the user,
+// calls the registry and reports through the frame.
+#include <cstdint>
+#include <string>
+
+#include "catalog/registry.h"
+#include "frame/frame.h"
+#include "include/quilbase.h"
+#include "storage/storage.h"
+
+namespace quil::catalog {
+namespace {
+
+// The cause's entry, then "Error in "{function}"." as the call's own.
+Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
+  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
+    session.AddWarning(cause.message());
+  }
+  return frame::ErrorIn(function);
+}
+
+std::int16_t PathCall(std::string_view function, frame::Handle user, std::string_view name,
+                      const char* directory, bool index, bool all) {
+  return frame::EngineCall(function, user, [&](frame::Session& session) -> Status {
+    const Status set =
+        all ? SetPathAll(name, TextIn(directory), index) : SetPath(name, TextIn(directory), index);
+    return set.ok() ? set : WithErrorIn(session, set, function);
+  });
+}
+
+}  // namespace
+}  // namespace quil::catalog
+
+using quil::Status;
+using quil::TextIn;
+using quil::frame::EngineCall;
+using quil::frame::Session;
+namespace frame = quil::frame;
+namespace catalog = quil::catalog;
+
+QUIL_EXPORT int16_t DB_LOADCATALOG(QXUSER user, const char* catalog_name, const char* file_name) {
+  return EngineCall("DB_LoadCatalog", user, [&](Session& session) {
+    return catalog::LoadCatalog(session, TextIn(catalog_name), file_name);
+  });
+}
+
+QUIL_EXPORT int16_t DB_OPENCATALOG(QXUSER user, const char* catalog_name) {
+  return EngineCall("DB_OpenCatalog", user, [&](Session& session) -> Status {
+    quil::storage::CallScope scope(user);
+    QUIL_RETURN_IF_ERROR(catalog::OpenCatalogNamed(session, TextIn(catalog_name)));
+    return scope.Finish();
+  });
+}
+
+QUIL_EXPORT int16_t DB_CLOSECATALOG(QXUSER user, const char* catalog_name) {
+  return EngineCall("DB_CloseCatalog", user,
+                    [&](Session&) { return catalog::CloseCatalogNamed(TextIn(catalog_name)); });
+}
+
+QUIL_EXPORT int16_t DB_UNLOADCATALOG(QXUSER user, const char* catalog_name) {
+  return EngineCall("DB_UnloadCatalog", user, [&](Session& session) -> Status {
+    quil::storage::CallScope scope(user);  // Closing table handles writes their files.
+    QUIL_RETURN_IF_ERROR(catalog::UnloadCatalog(session, TextIn(catalog_name)));
+    return scope.Finish();
+  });
+}
+
+QUIL_EXPORT int16_t DB_SETTABLEPATH(QXUSER user, const char* table_name, const char* directory) {
+  return catalog::PathCall("DB_SetTablePath", user, TextIn(table_name), directory, false, false);
+}
+
+QUIL_EXPORT int16_t DB_SETINDEXPATH(QXUSER user, const char* table_name, const char* directory) {
+  return catalog::PathCall("DB_SetIndexPath", user, TextIn(table_name), directory, true, false);
+}
+
+QUIL_EXPORT int16_t DB_SETTABLEPATHALL(QXUSER user, const char* catalog_name,
+                                       const char* directory) {
+  return catalog::PathCall("DB_SetTablePathAll", user, TextIn(catalog_name), directory, false,
+                           true);
+}
+
+QUIL_EXPORT int16_t DB_SETINDEXPATHALL(QXUSER user, const char* catalog_name,
+                                       const char* directory) {
+  return catalog::PathCall("DB_SetIndexPathAll", user, TextIn(catalog_name), directory, true, true);
+}

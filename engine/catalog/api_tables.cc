@@ -1,0 +1,307 @@
+// The table exports: opening, closing and dropping tables, the table kind,
+// the metadata of open tables, and the unchecked DB_QX family on table
+// definitions that the report writer and the table viewer use.
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "catalog/messages.h"
+#include "catalog/registry.h"
+#include "frame/frame.h"
+#include "include/quilbase.h"
+#include "query/query.h"
+#include "schema/schema.h"
+#include "storage/storage.h"
+
+namespace quil::catalog {
+namespace {
+
+using schema::ColumnDef;
+using schema::TableDef;
+
+constexpr std::size_t kNameRoom = schema::kNameSize;
+constexpr std::size_t kQualifiedRoom = 2 * schema::kNameSize;
+
+Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
+  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
+    session.AddWarning(cause.message());
+  }
+  return frame::ErrorIn(function);
+}
+
+Status OutOfRange(std::string_view function) {
+  return Status::InvalidInput(Fill(msg::kColumnOutOfRange, "function", function));
+}
+
+// The column at 1-based `position` of the definition's position list.
+const ColumnDef* AtPosition(const TableDef& table, std::int16_t position) {
+  if (position < 1 || static_cast<std::size_t>(position) > table.positions().size()) return nullptr;
+  return table.positions()[static_cast<std::size_t>(position) - 1];
+}
+
+// A visible column's name (or qualified name) into `out`.
+std::int16_t VisibleName(std::string_view function, frame::Handle user, frame::Handle table,
+                         std::int16_t position, char* out, bool qualified) {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
+    if (!open.ok()) return open.status();
+    const query::ColumnBinding* binding =
+        position < 1 ? nullptr : open.value()->VisibleAt(static_cast<std::size_t>(position));
+    if (binding == nullptr) return OutOfRange(function);
+    const ColumnDef& column = *binding->column;
+    CopyOut(qualified ? column.QualifiedName() : column.name(), out,
+            qualified ? kQualifiedRoom : kNameRoom);
+    return Status::Ok();
+  });
+}
+
+// A property of the column at a position of the definition's list.
+template <typename Property>
+std::int16_t PositionProperty(std::string_view function, frame::Handle user, frame::Handle table,
+                              std::int16_t position, std::int16_t* out, Property property) {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
+    if (!open.ok()) return open.status();
+    const ColumnDef* column = AtPosition(open.value()->table(), position);
+    if (column == nullptr) return OutOfRange(function);
+    if (out != nullptr) *out = property(*column);
+    return Status::Ok();
+  });
+}
+
+std::int16_t CheckOnly(std::string_view function, frame::Handle user, frame::Handle table) {
+  return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
+    return open.ok() ? Status::Ok() : open.status();
+  });
+}
+
+// The unchecked family: a table definition or nothing, never a failure.
+const TableDef* DefinitionOf(frame::Handle table) {
+  return frame::GlobalHandles().Find<TableDef>(table);
+}
+
+// Runs `body` and stops what must not cross the interface; `otherwise`
+// when memory ran out.
+template <typename R, typename Body>
+R Unchecked(R otherwise, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return otherwise;
+  }
+}
+
+}  // namespace
+}  // namespace quil::catalog
+
+using quil::Status;
+using quil::StatusOr;
+using quil::TextIn;
+using quil::frame::EngineCall;
+using quil::frame::EngineCallFor;
+using quil::frame::Session;
+namespace frame = quil::frame;
+namespace schema = quil::schema;
+namespace catalog = quil::catalog;
+namespace query = quil::query;
+
+QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
+  return EngineCallFor<QXTABLE>("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
+    const std::string_view name = TextIn(table_name);
+    if (catalog::FindTableIn(catalog::CatalogScope::kOpen, name) == nullptr) {
+      return Status::NotFound(quil::Fill(catalog::msg::kTableNotInOpenCatalogs, "table", name));
+    }
+    quil::storage::CallScope scope(user);
+    StatusOr<frame::Handle> opened = catalog::OpenTableNamed(session, name);
+    if (!opened.ok()) return catalog::WithErrorIn(session, opened.status(), "DB_OpenTable");
+    if (Status written = scope.Finish(); !written.ok()) {
+      (void)query::CloseTableHandle(session, opened.value());
+      return written;
+    }
+    return opened.value();
+  });
+}
+
+QUIL_EXPORT int16_t DB_CLOSETABLE(QXUSER user, QXTABLE table) {
+  return EngineCall("DB_CloseTable", user, [&](Session& session) -> Status {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_CloseTable");
+    if (!open.ok()) return open.status();
+    quil::storage::CallScope scope(user);
+    (void)query::CloseTableHandle(session, table);
+    return scope.Finish();
+  });
+}
+
+QUIL_EXPORT int16_t DB_DROPTABLE(QXUSER user, const char* table_name) {
+  return EngineCall("DB_DropTable", user, [&](Session& session) -> Status {
+    quil::storage::CallScope scope(user);
+    const Status dropped = catalog::DropTableNamed(session, TextIn(table_name));
+    if (!dropped.ok()) {
+      if (dropped.code() == quil::StatusCode::kReported) return dropped;  // "Error in" alone.
+      return catalog::WithErrorIn(session, dropped, "DB_DropTable");
+    }
+    return scope.Finish();
+  });
+}
+
+QUIL_EXPORT int16_t DB_OPENPHYSICALFILES(QXUSER user, QXTABLE table) {
+  return catalog::CheckOnly("DB_OpenPhysicalFiles", user, table);
+}
+
+QUIL_EXPORT int16_t DB_CLOSEPHYSICALFILES(QXUSER user, QXTABLE table) {
+  return catalog::CheckOnly("DB_ClosePhysicalFiles", user, table);
+}
+
+QUIL_EXPORT int16_t DB_TABLETYPE(QXUSER user, const char* table_name, int16_t* kind) {
+  return EngineCall("DB_TableType", user, [&](Session&) -> Status {
+    if (kind != nullptr) *kind = 0;
+    const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
+    if (table == nullptr) {
+      return Status::NotFound(
+          quil::Fill(catalog::msg::kTableNotLoaded, "table", TextIn(table_name)));
+    }
+    if (kind != nullptr) *kind = static_cast<int16_t>(table->kind());
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_TABLETYPE_C(QXUSER user, const char* table_name, int16_t* kind) {
+  return DB_TABLETYPE(user, table_name, kind);
+}
+
+QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table) {
+  return EngineCallFor<int16_t>("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_NumColumns");
+    if (!open.ok()) return open.status();
+    return static_cast<int16_t>(open.value()->visible_count());
+  });
+}
+
+QUIL_EXPORT int16_t DB_COLUMNNAME(QXUSER user, QXTABLE table, int16_t position, char* name) {
+  return catalog::VisibleName("DB_ColumnName", user, table, position, name, false);
+}
+
+QUIL_EXPORT int16_t DB_QUALIFIEDCOLUMNNAME(QXUSER user, QXTABLE table, int16_t position,
+                                           char* name) {
+  return catalog::VisibleName("DB_QualifiedColumnName", user, table, position, name, true);
+}
+
+QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_name,
+                                 int16_t* position) {
+  return EngineCall("DB_ColumnPos", user, [&](Session& session) -> Status {
+    if (position != nullptr) *position = 0;
+    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_ColumnPos");
+    if (!open.ok()) return open.status();
+    // Positions count the visible columns only: a column a PROJECT hid has
+    // none, like a name the table does not have.
+    query::OpenTable& handle = *open.value();
+    StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
+    if (!found.ok()) return catalog::WithErrorIn(session, found.status(), "DB_ColumnPos");
+    for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
+      if (handle.VisibleAt(at) != found.value()) continue;
+      if (position != nullptr) *position = static_cast<int16_t>(at);
+      break;
+    }
+    return Status::Ok();
+  });
+}
+
+QUIL_EXPORT int16_t DB_COLUMNPOS_C(QXUSER user, QXTABLE table, const char* column_name,
+                                   int16_t* position) {
+  return DB_COLUMNPOS(user, table, column_name, position);
+}
+
+QUIL_EXPORT int16_t DB_COLUMNTYPE(QXUSER user, QXTABLE table, int16_t position, int16_t* type) {
+  return catalog::PositionProperty(
+      "DB_ColumnType", user, table, position, type,
+      [](const schema::ColumnDef& column) { return static_cast<int16_t>(column.type()); });
+}
+
+QUIL_EXPORT int16_t DB_COLUMNTYPE_C(QXUSER user, QXTABLE table, int16_t position, int16_t* type) {
+  return DB_COLUMNTYPE(user, table, position, type);
+}
+
+QUIL_EXPORT int16_t DB_COLUMNWIDTH(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
+  return catalog::PositionProperty("DB_ColumnWidth", user, table, position, width,
+                                   [](const schema::ColumnDef& column) { return column.width(); });
+}
+
+QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t position, int16_t* width) {
+  return DB_COLUMNWIDTH(user, table, position, width);
+}
+
+QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name) {
+  return catalog::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
+    const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
+    return table == nullptr ? 0 : table->self();
+  });
+}
+
+QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table) {
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
+  return definition == nullptr ? 0 : static_cast<int16_t>(definition->positions().size());
+}
+
+QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name) {
+  return catalog::Unchecked<int16_t>(0, [&]() -> int16_t {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
+    if (definition == nullptr) return 0;
+    StatusOr<std::size_t> found =
+        schema::LookupColumn(*definition, TextIn(column_name), schema::ColumnOrder::kDefinition);
+    if (!found.ok()) {
+      if (Session* session = frame::FindSession(user))
+        session->AddWarning(found.status().message());
+      return 0;
+    }
+    if (found.value() == 0) return 0;
+    const schema::ColumnDef* column = definition->columns()[found.value() - 1].get();
+    const auto& positions = definition->positions();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      if (positions[i] == column) return static_cast<int16_t>(i + 1);
+    }
+    return 0;
+  });
+}
+
+QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
+  catalog::Unchecked<int>(0, [&] {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
+    const schema::ColumnDef* column =
+        definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+    quil::CopyOut(column == nullptr ? "" : column->name(), name, catalog::kNameRoom);
+    return 0;
+  });
+}
+
+QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
+  catalog::Unchecked<int>(0, [&] {
+    const schema::TableDef* definition = catalog::DefinitionOf(table);
+    const schema::ColumnDef* column =
+        definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+    quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, catalog::kQualifiedRoom);
+    return 0;
+  });
+}
+
+QUIL_EXPORT int16_t DB_QXCOLWIDTH(QXTABLEDEF table, int16_t position) {
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
+  const schema::ColumnDef* column =
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+  return column == nullptr ? 0 : column->width();
+}
+
+QUIL_EXPORT int16_t DB_QXCOLDECIMALS(QXTABLEDEF table, int16_t position) {
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
+  const schema::ColumnDef* column =
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+  return column == nullptr ? 0 : column->decimals();
+}
+
+QUIL_EXPORT int16_t DB_QXCOLTYPE(QXUSER /*user*/, QXTABLEDEF table, int16_t position) {
+  const schema::TableDef* definition = catalog::DefinitionOf(table);
+  const schema::ColumnDef* column =
+      definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
+  return column == nullptr ? 0 : static_cast<int16_t>(column->type());
+}

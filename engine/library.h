@@ -1,0 +1,14 @@
+// Library start: every module's Start() in layer order. libquilbase.so runs
+// it when it is loaded; the tests, benchmarks and fuzz targets, which link
+// the modules themselves, run it before their first engine call.
+#pragma once
+
+namespace quil {
+
+// frame, storage, schema, query, catalog: each fills its part of the
+// upcalls (frame/upcalls.h). True when the engine is ready; false after the
+// frame's "Out of Memory." box, and then DB_INIT makes no session. A second
+// call does nothing.
+bool StartLibrary();
+
+}  // namespace quil
