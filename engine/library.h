@@ -6,7 +6,8 @@
 namespace quil {
 
 // frame, storage, schema, query, catalog: each fills its part of the
-// upcalls (frame/upcalls.h). True when the engine is ready; false after the
+// upcalls (frame/upcalls.h); then window registers the table viewer's
+// classes. True when the engine is ready; false after the
 // frame's "Out of Memory." box, and then DB_INIT makes no session. A second
 // call does nothing.
 bool StartLibrary();

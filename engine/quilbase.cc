@@ -9,6 +9,7 @@
 #include "query/query.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
+#include "window/window.h"
 
 namespace quil {
 
@@ -19,6 +20,8 @@ bool StartLibrary() {
     schema::Start();
     query::Start();
     catalog::Start();
+    // The table viewer's window classes, once the engine is ready.
+    if (!window::Start()) return false;
     assert(frame::TheUpcalls().complete());
     return true;
   }();

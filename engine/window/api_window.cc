@@ -66,8 +66,8 @@ QUIL_EXPORT int16_t DB_COLUMNTOCOMBOBOX(QXUSER user, QXTABLE table, const char* 
 }
 
 QUIL_EXPORT int16_t DB_DATACOLTOCOMBOBOX(const char* catalog_name, const char* catalog_file,
-                                         const char* expression, const char* column,
-                                         HWND combo_box, int16_t clear) {
+                                         const char* expression, const char* column, HWND combo_box,
+                                         int16_t clear) {
   return Unreported([&] {
     return window::DataColumnToComboBox(catalog_name, catalog_file, expression, column, combo_box,
                                         clear != 0);
@@ -100,8 +100,7 @@ QUIL_EXPORT int16_t DB_GETLBITEM(HWND list_box, int16_t item, int16_t field, cha
   return Unreported([&] {
     const std::optional<std::string> text = window::ListBoxField(list_box, item, field);
     if (!text.has_value() || buffer == nullptr) return int16_t{0};
-    const std::string_view trimmed =
-        window::TrimLeadingBlanks(window::TrimTrailingControls(*text));
+    const std::string_view trimmed = window::TrimLeadingBlanks(window::TrimTrailingControls(*text));
     quil::CopyOut(trimmed, buffer, trimmed.size() + 1);
     return int16_t{1};
   });

@@ -130,8 +130,8 @@ StatusOr<std::string> BuildSetExpression(QXUSER user, QXTABLE table,
                                          const std::vector<EditBinding>& bindings, Mode mode) {
   DWORD estimate = 0;
   for (const EditBinding& binding : bindings)
-    estimate += static_cast<DWORD>(std::max(GetWindowTextLength(binding.edit), 0)) +
-                kPerControlEstimate;
+    estimate +=
+        static_cast<DWORD>(std::max(GetWindowTextLength(binding.edit), 0)) + kPerControlEstimate;
   if (GetFreeSpace(0) < estimate + kExpressionReserve) {
     return Status::OutOfMemory(std::string(msg::kOutOfMemory));
   }

@@ -167,6 +167,13 @@ void AddEntries(frame::Session& session, const std::vector<std::string>& entries
     session.AddWarning(entry);
 }
 
+void ReportEntries(QXUSER user, const std::vector<std::string>& entries) {
+  frame::Session* session = frame::FindSession(user);
+  if (session == nullptr || entries.empty()) return;
+  AddEntries(*session, entries);
+  session->Flush();
+}
+
 bool TableIsOpen(QXUSER user, QXTABLE table) {
   QuietCalls quiet(user);
   return DB_OPENPHYSICALFILES(user, table) == 1;

@@ -83,6 +83,9 @@ class QuietCalls {
 std::vector<std::string> CausesOf(std::vector<std::string> entries, std::string_view function);
 // Adds every entry to the session's list.
 void AddEntries(frame::Session& session, const std::vector<std::string>& entries);
+// Adds the entries to the list of `user`'s session and flushes: delivered
+// now when the session's switch is on, kept otherwise.
+void ReportEntries(QXUSER user, const std::vector<std::string>& entries);
 
 // Whether `table` is an open table handle of `user`, asked without leaving
 // an entry.

@@ -27,7 +27,9 @@ constexpr DWORD kValueBufferReserve = 10;
 // loader switches it back on.
 class RedrawOff {
  public:
-  explicit RedrawOff(HWND control) : control_(control) { SendMessage(control_, WM_SETREDRAW, 0, 0); }
+  explicit RedrawOff(HWND control) : control_(control) {
+    SendMessage(control_, WM_SETREDRAW, 0, 0);
+  }
   ~RedrawOff() { SendMessage(control_, WM_SETREDRAW, 1, 0); }
   RedrawOff(const RedrawOff&) = delete;
   RedrawOff& operator=(const RedrawOff&) = delete;
@@ -239,8 +241,8 @@ Status ColumnToComboBox(frame::Session& session, QXUSER user, QXTABLE table, con
   const ColumnInfo& info = found.value();
   if (info.type == QXType_Binary) return Refuse(msg::kComboBinary);
   if (info.type == QXType_Memo) return Refuse(msg::kComboMemo);
-  const DWORD value_room = static_cast<DWORD>(std::max<std::int16_t>(info.width, 0)) +
-                           kValueBufferReserve;
+  const DWORD value_room =
+      static_cast<DWORD>(std::max<std::int16_t>(info.width, 0)) + kValueBufferReserve;
   if (GetFreeSpace(0) <= value_room) return Refuse(msg::kOutOfMemory);
   if (clear) SendMessage(combo_box, CB_RESETCONTENT, 0, 0);
   RedrawOff redraw(combo_box);
@@ -292,11 +294,10 @@ std::int16_t DataToListBox(const char* catalog_name, const char* catalog_file,
 std::int16_t DataColumnToComboBox(const char* catalog_name, const char* catalog_file,
                                   const char* expression, const char* column, HWND combo_box,
                                   bool clear) {
-  return InPrivateSession(catalog_name, catalog_file, expression, msg::kComboBoxTable,
-                          [&](QXUSER user, QXTABLE table) {
-                            return DB_COLUMNTOCOMBOBOX(user, table, column, combo_box,
-                                                       clear ? 1 : 0);
-                          });
+  return InPrivateSession(
+      catalog_name, catalog_file, expression, msg::kComboBoxTable, [&](QXUSER user, QXTABLE table) {
+        return DB_COLUMNTOCOMBOBOX(user, table, column, combo_box, clear ? 1 : 0);
+      });
 }
 
 void LoadTableNames(const char* catalog_name, HWND list_box) {

@@ -14,7 +14,8 @@ inline constexpr std::string_view kTooManyTabStops =
     "\"DB_TableToListBox\" can set at most 100 tab stops.";
 inline constexpr std::string_view kComboBinary =
     "\"DB_ColumnToComboBox\" cannot display Binary fields.";
-inline constexpr std::string_view kComboMemo = "\"DB_ColumnToComboBox\" cannot display Memo fields.";
+inline constexpr std::string_view kComboMemo =
+    "\"DB_ColumnToComboBox\" cannot display Memo fields.";
 inline constexpr std::string_view kColumnUnknown =
     "Column \"{column}\" does not exist in the table.";
 inline constexpr std::string_view kOutOfMemory = "Out of memory.";
@@ -32,7 +33,8 @@ inline constexpr std::string_view kPrivateTableMark = "qx@@qx@";
 inline constexpr std::string_view kSampleDate = "19930927";
 
 // ---- Edit binding ----------------------------------------------------------
-inline constexpr std::string_view kAttachBinary = "\"DB_EditAttach\" does not support Binary columns.";
+inline constexpr std::string_view kAttachBinary =
+    "\"DB_EditAttach\" does not support Binary columns.";
 inline constexpr std::string_view kNotAValidDate =
     "\"{text}\" is not a valid date in the format \"{format}\"";
 inline constexpr std::string_view kCaretInValue =
@@ -44,5 +46,8 @@ inline constexpr std::string_view kNotANumber =
 inline constexpr std::string_view kViewerOutOfMemory = "Out of memory";
 inline constexpr std::string_view kViewerCaption = "Table Viewer";
 inline constexpr std::string_view kBinaryData = "** data **";
+// What DB_GETROWBYREF says of a reference whose row is gone.
+inline constexpr std::string_view kRowGone =
+    "Could not find a row in the table that matches the reference.";
 
 }  // namespace quil::window::msg

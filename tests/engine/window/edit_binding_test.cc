@@ -27,9 +27,9 @@ class EditBindingTest : public WindowTest {
  protected:
   EditBindingTest() {
     const std::vector<ColumnSpec> columns = {
-        {"ID", QXType_AutoKey, 6},  {"NAME", QXType_Character, 20, 0, "none"},
+        {"ID", QXType_AutoKey, 6},       {"NAME", QXType_Character, 20, 0, "none"},
         {"PHONE", QXType_Character, 12}, {"QTY", QXType_Numeric, 6, 1},
-        {"SINCE", QXType_Date},     {"NOTES", QXType_Memo}};
+        {"SINCE", QXType_Date},          {"NOTES", QXType_Memo}};
     MakeCatalog({{"CONTACT", "CONTACT.DBF", "CO", columns, "ID"},
                  {"CONTACT2", "CONTACT2.DBF", "C2", columns, "ID"}});
     contact_ = Open("CONTACT");
@@ -66,7 +66,8 @@ class EditBindingTest : public WindowTest {
 };
 
 TEST_F(EditBindingTest, FillShowsTheRowAsAPersonReadsIt) {
-  Add(contact_, "NAME = ^Smith^, PHONE = ^555 1234^, QTY = 2.5, SINCE = 19930927, NOTES = ^a memo^");
+  Add(contact_,
+      "NAME = ^Smith^, PHONE = ^555 1234^, QTY = 2.5, SINCE = 19930927, NOTES = ^a memo^");
   Add(contact_, "NAME = ^Jones^");
   AttachAll(contact_);
   ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, "DD.MM.YYYY"), 1);
@@ -97,7 +98,9 @@ TEST_F(EditBindingTest, UserTextsCannotChangeWhatTheSetExpressionSays) {
     Strings report;
   };
   const Case kCases[] = {
-      {"a caret", {"", "a^b", "", "1", "", ""}, {kCaretRefused, "Error in \"DB_EditsAddToTable\"."}},
+      {"a caret",
+       {"", "a^b", "", "1", "", ""},
+       {kCaretRefused, "Error in \"DB_EditsAddToTable\"."}},
       {"a caret in a memo",
        {"", "x", "", "1", "", "^, NAME = ^y"},
        {"Column \"CONTACT.NOTES\" cannot take a value that contains \"^\".",
@@ -110,7 +113,8 @@ TEST_F(EditBindingTest, UserTextsCannotChangeWhatTheSetExpressionSays) {
        {"", "x", "", "1, NAME = ^y^", "", ""},
        {"Column \"CONTACT.QTY\" takes a number; \"1, NAME = ^y^\" is not one.",
         "Error in \"DB_EditsAddToTable\"."}},
-      {"two points", {"", "x", "", "1.2.3", "", ""},
+      {"two points",
+       {"", "x", "", "1.2.3", "", ""},
        {"Column \"CONTACT.QTY\" takes a number; \"1.2.3\" is not one.",
         "Error in \"DB_EditsAddToTable\"."}},
   };
@@ -220,10 +224,11 @@ TEST_F(EditBindingTest, EngineFailuresComeBeforeTheBindingsOwnEntryInOneReport) 
   EXPECT_EQ(DB_EDITSADDTOTABLE(user_, contact_), 0);
   const Strings report = OneReport();
   EXPECT_EQ(report.back(), "Error in \"DB_EditsAddToTable\".");
-  EXPECT_EQ(report,
-            (Strings{"Error formatting the date \"31.02.2024\" - must be a valid date in the format "
-                     "\"DD.MM.YYYY\". February has only 29 days in a leap year.",
-                     "Error in \"DB_EditsAddToTable\"."}));
+  EXPECT_EQ(
+      report,
+      (Strings{"Error formatting the date \"31.02.2024\" - must be a valid date in the format "
+               "\"DD.MM.YYYY\". February has only 29 days in a leap year.",
+               "Error in \"DB_EditsAddToTable\"."}));
 
   // The texts' lengths plus 102 per control, and 1000 bytes besides, must
   // be free before the expression is built (and its texts looked at: the
@@ -249,16 +254,17 @@ TEST_F(EditBindingTest, LongNamesDefaultsAndDatePicturesAreTakenWhole) {
   const QXTABLEDEF def = DB_DEFINETABLE(user_, catalog, table.c_str(), "LONG.DBF", "LO",
                                         QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
   ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "K", QXType_Character, 4, 0, "", 1), 1);
-  ASSERT_EQ(DB_DEFINECOLUMN(user_, def, column.c_str(), QXType_Character, 60, 0,
-                            default_text.c_str(), 2),
-            1);
+  ASSERT_EQ(
+      DB_DEFINECOLUMN(user_, def, column.c_str(), QXType_Character, 60, 0, default_text.c_str(), 2),
+      1);
   ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "WHEN", QXType_Date, 0, 0, "", 3), 1);
   ASSERT_EQ(DB_DEFINEPK(user_, def, "K"), 1);
   ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << OneReport()[0];
   ASSERT_EQ(DB_LOADCATALOG(user_, "LONG", file.c_str()), 1);
   ASSERT_EQ(DB_OPENCATALOG(user_, "LONG"), 1);
   const QXTABLE handle = Open(table.c_str());
-  Add(handle, ("K = ^k1^, WHEN = 19930927, " + column + " = ^" + std::string(60, 'x') + "^").c_str());
+  Add(handle,
+      ("K = ^k1^, WHEN = 19930927, " + column + " = ^" + std::string(60, 'x') + "^").c_str());
   const std::string picture = std::string(245, '.') + "DD.MM.YYYY";
   ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, picture.c_str()), 1) << OneReport()[0];
 
@@ -300,8 +306,7 @@ TEST_F(EditBindingTest, AFillThatStopsEmptiesTheControlsItDidNotReach) {
 
   Type({"old", "old", "old", "old", "old", "old"});
   EXPECT_EQ(DB_EDITSFROMROW(user_, contact_), 0);
-  EXPECT_EQ(OneReport(),
-            Strings{"\"00000615\" is not a valid date in the format \"DD.MM.YYYY\""});
+  EXPECT_EQ(OneReport(), Strings{"\"00000615\" is not a valid date in the format \"DD.MM.YYYY\""});
   EXPECT_EQ(Texts(), (Strings{"     1", "Smith", "", "1.0", "", ""}));
 
   // A read that fails (the memo file) stops the fill the same way.
@@ -324,16 +329,17 @@ TEST_F(EditBindingTest, AFillThatStopsEmptiesTheControlsItDidNotReach) {
 class AttachTest : public WindowTest {
  protected:
   AttachTest() {
-    MakeCatalog({{"PICS",
-                  "PICS.DBF",
-                  "PI",
-                  {{"ID", QXType_Character, 4}, {"NAME", QXType_Character, 10}, {"PIC", QXType_Binary}},
-                  "ID"},
-                 {"OTHER",
-                  "OTHER.DBF",
-                  "OT",
-                  {{"OID", QXType_Character, 4}, {"NAME", QXType_Character, 10}},
-                  "OID"}});
+    MakeCatalog(
+        {{"PICS",
+          "PICS.DBF",
+          "PI",
+          {{"ID", QXType_Character, 4}, {"NAME", QXType_Character, 10}, {"PIC", QXType_Binary}},
+          "ID"},
+         {"OTHER",
+          "OTHER.DBF",
+          "OT",
+          {{"OID", QXType_Character, 4}, {"NAME", QXType_Character, 10}},
+          "OID"}});
     EXPECT_EQ(DB_CREATEDERIVEDTABLE(user_, "SHOP", "BOTH", "PICS PRODUCT OTHER"), 1);
     edit_ = Control("EDIT");
   }

@@ -1,6 +1,8 @@
 // The list and combo box loaders through the C interface: items, tab stops,
 // refusals, redrawing switched back on, the private session of the
 // expression loaders, the name lists and the field readers.
+#include "window/list_loaders.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@
 
 #include "platform/api/test_hooks.h"
 #include "tests/engine/window/window_fixture.h"
-#include "window/list_loaders.h"
 
 namespace quil::window::test {
 namespace {
@@ -29,16 +30,8 @@ class ListLoadersTest : public WindowTest {
           {"DUE", QXType_Date}},
          "ID",
          {"NAME"}},
-        {"NOTES",
-         "NOTES.DBF",
-         "NO",
-         {{"ID", QXType_Character, 4}, {"BODY", QXType_Memo}},
-         "ID"},
-        {"BLOBS",
-         "BLOBS.DBF",
-         "BL",
-         {{"ID", QXType_Character, 4}, {"DATA", QXType_Binary}},
-         "ID"},
+        {"NOTES", "NOTES.DBF", "NO", {{"ID", QXType_Character, 4}, {"BODY", QXType_Memo}}, "ID"},
+        {"BLOBS", "BLOBS.DBF", "BL", {{"ID", QXType_Character, 4}, {"DATA", QXType_Binary}}, "ID"},
         {"EMPTY", "EMPTY.DBF", "EM", {{"ID", QXType_Character, 4}}, "ID"},
     });
     items_ = Open("ITEMS");
@@ -67,8 +60,7 @@ class ListLoadersTest : public WindowTest {
 TEST_F(ListLoadersTest, OneTabbedItemPerRowWithDatesInTheDefaultPicture) {
   Log(list_);
   ASSERT_EQ(DB_TABLETOLISTBOX(user_, items_, list_, "", 1), 1) << OneReport()[0];
-  EXPECT_EQ(Items(list_), (Strings{"A001\tWidget\t   2.5\t27.09.1993",
-                                   "A002\tgadget\t  -3.0\t",
+  EXPECT_EQ(Items(list_), (Strings{"A001\tWidget\t   2.5\t27.09.1993", "A002\tgadget\t  -3.0\t",
                                    "A003\tBolt\t  10.0\t29.02.2024"}));
   const std::vector<Received> log = TakeReceived();
   const std::vector<Received> stops = Only(log, LB_SETTABSTOPS);
@@ -92,7 +84,9 @@ TEST_F(ListLoadersTest, TabSpecificationsGiveTheStopsOrNoneAtAll) {
   };
   const Case kCases[] = {
       {"null: no stops, no separator", nullptr, {}, "A001Widget   2.527.09.1993"},
-      {"given, blanks before items", "40, 80,  120", {{40, 80, 120}},
+      {"given, blanks before items",
+       "40, 80,  120",
+       {{40, 80, 120}},
        "A001\tWidget\t   2.5\t27.09.1993"},
   };
   for (const Case& c : kCases) {
@@ -124,7 +118,9 @@ TEST_F(ListLoadersTest, FailuresAfterRedrawingWentOffSwitchItBackOn) {
       {"more than 100 stops", many, 0, {"\"DB_TableToListBox\" can set at most 100 tab stops."}},
       // The frame delivers what the list holds; this call adds nothing.
       {"a stop that is no number", "40,x", 0, {"Call to DB_Warning but no errors have occurred."}},
-      {"a stop with a trailing blank", "40 ,80", 0,
+      {"a stop with a trailing blank",
+       "40 ,80",
+       0,
        {"Call to DB_Warning but no errors have occurred."}},
       {"too little memory for a row", "", 520, {"Out of memory."}},
   };
@@ -183,8 +179,7 @@ TEST_F(ListLoadersTest, ComboBoxesGetOneColumnOfEveryRow) {
   ASSERT_EQ(DB_COLUMNTOCOMBOBOX(user_, items_, "items.due", combo, 1), 1);
   EXPECT_EQ(Items(combo), (Strings{"27.09.1993", "", "29.02.2024"}));
   ASSERT_EQ(DB_COLUMNTOCOMBOBOX(user_, items_, "Name", combo, 0), 1);
-  EXPECT_EQ(Items(combo), (Strings{"27.09.1993", "", "29.02.2024", "Widget", "gadget",
-                                   "Bolt"}));
+  EXPECT_EQ(Items(combo), (Strings{"27.09.1993", "", "29.02.2024", "Widget", "gadget", "Bolt"}));
   struct Case {
     const char* table;
     const char* column;
@@ -211,9 +206,8 @@ TEST_F(ListLoadersTest, ExpressionLoadersCleanUpAfterThemselves) {
   const std::string file = CatalogFile();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(DB_DATATOLISTBOX("SHOP", file.c_str(), "ITEMS PROJECT ( ID, NAME )", list_, nullptr,
-                               1),
-              1);
+    EXPECT_EQ(
+        DB_DATATOLISTBOX("SHOP", file.c_str(), "ITEMS PROJECT ( ID, NAME )", list_, nullptr, 1), 1);
     EXPECT_EQ(Items(list_), (Strings{"A001Widget", "A002gadget", "A003Bolt"}));
     EXPECT_EQ(DB_DATATOLISTBOX("SHOP", file.c_str(), "NOSUCH PROJECT ( ID )", list_, nullptr, 1),
               0);
@@ -250,10 +244,10 @@ TEST_F(ListLoadersTest, AnOrderClauseSortsAndLeavesTheLiteralsAlone) {
                              list_, nullptr, 1),
             1);
   EXPECT_EQ(Items(list_), (Strings{"Bolt", "Widget", "gadget"}));
-  EXPECT_EQ(DB_DATATOLISTBOX("SHOP", file.c_str(),
-                             "ITEMS RESTRICT ( NAME = ^gadget^ ) SET ORDER ( NAME )", list_,
-                             nullptr, 1),
-            1);
+  EXPECT_EQ(
+      DB_DATATOLISTBOX("SHOP", file.c_str(),
+                       "ITEMS RESTRICT ( NAME = ^gadget^ ) SET ORDER ( NAME )", list_, nullptr, 1),
+      1);
   ASSERT_EQ(Items(list_).size(), 1u);
   EXPECT_EQ(Items(list_)[0].substr(0, 10), "A002gadget");
   EXPECT_EQ(boxes_.boxes().size(), 0u);
@@ -305,7 +299,7 @@ TEST_F(ListLoadersTest, ItemFieldsAreReadByNumberFromAnItemOrTheSelection) {
     const char* text;  // DB_GETLBITEM; null: it fails.
   };
   const Case kCases[] = {
-      {0, 0, 7, "A001"}, {0, 1, 8, "Widget"}, {0, 2, 1, ""},     {0, 3, 0, nullptr},
+      {0, 0, 7, "A001"}, {0, 1, 8, "Widget"}, {0, 2, 1, ""},      {0, 3, 0, nullptr},
       {1, 1, 3, "two"},  {1, 2, 0, nullptr},  {5, 0, 0, nullptr}, {-1, 0, 0, nullptr},
   };
   for (const Case& c : kCases) {

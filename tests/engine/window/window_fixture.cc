@@ -41,8 +41,8 @@ WindowTest::WindowTest() {
   window_class.lpszClassName = kParentClass;
   WNDCLASS existing;
   if (!GetClassInfo(nullptr, kParentClass, &existing)) RegisterClass(&window_class);
-  parent_ = CreateWindow(kParentClass, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                         nullptr);
+  parent_ =
+      CreateWindow(kParentClass, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(parent_);
   ReceivedLog().clear();
 }
