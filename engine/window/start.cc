@@ -1,6 +1,5 @@
-#include "window/window.h"
-
 #include "window/table_viewer.h"
+#include "window/window.h"
 
 namespace quil::window {
 

@@ -127,7 +127,8 @@ LRESULT SetColumns(ViewerState& state, const char* titles) {
     list.remove_prefix(comma + 1);
   }
   for (const auto& column : state.columns)
-    column->selected_for_ordering = std::find(named.begin(), named.end(), column.get()) != named.end();
+    column->selected_for_ordering =
+        std::find(named.begin(), named.end(), column.get()) != named.end();
   // The named columns first, in the list's order; the others after them,
   // hidden, in the order they had.
   std::vector<std::unique_ptr<Column>> ordered;

@@ -29,8 +29,8 @@ std::optional<Row> ReadRow(const ViewerState& state, const std::string& picture)
   for (const auto& column : state.columns) {
     std::string text;
     if (column->type == QXType_Binary) {
-      const std::int32_t length = DB_GETBINARYLENGTH(state.user, state.table,
-                                                     column->qualified.c_str());
+      const std::int32_t length =
+          DB_GETBINARYLENGTH(state.user, state.table, column->qualified.c_str());
       if (length < 0) return std::nullopt;
       if (length > 0) text = msg::kBinaryData;
     } else {
@@ -71,8 +71,8 @@ FirstMove Move(const ViewerState& state, MoveCall call) {
 
 struct PageOutcome {
   std::vector<Row> rows;
-  bool failed = false;       // An engine call or the pool stopped the load.
-  bool found_none = false;   // A fetch asked for a row and found none.
+  bool failed = false;      // An engine call or the pool stopped the load.
+  bool found_none = false;  // A fetch asked for a row and found none.
 };
 
 // Fetches up to a page of rows: the first as `first` has reached it (the

@@ -88,8 +88,8 @@ void PaintData(ViewerState& state) {
       left += column.width_px;
       if (cell.right <= 0) continue;
       if (cell.left >= state.client_width) break;
-      PaintCell(dc, state, column, state.rows[static_cast<std::size_t>(r)].cells[column.cell],
-                cell, IsCurrent(state, r, static_cast<int>(c)), grid_pen);
+      PaintCell(dc, state, column, state.rows[static_cast<std::size_t>(r)].cells[column.cell], cell,
+                IsCurrent(state, r, static_cast<int>(c)), grid_pen);
     }
   }
   if (state.has_focus && state.current.row >= state.vpos && state.current.row < loaded) {
@@ -114,9 +114,9 @@ void PaintTitle(HWND title, ViewerState& state, const Column& column) {
     // The program's window chooses the colours, as for a control.
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    const auto brush = static_cast<WORD>(
-        SendMessage(GetParent(state.frame), WM_CTLCOLOR, dc.value(),
-                    MAKELPARAM(title.value(), kTitleColorKind)));
+    const auto brush =
+        static_cast<WORD>(SendMessage(GetParent(state.frame), WM_CTLCOLOR, dc.value(),
+                                      MAKELPARAM(title.value(), kTitleColorKind)));
     FillRect(dc, &client, brush != 0 ? HBRUSH(brush) : GetSysColorBrush(COLOR_WINDOW));
     RECT text{client.left + kCellInset, client.top, client.right - kCellInset, client.bottom};
     DrawText(dc, column.title.c_str(), static_cast<int>(column.title.size()), &text, format);

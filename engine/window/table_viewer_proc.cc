@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "frame/frame.h"
-
 #include "window/messages.h"
 #include "window/table_viewer.h"
 
@@ -127,7 +126,8 @@ std::optional<LRESULT> OnViewerMessage(ViewerState& state, UINT message, WPARAM 
     case TBV_SELECT: return Select(state, lparam);
     case TBV_GETSELECTION:
       if (state.current.row < 0) return -1;
-      return MAKELONG(static_cast<WORD>(state.current.row), static_cast<WORD>(state.current.column));
+      return MAKELONG(static_cast<WORD>(state.current.row),
+                      static_cast<WORD>(state.current.column));
     case TBV_GETCELLTEXT: return CellText(state, wparam, lparam);
     case TBV_GETCELLLENGTH: return CellLength(state, lparam);
     case TBV_ARRANGE:

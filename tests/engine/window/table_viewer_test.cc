@@ -54,8 +54,8 @@ class ViewerTest : public WindowTest {
 
   // A viewer of `style`, attached to `table` and arranged; page size
   // `page` (0: as many as fit).
-  HWND MakeViewer(QXTABLE table, DWORD style = QXTBS_RAISEDTITLES, int page = 4,
-                  int width = 400, int height = 200) {
+  HWND MakeViewer(QXTABLE table, DWORD style = QXTBS_RAISEDTITLES, int page = 4, int width = 400,
+                  int height = 200) {
     viewer_ = CreateWindow(QX_TABLE_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10,
                            width, height, parent_, HMENU(kViewerId), nullptr, nullptr);
     EXPECT_TRUE(viewer_);
@@ -108,8 +108,8 @@ class ViewerTest : public WindowTest {
     std::vector<Notification> posted;
     MSG msg;
     while (PeekMessage(&msg, parent_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
-      posted.push_back(Notification{msg.wParam, HIWORD(msg.lParam),
-                                    LOWORD(msg.lParam) == viewer_.value()});
+      posted.push_back(
+          Notification{msg.wParam, HIWORD(msg.lParam), LOWORD(msg.lParam) == viewer_.value()});
     }
     return posted;
   }
@@ -131,12 +131,12 @@ TEST_F(ViewerTest, PagesForwardAndBackAreStretchesOfThePlainWalk) {
     int at_top, at_end;
   };
   const Step kSteps[] = {
-      {TBV_LOADNEXT, Names(1, 4), 0, 0},      {TBV_LOADNEXT, Names(5, 8), 0, 0},
-      {TBV_LOADPREVIOUS, Names(1, 4), 0, 0},  {TBV_LOADPREVIOUS, Names(1, 4), 1, 0},
-      {TBV_LOADNEXT, Names(5, 8), 0, 0},      {TBV_LOADNEXT, Names(9, 12), 0, 0},
-      {TBV_LOADNEXT, Names(13, 16), 0, 0},    {TBV_LOADNEXT, Names(17, 20), 0, 0},
-      {TBV_LOADNEXT, Names(21, 24), 0, 0},    {TBV_LOADNEXT, Names(25, 25), 0, 1},
-      {TBV_LOADNEXT, Names(25, 25), 0, 1},    {TBV_LOADPREVIOUS, Names(21, 24), 0, 0},
+      {TBV_LOADNEXT, Names(1, 4), 0, 0},       {TBV_LOADNEXT, Names(5, 8), 0, 0},
+      {TBV_LOADPREVIOUS, Names(1, 4), 0, 0},   {TBV_LOADPREVIOUS, Names(1, 4), 1, 0},
+      {TBV_LOADNEXT, Names(5, 8), 0, 0},       {TBV_LOADNEXT, Names(9, 12), 0, 0},
+      {TBV_LOADNEXT, Names(13, 16), 0, 0},     {TBV_LOADNEXT, Names(17, 20), 0, 0},
+      {TBV_LOADNEXT, Names(21, 24), 0, 0},     {TBV_LOADNEXT, Names(25, 25), 0, 1},
+      {TBV_LOADNEXT, Names(25, 25), 0, 1},     {TBV_LOADPREVIOUS, Names(21, 24), 0, 0},
       {TBV_LOADPREVIOUS, Names(17, 20), 0, 0}, {TBV_LOADNEXT, Names(21, 24), 0, 0},
   };
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
@@ -210,8 +210,7 @@ TEST_F(ViewerTest, TheSelectionWalksTheWholeTableOnePageAtATime) {
   for (const Notification& n : told)
     EXPECT_EQ(n, (Notification{kViewerId, QXTBN_SELCHANGE, true}));
   Key(VK_RETURN);
-  EXPECT_EQ(TakeNotifications(),
-            (std::vector<Notification>{{kViewerId, QXTBN_DBLCLK, true}}));
+  EXPECT_EQ(TakeNotifications(), (std::vector<Notification>{{kViewerId, QXTBN_DBLCLK, true}}));
 }
 
 TEST_F(ViewerTest, PageKeysAndTheScrollBarGoOnPastTheLoadedRows) {
@@ -359,8 +358,8 @@ TEST_F(ViewerTest, TheMouseSelectsAndDoubleClicksAndGivesTheFocusToTheControl) {
   ReleaseDC(Data(), dc);
   const int row_height = metrics.tmHeight + metrics.tmExternalLeading;
   const int n_width = std::max(6, metrics.tmAveCharWidth * 6 * 5 / 3);
-  const LPARAM second_row_name = MAKELPARAM(static_cast<WORD>(n_width + 3),
-                                            static_cast<WORD>(row_height + 2));
+  const LPARAM second_row_name =
+      MAKELPARAM(static_cast<WORD>(n_width + 3), static_cast<WORD>(row_height + 2));
   SendMessage(Data(), WM_LBUTTONDOWN, MK_LBUTTON, second_row_name);
   SendMessage(Data(), WM_LBUTTONUP, 0, second_row_name);
   EXPECT_EQ(Send(TBV_GETSELECTION), MAKELONG(1, 1));
@@ -370,7 +369,8 @@ TEST_F(ViewerTest, TheMouseSelectsAndDoubleClicksAndGivesTheFocusToTheControl) {
   EXPECT_EQ(TakeNotifications(), (std::vector<Notification>{{kViewerId, QXTBN_SELCHANGE, true},
                                                             {kViewerId, QXTBN_DBLCLK, true}}));
   // Below the loaded rows nothing is selected.
-  SendMessage(Data(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, static_cast<WORD>(4 * row_height + 2)));
+  SendMessage(Data(), WM_LBUTTONDOWN, MK_LBUTTON,
+              MAKELPARAM(5, static_cast<WORD>(4 * row_height + 2)));
   EXPECT_EQ(Send(TBV_GETSELECTION), MAKELONG(1, 1));
   Key(VK_RIGHT);
   EXPECT_EQ(Send(TBV_GETSELECTION), MAKELONG(1, 2));
@@ -494,7 +494,8 @@ TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
   // next page's memo reaches the file), short enough for the row memory's
   // blocks of 20000 bytes.
   for (int i = 1; i <= 8; ++i) {
-    const std::string row = "ID = ^M" + std::to_string(i) + "^, BODY = ^" + std::string(15000, 'm') + "^";
+    const std::string row =
+        "ID = ^M" + std::to_string(i) + "^, BODY = ^" + std::string(15000, 'm') + "^";
     Add(memos, row.c_str());
   }
   ASSERT_EQ(DB_CLOSETABLE(user_, memos), 1);
