@@ -33,7 +33,8 @@ struct Bounds {
 // do not depend on the page layout.
 class Walk {
  public:
-  Walk(const FileBytes& file, IndexTree& tree) : file_(file), tree_(tree) {}
+  Walk(const FileBytes& file, IndexTree& tree, const IndexReadOptions& options)
+      : file_(file), tree_(tree), options_(options) {}
 
   // The keys in index order never descend.
   void CheckOrder() {
@@ -109,6 +110,7 @@ class Walk {
 
   const FileBytes& file_;
   IndexTree& tree_;
+  const IndexReadOptions options_;
 
  private:
   std::set<std::size_t> visited_;
@@ -118,8 +120,7 @@ class Walk {
 
 class NdxWalk : public Walk {
  public:
-  NdxWalk(const FileBytes& file, IndexTree& tree, bool one_leaf_depth)
-      : Walk(file, tree), one_leaf_depth_(one_leaf_depth) {}
+  using Walk::Walk;
 
   // Reads and checks the header; true when the tree can be walked.
   bool Header() {
@@ -232,14 +233,13 @@ class NdxWalk : public Walk {
   // Every leaf lies at the depth of the first one: pages split upwards and
   // a subtree goes from its parent only when it is empty.
   void Leaf(int depth, const std::string& where) {
-    if (!one_leaf_depth_) return;
+    if (!options_.one_leaf_depth) return;
     if (leaf_depth_ < 0) leaf_depth_ = depth;
     if (depth != leaf_depth_)
       Problem("leaf " + where + " lies at depth " + std::to_string(depth) + ", other leaves at " +
               std::to_string(leaf_depth_));
   }
 
-  bool one_leaf_depth_;
   std::size_t pages_ = 0;  // Pages of the tree: below the page count and in the file.
   int leaf_depth_ = -1;
 };
@@ -248,8 +248,7 @@ class NdxWalk : public Walk {
 
 class NtxWalk : public Walk {
  public:
-  NtxWalk(const FileBytes& file, IndexTree& tree, bool identity_offsets)
-      : Walk(file, tree), identity_offsets_(identity_offsets) {}
+  using Walk::Walk;
 
   bool Header() {
     if (!WholePages(kNtxPageSize)) return false;
@@ -320,7 +319,7 @@ class NtxWalk : public Walk {
     for (std::size_t i = 0; i <= h.max_keys; ++i) {
       const std::size_t offset = file_.U16(page + 2 + 2 * i);
       const std::size_t identity = 2u * h.max_keys + 4 + i * h.entry_size;
-      if (identity_offsets_ && offset != identity) {
+      if (options_.identity_offsets && offset != identity) {
         Problem(where + " places item " + Number(i) + " at " + Number(offset) + ", not at " +
                 Number(identity));
         return;
@@ -357,9 +356,15 @@ class NtxWalk : public Walk {
       Subtree(child(keys), depth + 1);
     }
   }
-
-  bool identity_offsets_;
 };
+
+template <typename FormatWalk>
+void Read(const FileBytes& file, IndexTree& tree, const IndexReadOptions& options) {
+  FormatWalk walk(file, tree, options);
+  tree.walked = walk.Header();
+  if (tree.walked) walk.Tree();
+  walk.CheckOrder();
+}
 
 }  // namespace
 
@@ -367,15 +372,9 @@ IndexTree ReadIndex(const FileBytes& file, IndexFormat format, const IndexReadOp
   IndexTree tree;
   tree.format = format;
   if (format == IndexFormat::kNdx) {
-    NdxWalk walk(file, tree, options.one_leaf_depth);
-    tree.walked = walk.Header();
-    if (tree.walked) walk.Tree();
-    walk.CheckOrder();
+    Read<NdxWalk>(file, tree, options);
   } else {
-    NtxWalk walk(file, tree, options.identity_offsets);
-    tree.walked = walk.Header();
-    if (tree.walked) walk.Tree();
-    walk.CheckOrder();
+    Read<NtxWalk>(file, tree, options);
   }
   return tree;
 }
