@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 
@@ -25,13 +26,6 @@ struct CommandWorld {
   QXTABLE calls = 0;  // Held open (the Lines table is not).
   std::string directory;
 };
-
-inline void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "set-up failed: %s\n", what);
-    std::abort();
-  }
-}
 
 // Reports are dropped, except while the world is made.
 inline bool& SettingUp() {
@@ -45,8 +39,7 @@ inline void DropReport(const char* text) {
 inline const CommandWorld& TheCommandWorld() {
   static const CommandWorld world = [] {
     CommandWorld made;
-    made.directory = "/tmp/qdofuzz.XXXXXX";
-    Require(mkdtemp(made.directory.data()) != nullptr, "mkdtemp");
+    made.directory = ScratchDirectory("qdofuzz");
     Require(chdir(made.directory.c_str()) == 0, "chdir");
     made.user = DB_INIT("FUZZ", 0);
     Require(made.user != 0, "DB_INIT");
