@@ -114,19 +114,7 @@ const World& TheWorld() {
 }
 
 std::string Dump(QXUSER user, QXTABLE table) {
-  std::string text;
-  std::uint8_t found = 0;
-  DB_GETFIRSTROW(user, table, &found);
-  while (found == 1) {
-    for (std::int16_t position = 1; position <= 6; ++position) {
-      char value[1024] = "";
-      if (DB_GETTEXT_POS(user, table, position, value) != 1) break;
-      text += value;
-      text += '|';
-    }
-    DB_GETNEXTROW(user, table, &found);
-  }
-  return text;
+  return quil::fuzz::DumpRows(user, table, 6);
 }
 
 // The keys of the rows the condition reaches, walking forwards or

@@ -1,11 +1,12 @@
 // What the engine's fuzz targets stand on: set-up failures that stop the
-// run, a scratch directory per process, the fuzz session, and the files and
+// run, a scratch directory per process, the fuzz session, the files and
 // handles of tables defined below the exports (as the query layer's tests
-// make them, without the registry).
+// make them, without the registry), and a dump of a table's rows.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -92,6 +93,30 @@ inline QXTABLE OpenTableHandle(frame::Session& session, schema::TableDef& table)
   session.open_tables().Append(handle.value());
   Check(scope.Finish());
   return handle.value();
+}
+
+// The first `columns` columns of every row of `table` in its order, as their
+// texts, after the count of records (deleted ones included): two dumps that
+// differ show that a call changed the table.
+inline std::string DumpRows(QXUSER user, QXTABLE table, std::int16_t columns) {
+  std::string text;
+  std::int32_t count = 0;
+  DB_GETNUMROWS(user, table, &count);
+  text += std::to_string(count) + ':';
+  std::uint8_t found = 0;
+  DB_GETFIRSTROW(user, table, &found);
+  while (found == 1) {
+    for (std::int16_t position = 1; position <= columns; ++position) {
+      std::int16_t length = 0;
+      if (DB_GETTEXTLENGTH_POS(user, table, position, &length) != 1 || length < 0) break;
+      std::string value(static_cast<std::size_t>(length) + 1, '\0');
+      if (DB_GETTEXT_POS(user, table, position, value.data()) != 1) break;
+      text += value.c_str();
+      text += '|';
+    }
+    DB_GETNEXTROW(user, table, &found);
+  }
+  return text;
 }
 
 }  // namespace quil::fuzz

@@ -105,22 +105,7 @@ const World& TheWorld() {
 // The visible rows of a table as their stored text, and the count of
 // records (deleted ones included).
 std::string Dump(QXUSER user, QXTABLE table) {
-  std::string text;
-  std::int32_t count = 0;
-  DB_GETNUMROWS(user, table, &count);
-  text += std::to_string(count) + ':';
-  std::uint8_t found = 0;
-  DB_GETFIRSTROW(user, table, &found);
-  while (found == 1) {
-    for (std::int16_t position = 1; position <= 5; ++position) {
-      char value[256] = "";
-      if (DB_GETTEXT_POS(user, table, position, value) != 1) break;
-      text += value;
-      text += '|';
-    }
-    DB_GETNEXTROW(user, table, &found);
-  }
-  return text;
+  return quil::fuzz::DumpRows(user, table, 5);
 }
 
 }  // namespace
