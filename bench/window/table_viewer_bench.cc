@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "bench/query/workload.h"
+#include "bench/support.h"
 #include "include/quilbase.h"
 #include "platform/platform.h"
 
@@ -52,8 +52,8 @@ void WriteDbf(const fs::path& path, int rows) {
     char type;
     std::uint8_t width;
   };
-  const Field kFields[] = {{"KEY", 'N', kKeyWidth}, {"NAME", 'C', kNameWidth},
-                           {"QTY", 'N', kQtyWidth}, {"DUE", 'D', 8}};
+  const Field kFields[] = {
+      {"KEY", 'N', kKeyWidth}, {"NAME", 'C', kNameWidth}, {"QTY", 'N', kQtyWidth}, {"DUE", 'D', 8}};
   const std::uint16_t header = 32 + 32 * 4 + 1;
   const std::uint16_t record = 1 + kKeyWidth + kNameWidth + kQtyWidth + 8;
   std::string bytes(32, '\0');
@@ -203,18 +203,13 @@ void BM_ViewerLineDown_engine(benchmark::State& state) {
 
 // SQLite: the same rows by key, kPageRows after the last key shown.
 sqlite3* SqliteTableOf(int rows) {
-  static std::map<int, sqlite3*> made;
-  if (auto it = made.find(rows); it != made.end()) return it->second;
+  static std::map<int, std::unique_ptr<SqliteDb>> made;
+  if (auto it = made.find(rows); it != made.end()) return it->second->get();
   const fs::path dir = Scratch("viewer_sqlite_" + std::to_string(rows));
-  sqlite3* db = nullptr;
-  Require(sqlite3_open((dir / "big.db").string().c_str(), &db) == SQLITE_OK, "sqlite3_open");
-  Require(sqlite3_exec(db,
-                       "PRAGMA synchronous=OFF; CREATE TABLE big(key INTEGER PRIMARY KEY, name "
-                       "TEXT, qty INTEGER, due TEXT); BEGIN;",
-                       nullptr, nullptr, nullptr) == SQLITE_OK,
-          "create");
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr);
+  auto db = std::make_unique<SqliteDb>((dir / "big.db").string());
+  db->Exec("CREATE TABLE big(key INTEGER PRIMARY KEY, name TEXT, qty INTEGER, due TEXT)");
+  db->Exec("BEGIN");
+  sqlite3_stmt* insert = db->Prepare("INSERT INTO big VALUES (?1, ?2, ?3, ?4)");
   for (int key = 1; key <= rows; ++key) {
     char due[9];
     std::snprintf(due, sizeof due, "%04d%02d%02d", 1990 + key % 30, 1 + key % 12, 1 + key % 28);
@@ -227,8 +222,8 @@ sqlite3* SqliteTableOf(int rows) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Require(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-  return made[rows] = db;
+  db->Exec("COMMIT");
+  return (made[rows] = std::move(db))->get();
 }
 
 // Reads the page after `after` as texts; returns its last key (0 at the
@@ -252,9 +247,11 @@ int ReadPage(sqlite3_stmt* page, int after, int rows) {
 
 sqlite3_stmt* PageStatement(sqlite3* db) {
   sqlite3_stmt* page = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT key, name, qty, due FROM big WHERE key > ?1 ORDER BY key LIMIT ?2",
-                     -1, &page, nullptr);
+  Require(sqlite3_prepare_v2(db,
+                             "SELECT key, name, qty, due FROM big WHERE key > ?1 ORDER BY key "
+                             "LIMIT ?2",
+                             -1, &page, nullptr) == SQLITE_OK,
+          "the page statement");
   return page;
 }
 

@@ -65,28 +65,6 @@ std::string TextOf(HWND edit) {
   return text;
 }
 
-// The visible column `name`, found as DB_COLUMNPOS finds it (plain or
-// qualified, letter case ignored); an ambiguous name keeps its cause for
-// the caller's report. nullopt with the entries added when not found.
-std::optional<ColumnInfo> FindBound(frame::Session& session, QXUSER user, QXTABLE table,
-                                    const char* name) {
-  std::int16_t position = 0;
-  std::vector<std::string> entries;
-  bool looked_up = false;
-  {
-    QuietCalls quiet(user);
-    looked_up = DB_COLUMNPOS(user, table, name, &position) == 1;
-    entries = quiet.Added();
-  }
-  if (!looked_up) AddEntries(session, CausesOf(std::move(entries), "DB_ColumnPos"));
-  if (position <= 0) return std::nullopt;
-  std::optional<std::vector<ColumnInfo>> columns = VisibleColumns(user, table);
-  if (!columns.has_value() || static_cast<std::size_t>(position) > columns->size()) {
-    return std::nullopt;
-  }
-  return (*columns)[static_cast<std::size_t>(position) - 1];
-}
-
 // A plain number: blanks around it, an optional sign, digits with at most
 // one point among or after them.
 bool IsPlainNumber(std::string_view text) {
@@ -211,7 +189,7 @@ StatusOr<std::string> ShownValue(const ColumnInfo& column, std::string_view stor
 Status EditAttach(frame::Session& session, QXUSER user, QXTABLE table, const char* column,
                   HWND edit) {
   constexpr std::string_view kName = "DB_EditAttach";
-  std::optional<ColumnInfo> found = FindBound(session, user, table, column);
+  std::optional<ColumnInfo> found = FindVisibleColumn(session, user, table, column);
   if (!found.has_value()) return frame::ErrorIn(kName);
   if (found->type == QXType_Binary) {
     return Status::InvalidInput(std::string(msg::kAttachBinary));
@@ -228,7 +206,7 @@ Status EditAttach(frame::Session& session, QXUSER user, QXTABLE table, const cha
 }
 
 Status EditDetach(frame::Session& session, QXUSER user, QXTABLE table, const char* column) {
-  std::optional<ColumnInfo> found = FindBound(session, user, table, column);
+  std::optional<ColumnInfo> found = FindVisibleColumn(session, user, table, column);
   if (!found.has_value()) return frame::ErrorIn("DB_EditDetach");
   std::vector<EditBinding>& bindings = BindingsOf(user, table);
   std::erase_if(bindings, [&](const EditBinding& b) { return b.position == found->position; });

@@ -60,6 +60,30 @@ std::optional<std::vector<ColumnInfo>> VisibleColumns(QXUSER user, QXTABLE table
   return columns;
 }
 
+std::optional<ColumnInfo> FindVisibleColumn(frame::Session& session, QXUSER user, QXTABLE table,
+                                            const char* name, bool* ambiguous) {
+  if (ambiguous != nullptr) *ambiguous = false;
+  std::int16_t position = 0;
+  std::vector<std::string> entries;
+  bool looked_up = false;
+  {
+    QuietCalls quiet(user);
+    looked_up = DB_COLUMNPOS(user, table, name, &position) == 1;
+    entries = quiet.Added();
+  }
+  if (!looked_up) {
+    AddEntries(session, CausesOf(std::move(entries), "DB_ColumnPos"));
+    if (ambiguous != nullptr) *ambiguous = true;
+    return std::nullopt;
+  }
+  if (position <= 0) return std::nullopt;
+  std::optional<std::vector<ColumnInfo>> columns = VisibleColumns(user, table);
+  if (!columns.has_value() || static_cast<std::size_t>(position) > columns->size()) {
+    return std::nullopt;
+  }
+  return (*columns)[static_cast<std::size_t>(position) - 1];
+}
+
 std::vector<DefinitionColumn> DefinitionColumns(QXUSER user, QXTABLE table) {
   std::vector<DefinitionColumn> columns;
   QuietCalls quiet(user);  // The position after the last one fails, and says so.

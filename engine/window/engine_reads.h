@@ -34,6 +34,14 @@ struct ColumnInfo {
 // column's own position there. nullopt after a failure an export reported.
 std::optional<std::vector<ColumnInfo>> VisibleColumns(QXUSER user, QXTABLE table);
 
+// The visible column `name` of an open table, found as DB_COLUMNPOS finds
+// it (a qualified or a plain name, letter case ignored). nullopt when no
+// visible column has the name, or the name is ambiguous: then the lookup's
+// causes are added to the session's list and *ambiguous (when asked for)
+// is set.
+std::optional<ColumnInfo> FindVisibleColumn(frame::Session& session, QXUSER user, QXTABLE table,
+                                            const char* name, bool* ambiguous = nullptr);
+
 // Type code and width of every column of the table's definition, hidden
 // ones included, found by probing positions quietly.
 struct DefinitionColumn {

@@ -140,33 +140,6 @@ Status WalkRows(QXUSER user, QXTABLE table, const std::function<std::optional<st
   return Status::Ok();
 }
 
-// The visible column `name` of the table, found as DB_COLUMNPOS finds it;
-// a lookup failure (an ambiguous name) keeps its cause for our report.
-StatusOr<ColumnInfo> FindColumn(frame::Session& session, QXUSER user, QXTABLE table,
-                                std::string_view function, const char* name) {
-  std::int16_t position = 0;
-  std::vector<std::string> entries;
-  bool found = false;
-  {
-    QuietCalls quiet(user);
-    found = DB_COLUMNPOS(user, table, name, &position) == 1;
-    entries = quiet.Added();
-  }
-  if (!found) {
-    AddEntries(session, CausesOf(std::move(entries), "DB_ColumnPos"));
-    return frame::ErrorIn(function);
-  }
-  if (position == 0) {
-    session.AddWarning(Fill(msg::kColumnUnknown, "column", TextIn(name)));
-    return frame::ErrorIn(function);
-  }
-  std::optional<std::vector<ColumnInfo>> columns = VisibleColumns(user, table);
-  if (!columns.has_value() || static_cast<std::size_t>(position) > columns->size()) {
-    return Status::Reported();
-  }
-  return (*columns)[static_cast<std::size_t>(position) - 1];
-}
-
 // The expression loaders' private session, from DB_INIT to DB_EXIT. Its
 // entries wait (immediate delivery off) and are delivered once, when
 // something failed.
@@ -236,9 +209,15 @@ Status TableToListBox(frame::Session& /*session*/, QXUSER user, QXTABLE table, H
 
 Status ColumnToComboBox(frame::Session& session, QXUSER user, QXTABLE table, const char* column,
                         HWND combo_box, bool clear) {
-  StatusOr<ColumnInfo> found = FindColumn(session, user, table, "DB_ColumnToComboBox", column);
-  if (!found.ok()) return found.status();
-  const ColumnInfo& info = found.value();
+  constexpr std::string_view kName = "DB_ColumnToComboBox";
+  bool ambiguous = false;
+  const std::optional<ColumnInfo> found =
+      FindVisibleColumn(session, user, table, column, &ambiguous);
+  if (!found.has_value()) {
+    if (!ambiguous) session.AddWarning(Fill(msg::kColumnUnknown, "column", TextIn(column)));
+    return frame::ErrorIn(kName);
+  }
+  const ColumnInfo& info = *found;
   if (info.type == QXType_Binary) return Refuse(msg::kComboBinary);
   if (info.type == QXType_Memo) return Refuse(msg::kComboMemo);
   const DWORD value_room =

@@ -74,8 +74,8 @@ void ShowTable(State& state, const std::string& name) {
   SendMessage(state.viewer, TBV_LOADNEXT, 0, 0);
   if (state.table != 0) DB_CLOSETABLE(state.user, state.table);
   state.table = table;
-  SetStatus(state, "Table " + name + ": " + std::to_string(DB_NUMCOLUMNS(state.user, table)) +
-                       " columns");
+  SetStatus(state,
+            "Table " + name + ": " + std::to_string(DB_NUMCOLUMNS(state.user, table)) + " columns");
   Say("TABLE " + name);
 }
 
@@ -104,7 +104,8 @@ HWND Child(HWND parent, const char* window_class, DWORD style, WORD id) {
 
 LRESULT OnCreate(HWND hwnd) {
   auto state = std::make_unique<State>();
-  state->list = Child(hwnd, "LISTBOX", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, kTableList);
+  state->list =
+      Child(hwnd, "LISTBOX", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, kTableList);
   state->viewer = Child(hwnd, QX_TABLE_CLASS,
                         WS_BORDER | WS_TABSTOP | QXTBS_RAISEDTITLES | QXTBS_GRIDLINES, kViewer);
   state->status = Child(hwnd, "STATIC", SS_LEFT, kStatus);

@@ -30,8 +30,16 @@ class EditBindingTest : public WindowTest {
         {"ID", QXType_AutoKey, 6},       {"NAME", QXType_Character, 20, 0, "none"},
         {"PHONE", QXType_Character, 12}, {"QTY", QXType_Numeric, 6, 1},
         {"SINCE", QXType_Date},          {"NOTES", QXType_Memo}};
-    MakeCatalog({{"CONTACT", "CONTACT.DBF", "CO", columns, "ID"},
-                 {"CONTACT2", "CONTACT2.DBF", "C2", columns, "ID"}});
+    MakeCatalog({{.name = "CONTACT",
+                  .file = "CONTACT.DBF",
+                  .index = "CO",
+                  .columns = columns,
+                  .primary_key = "ID"},
+                 {.name = "CONTACT2",
+                  .file = "CONTACT2.DBF",
+                  .index = "C2",
+                  .columns = columns,
+                  .primary_key = "ID"}});
     contact_ = Open("CONTACT");
     for (int i = 0; i < 6; ++i)  // One per column, in column order.
       edits_.push_back(Control("EDIT"));
@@ -249,19 +257,13 @@ TEST_F(EditBindingTest, EngineFailuresComeBeforeTheBindingsOwnEntryInOneReport) 
 // picture of 255 characters: every text is whole, none cut or overrun.
 TEST_F(EditBindingTest, LongNamesDefaultsAndDatePicturesAreTakenWhole) {
   const std::string table(40, 'T'), column(40, 'C'), default_text(40, 'd');
-  const std::string file = dir_.file("LONG.SC");
-  const QXCATALOG catalog = DB_CREATECATALOG(user_, "LONG", file.c_str());
-  const QXTABLEDEF def = DB_DEFINETABLE(user_, catalog, table.c_str(), "LONG.DBF", "LO",
-                                        QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
-  ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "K", QXType_Character, 4, 0, "", 1), 1);
-  ASSERT_EQ(
-      DB_DEFINECOLUMN(user_, def, column.c_str(), QXType_Character, 60, 0, default_text.c_str(), 2),
-      1);
-  ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "WHEN", QXType_Date, 0, 0, "", 3), 1);
-  ASSERT_EQ(DB_DEFINEPK(user_, def, "K"), 1);
-  ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << OneReport()[0];
-  ASSERT_EQ(DB_LOADCATALOG(user_, "LONG", file.c_str()), 1);
-  ASSERT_EQ(DB_OPENCATALOG(user_, "LONG"), 1);
+  MakeCatalogNamed("LONG", {{.name = table,
+                             .file = "LONG.DBF",
+                             .index = "LO",
+                             .columns = {{"K", QXType_Character, 4},
+                                         {column, QXType_Character, 60, 0, default_text},
+                                         {"WHEN", QXType_Date}},
+                             .primary_key = "K"}});
   const QXTABLE handle = Open(table.c_str());
   Add(handle,
       ("K = ^k1^, WHEN = 19930927, " + column + " = ^" + std::string(60, 'x') + "^").c_str());
@@ -329,17 +331,18 @@ TEST_F(EditBindingTest, AFillThatStopsEmptiesTheControlsItDidNotReach) {
 class AttachTest : public WindowTest {
  protected:
   AttachTest() {
-    MakeCatalog(
-        {{"PICS",
-          "PICS.DBF",
-          "PI",
-          {{"ID", QXType_Character, 4}, {"NAME", QXType_Character, 10}, {"PIC", QXType_Binary}},
-          "ID"},
-         {"OTHER",
-          "OTHER.DBF",
-          "OT",
-          {{"OID", QXType_Character, 4}, {"NAME", QXType_Character, 10}},
-          "OID"}});
+    MakeCatalog({{.name = "PICS",
+                  .file = "PICS.DBF",
+                  .index = "PI",
+                  .columns = {{"ID", QXType_Character, 4},
+                              {"NAME", QXType_Character, 10},
+                              {"PIC", QXType_Binary}},
+                  .primary_key = "ID"},
+                 {.name = "OTHER",
+                  .file = "OTHER.DBF",
+                  .index = "OT",
+                  .columns = {{"OID", QXType_Character, 4}, {"NAME", QXType_Character, 10}},
+                  .primary_key = "OID"}});
     EXPECT_EQ(DB_CREATEDERIVEDTABLE(user_, "SHOP", "BOTH", "PICS PRODUCT OTHER"), 1);
     edit_ = Control("EDIT");
   }

@@ -35,12 +35,18 @@ struct Notification {
 class ViewerTest : public WindowTest {
  protected:
   ViewerTest() {
-    MakeCatalog({{"NUMS",
-                  "NUMS.DBF",
-                  "NU",
-                  {{"N", QXType_Numeric, 6}, {"NAME", QXType_Character, 10}, {"DUE", QXType_Date}},
-                  "N"},
-                 {"NONE", "NONE.DBF", "NO", {{"ID", QXType_Character, 4}}, "ID"}});
+    MakeCatalog({{.name = "NUMS",
+                  .file = "NUMS.DBF",
+                  .index = "NU",
+                  .columns = {{"N", QXType_Numeric, 6},
+                              {"NAME", QXType_Character, 10},
+                              {"DUE", QXType_Date}},
+                  .primary_key = "N"},
+                 {.name = "NONE",
+                  .file = "NONE.DBF",
+                  .index = "NO",
+                  .columns = {{"ID", QXType_Character, 4}},
+                  .primary_key = "ID"}});
     nums_ = Open("NUMS");
     for (int n = 1; n <= 25; ++n) {
       const std::string row = "N = " + std::to_string(n) + ", NAME = ^Row " + std::to_string(n) +
@@ -479,16 +485,11 @@ void ActDuringReport(const char* /*text*/) {
 }
 
 TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
-  const std::string file = dir_.file("MEMO.SC");
-  const QXCATALOG catalog = DB_CREATECATALOG(user_, "MEMO", file.c_str());
-  const QXTABLEDEF def = DB_DEFINETABLE(user_, catalog, "MEMOS", "MEMOS.DBF", "ME",
-                                        QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
-  ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "ID", QXType_Character, 4, 0, "", 1), 1);
-  ASSERT_EQ(DB_DEFINECOLUMN(user_, def, "BODY", QXType_Memo, 0, 0, "", 2), 1);
-  ASSERT_EQ(DB_DEFINEPK(user_, def, "ID"), 1);
-  ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1);
-  ASSERT_EQ(DB_LOADCATALOG(user_, "MEMO", file.c_str()), 1);
-  ASSERT_EQ(DB_OPENCATALOG(user_, "MEMO"), 1);
+  MakeCatalogNamed("MEMO", {{.name = "MEMOS",
+                             .file = "MEMOS.DBF",
+                             .index = "ME",
+                             .columns = {{"ID", QXType_Character, 4}, {"BODY", QXType_Memo}},
+                             .primary_key = "ID"}});
   const QXTABLE memos = Open("MEMOS");
   // Memos long enough that each lies in blocks of its own (a read of the
   // next page's memo reaches the file), short enough for the row memory's
@@ -539,17 +540,13 @@ TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
 class BinaryAndMemoTest : public ViewerTest {
  protected:
   BinaryAndMemoTest() {
-    const std::string file = dir_.file("BLOB.SC");
-    const QXCATALOG catalog = DB_CREATECATALOG(user_, "BLOB", file.c_str());
-    const QXTABLEDEF def = DB_DEFINETABLE(user_, catalog, "BLOBS", "BLOBS.DBF", "BL",
-                                          QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
-    EXPECT_EQ(DB_DEFINECOLUMN(user_, def, "ID", QXType_Character, 4, 0, "", 1), 1);
-    EXPECT_EQ(DB_DEFINECOLUMN(user_, def, "PIC", QXType_Binary, 0, 0, "", 2), 1);
-    EXPECT_EQ(DB_DEFINECOLUMN(user_, def, "NOTE", QXType_Memo, 0, 0, "", 3), 1);
-    EXPECT_EQ(DB_DEFINEPK(user_, def, "ID"), 1);
-    EXPECT_EQ(DB_WRITECATALOG(user_, catalog), 1);
-    EXPECT_EQ(DB_LOADCATALOG(user_, "BLOB", file.c_str()), 1);
-    EXPECT_EQ(DB_OPENCATALOG(user_, "BLOB"), 1);
+    MakeCatalogNamed(
+        "BLOB",
+        {{.name = "BLOBS",
+          .file = "BLOBS.DBF",
+          .index = "BL",
+          .columns = {{"ID", QXType_Character, 4}, {"PIC", QXType_Binary}, {"NOTE", QXType_Memo}},
+          .primary_key = "ID"}});
     blobs_ = Open("BLOBS");
     const char bytes[] = {1, 2, 3};
     EXPECT_EQ(DB_BUFFERCLEAR(user_, blobs_), 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/catalog_builder.h"
+
 namespace quil::window::test {
 namespace {
 
@@ -51,6 +53,15 @@ WindowTest::~WindowTest() {
   DestroyWindow(parent_);
   ReceivedLog().clear();
   PreviousProcs().clear();
+}
+
+void WindowTest::MakeCatalogNamed(const std::string& name, const std::vector<TableSpec>& tables) {
+  const std::string file = dir_.file(name + ".SC");
+  ASSERT_EQ(quil::test::WriteCatalog(user_, name, file, tables), "")
+      << ::testing::PrintToString(TakeDelivered());
+  ASSERT_EQ(DB_LOADCATALOG(user_, name.c_str(), file.c_str()), 1)
+      << ::testing::PrintToString(TakeDelivered());
+  ASSERT_EQ(DB_OPENCATALOG(user_, name.c_str()), 1) << ::testing::PrintToString(TakeDelivered());
 }
 
 HWND WindowTest::Control(const char* window_class, DWORD style) {

@@ -29,6 +29,10 @@ class WindowTest : public query::test::CCatalogTest {
   WindowTest();
   ~WindowTest() override;
 
+  // A second catalog `name` (file {name}.SC in the test's directory) with
+  // `tables`, written, loaded and opened. Must succeed.
+  void MakeCatalogNamed(const std::string& name, const std::vector<TableSpec>& tables);
+
   // A child control of the test's parent window.
   HWND Control(const char* window_class, DWORD style = 0);
   // The items of a list or combo box.
