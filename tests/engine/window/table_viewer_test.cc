@@ -129,6 +129,7 @@ class ViewerTest : public WindowTest {
 // between them, are always a stretch of the plain walk: nothing skipped,
 // nothing repeated.
 TEST_F(ViewerTest, PagesForwardAndBackAreStretchesOfThePlainWalk) {
+  ASSERT_EQ(Rows(nums_, {"NAME"}), Names(1, 25)) << "the plain walk the pages are taken from";
   MakeViewer(nums_);
   EXPECT_EQ(Send(TBV_ATTOP), 1) << "before the first load";
   struct Step {
