@@ -16,33 +16,50 @@
 namespace quil::window::viewer {
 namespace {
 
+// What a load reads of each column, taken when it starts: a message
+// answered in a nested loop meanwhile may reorder the viewer's columns.
+struct ColumnRead {
+  std::int16_t position = 0;
+  std::int16_t type = 0;
+  std::string qualified;
+  std::size_t cell = 0;
+};
+
+std::vector<ColumnRead> ColumnsToRead(const ViewerState& state) {
+  std::vector<ColumnRead> reads;
+  for (const auto& column : state.columns)
+    reads.push_back(ColumnRead{column->position, column->type, column->qualified, column->cell});
+  return reads;
+}
+
 // The cell texts of the current row, in the table's column order: a
 // Binary column shows whether it holds data, a Date column the session's
 // picture; leading blanks are removed.
-std::optional<Row> ReadRow(const ViewerState& state, const std::string& picture) {
+std::optional<Row> ReadRow(const ViewerState& state, const std::vector<ColumnRead>& columns,
+                           const std::string& picture) {
   Row row;
   row.reference.assign(static_cast<std::size_t>(state.reference_size), '\0');
   DB_MAKEROWREF(state.user, state.table, row.reference.data());
   row.reference.resize(row.reference.find('\0'));
   if (row.reference.empty()) return std::nullopt;
-  row.cells.resize(state.columns.size());
-  for (const auto& column : state.columns) {
+  row.cells.resize(columns.size());
+  for (const ColumnRead& column : columns) {
     std::string text;
-    if (column->type == QXType_Binary) {
+    if (column.type == QXType_Binary) {
       const std::int32_t length =
-          DB_GETBINARYLENGTH(state.user, state.table, column->qualified.c_str());
+          DB_GETBINARYLENGTH(state.user, state.table, column.qualified.c_str());
       if (length < 0) return std::nullopt;
       if (length > 0) text = msg::kBinaryData;
     } else {
-      std::optional<std::string> read = ColumnText(state.user, state.table, column->position);
+      std::optional<std::string> read = ColumnText(state.user, state.table, column.position);
       if (!read.has_value()) return std::nullopt;
       text = std::move(*read);
-      if (column->type == QXType_Date) {
+      if (column.type == QXType_Date) {
         std::optional<std::string> shown = ShowDate(text, picture);
         if (shown.has_value()) text = std::move(*shown);
       }
     }
-    row.cells[column->cell] = std::string(TrimLeadingBlanks(text));
+    row.cells[column.cell] = std::string(TrimLeadingBlanks(text));
   }
   return row;
 }
@@ -80,11 +97,12 @@ struct PageOutcome {
 PageOutcome FetchPage(ViewerState& state, FirstMove first) {
   PageOutcome page;
   const std::string picture = DefaultDatePicture(state.user);
+  const std::vector<ColumnRead> columns = ColumnsToRead(state);
   if (!state.rows.empty() || state.pool.blocks() > 0) state.pool.Reset(kReloadBlockSize);
   const int wanted = PageRows(state);
   FirstMove found = first;
   while (found.has_value() && *found && !state.window_gone) {
-    std::optional<Row> row = ReadRow(state, picture);
+    std::optional<Row> row = ReadRow(state, columns, picture);
     if (!row.has_value() || state.window_gone || !TakeFromPool(state.pool, *row)) {
       page.failed = true;
       return page;

@@ -481,7 +481,9 @@ TEST_F(ViewerTest, TheGridLooksAsItsPicture) {
 // ---- Loads and nested message loops ----------------------------------------------
 
 std::function<void()> g_during_report;
-void ActDuringReport(const char* /*text*/) {
+std::string g_report_text;
+void ActDuringReport(const char* text) {
+  g_report_text = text;
   if (g_during_report) g_during_report();
 }
 
@@ -515,6 +517,8 @@ TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
         nested.push_back(Send(message, 0, message == TBV_ATTACH ? MAKELPARAM(user_, fresh) : 0));
       nested.push_back(Send(TBV_REFRESH, 0, -1));
       page_meanwhile = Page(0);
+      // Columns reordered meanwhile: the load reads what it set out to.
+      EXPECT_EQ(Send(TBV_SETCOLUMNS, 0, reinterpret_cast<LPARAM>("BODY, ID")), 0);
       if (destroy) DestroyWindow(viewer_);
     };
     DB_SETWARNINGPROC(user_, &ActDuringReport);
@@ -524,12 +528,14 @@ TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
     g_during_report = nullptr;
     EXPECT_EQ(nested, (std::vector<LRESULT>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(page_meanwhile, (Strings{"M1", "M2", "M3", "M4"}));
+    EXPECT_NE(g_report_text.find("QUIL_GetTextBounded_Pos"), std::string::npos)
+        << "the box came while a row was being read: " << g_report_text;
     if (destroy) {
       EXPECT_FALSE(IsWindow(viewer_));
     } else {
-      EXPECT_EQ(Page(0), (Strings{"M1", "M2", "M3", "M4"})) << "the old page, whole";
+      EXPECT_EQ(Page(1), (Strings{"M1", "M2", "M3", "M4"})) << "the old page, whole";
       EXPECT_EQ(Send(TBV_LOADNEXT), 0);
-      EXPECT_EQ(Page(0), (Strings{"M5", "M6", "M7", "M8"}));
+      EXPECT_EQ(Page(1), (Strings{"M5", "M6", "M7", "M8"})) << "ID is now the second column";
       DestroyWindow(viewer_);
     }
     ASSERT_EQ(DB_CLOSETABLE(user_, fresh), 1);
