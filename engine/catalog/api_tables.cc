@@ -2,7 +2,6 @@
 // the metadata of open tables, and the unchecked DB_QX family on table
 // definitions that the report writer and the table viewer use.
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -22,13 +21,6 @@ using schema::TableDef;
 
 constexpr std::size_t kNameRoom = schema::kNameSize;
 constexpr std::size_t kQualifiedRoom = 2 * schema::kNameSize;
-
-Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return frame::ErrorIn(function);
-}
 
 Status OutOfRange(std::string_view function) {
   return Status::InvalidInput(Fill(msg::kColumnOutOfRange, "function", function));
@@ -82,40 +74,31 @@ const TableDef* DefinitionOf(frame::Handle table) {
   return frame::GlobalHandles().Find<TableDef>(table);
 }
 
-// Runs `body` and stops what must not cross the interface; `otherwise`
-// when memory ran out.
-template <typename R, typename Body>
-R Unchecked(R otherwise, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return otherwise;
-  }
-}
-
 }  // namespace
 }  // namespace quil::catalog
 
 using quil::Status;
 using quil::StatusOr;
 using quil::TextIn;
+using quil::frame::Chain;
 using quil::frame::EngineCall;
-using quil::frame::EngineCallFor;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
+using quil::frame::UncheckedCall;
 namespace frame = quil::frame;
 namespace schema = quil::schema;
 namespace catalog = quil::catalog;
 namespace query = quil::query;
 
 QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
-  return EngineCallFor<QXTABLE>("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
+  return EngineCall("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
     const std::string_view name = TextIn(table_name);
     if (catalog::FindTableIn(catalog::CatalogScope::kOpen, name) == nullptr) {
       return Status::NotFound(quil::Fill(catalog::msg::kTableNotInOpenCatalogs, "table", name));
     }
     quil::storage::CallScope scope(user);
     StatusOr<frame::Handle> opened = catalog::OpenTableNamed(session, name);
-    if (!opened.ok()) return catalog::WithErrorIn(session, opened.status(), "DB_OpenTable");
+    if (!opened.ok()) return Chain(session, opened.status(), ErrorIn("DB_OpenTable"));
     if (Status written = scope.Finish(); !written.ok()) {
       (void)query::CloseTableHandle(session, opened.value());
       return written;
@@ -140,7 +123,7 @@ QUIL_EXPORT int16_t DB_DROPTABLE(QXUSER user, const char* table_name) {
     const Status dropped = catalog::DropTableNamed(session, TextIn(table_name));
     if (!dropped.ok()) {
       if (dropped.code() == quil::StatusCode::kReported) return dropped;  // "Error in" alone.
-      return catalog::WithErrorIn(session, dropped, "DB_DropTable");
+      return Chain(session, dropped, ErrorIn("DB_DropTable"));
     }
     return scope.Finish();
   });
@@ -172,7 +155,7 @@ QUIL_EXPORT int16_t DB_TABLETYPE_C(QXUSER user, const char* table_name, int16_t*
 }
 
 QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table) {
-  return EngineCallFor<int16_t>("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
+  return EngineCall("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
     StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_NumColumns");
     if (!open.ok()) return open.status();
     return static_cast<int16_t>(open.value()->visible_count());
@@ -198,7 +181,7 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
     // none, like a name the table does not have.
     query::OpenTable& handle = *open.value();
     StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
-    if (!found.ok()) return catalog::WithErrorIn(session, found.status(), "DB_ColumnPos");
+    if (!found.ok()) return Chain(session, found.status(), ErrorIn("DB_ColumnPos"));
     for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
       if (handle.VisibleAt(at) != found.value()) continue;
       if (position != nullptr) *position = static_cast<int16_t>(at);
@@ -233,7 +216,7 @@ QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t positio
 }
 
 QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name) {
-  return catalog::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
+  return UncheckedCall(QXTABLEDEF{0}, [&]() -> QXTABLEDEF {
     const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
     return table == nullptr ? 0 : table->self();
   });
@@ -245,7 +228,7 @@ QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table) {
 }
 
 QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name) {
-  return catalog::Unchecked<int16_t>(0, [&]() -> int16_t {
+  return UncheckedCall(int16_t{0}, [&]() -> int16_t {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     if (definition == nullptr) return 0;
     StatusOr<std::size_t> found =
@@ -266,22 +249,20 @@ QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* colum
 }
 
 QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  catalog::Unchecked<int>(0, [&] {
+  UncheckedCall(frame::kNoResult, [&] {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
         definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->name(), name, catalog::kNameRoom);
-    return 0;
   });
 }
 
 QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  catalog::Unchecked<int>(0, [&] {
+  UncheckedCall(frame::kNoResult, [&] {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
         definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, catalog::kQualifiedRoom);
-    return 0;
   });
 }
 

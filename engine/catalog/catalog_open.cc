@@ -101,12 +101,9 @@ void FatalIfAlive(Handle user, int number) {
   AddIfAlive(user, Fill(frame::msg::kFatalError, "number", std::to_string(number)));
 }
 
-// A cause's entry in the session's list, and the failure that says so.
-Status Reported(Handle user, const Status& cause) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    AddIfAlive(user, cause.message());
-  }
-  return Status::Reported();
+// A cause's entry in the session's list, unless the session is gone.
+void AddCauseIfAlive(Handle user, const Status& cause) {
+  if (frame::Session* session = frame::FindSession(user)) session->AddCause(cause);
 }
 
 std::string ThreeDigits(std::size_t number) {
@@ -247,7 +244,8 @@ class RestructureList {
       }
       Abandon();
       if (!backup_copy.empty()) FileDelete(backup_copy);
-      return Reported(user, outcome);
+      AddCauseIfAlive(user, outcome);
+      return Status::Reported();
     }
     for (const std::string& old : set_aside)
       FileDelete(old);
@@ -848,9 +846,7 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   }
   catalog.set_open(outcome.ok());
   if (!outcome.ok()) {
-    if (outcome.code() != StatusCode::kReported || !outcome.message().empty()) {
-      AddIfAlive(user, outcome.message());
-    }
+    AddCauseIfAlive(user, outcome);
     outcome = Status::Reported(
         schema::FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
   }

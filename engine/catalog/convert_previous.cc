@@ -203,10 +203,8 @@ Status Convert(frame::Session& session, const schema::TableDef& table, TableRows
       return Status::IoError(kDosDiskReadError, std::string(msg::kFileReadError));
     if (row[0] == '*') continue;
     if (Status converted = ConvertRow(session, table, old_columns, row, rows); !converted.ok()) {
-      if (converted.code() != StatusCode::kReported || !converted.message().empty()) {
-        session.AddWarning(converted.message());
-      }
-      return Status::Reported(std::string(msg::kErrorConvertingOldTable));
+      return frame::Chain(session, converted,
+                          Status::Reported(std::string(msg::kErrorConvertingOldTable)));
     }
   }
   if (HasBinaryFile(table)) {

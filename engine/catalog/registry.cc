@@ -280,10 +280,8 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
     if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
     } else if (Status made = catalog::CreateTableFiles(user, data_file, 0, *table); !made.ok()) {
-      if (made.code() != StatusCode::kReported || !made.message().empty()) {
-        session.AddWarning(made.message());
-      }
-      return Status::InvalidInput(std::string(msg::kSnapshotCreateError));
+      return frame::Chain(session, made,
+                          Status::InvalidInput(std::string(msg::kSnapshotCreateError)));
     }
     table->NumberIndexes();
   }
@@ -291,10 +289,9 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
   if (!handle.ok()) return handle.status();
   const auto fail = [&](const Status& cause, std::string_view then) -> Status {
     (void)query::CloseTableHandle(session, handle.value());
-    if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-      session.AddWarning(cause.message());
-    }
-    return then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then));
+    return frame::Chain(
+        session, cause,
+        then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then)));
   };
   catalog::IndexBuildBusy busy;
   Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);

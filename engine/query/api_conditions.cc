@@ -10,11 +10,12 @@
 namespace {
 
 using quil::Status;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::FetchMode;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 
 // First or last row: `condition` is compiled into the handle.
 std::int16_t FirstWhere(std::string_view function, QXUSER user, QXTABLE table,
@@ -26,7 +27,7 @@ std::int16_t FirstWhere(std::string_view function, QXUSER user, QXTABLE table,
             quil::query::FetchFirstWhere(session, open, quil::TextIn(condition), mode, &reached);
         if (!fetched.ok()) {
           reached = false;
-          return WithErrorIn(session, function, fetched);
+          return Chain(session, fetched, ErrorIn(function));
         }
         return Status::Ok();
       });
@@ -43,7 +44,7 @@ std::int16_t NextWhere(std::string_view function, QXUSER user, QXTABLE table, Fe
         Status fetched = quil::query::FetchNextWhere(session, open, mode, &reached);
         if (!fetched.ok()) {
           reached = false;
-          return WithErrorIn(session, function, fetched);
+          return Chain(session, fetched, ErrorIn(function));
         }
         return Status::Ok();
       });

@@ -1,6 +1,6 @@
-// The frame of the query layer's exports: the user check (EngineCall), one
-// storage call scope for the whole body, the table-handle check, and the
-// "Error in" entry after a failure whose cause is named first.
+// The frame of the query layer's exports on open tables: TableCall, the
+// user check (EngineCall), the table-handle check and one storage call
+// scope for the whole body.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +13,13 @@
 
 namespace quil::query {
 
-// Adds the cause's own entry (unless an inner step already added it) and
-// returns the failure whose entry is "Error in "{function}".".
-inline Status WithErrorIn(frame::Session& session, std::string_view function, const Status& cause) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return frame::ErrorIn(function);
-}
-
-// Runs `body(Session&, OpenTable&) -> Status` for a valid user and an open
-// table handle of that user; 1 on success, 0 on failure. Held writes reach
-// the files before the call returns; a failure to write them fails the
-// call with its "Error in" entry.
+// The table-checking variant of EngineCall (frame/engine_call.h describes
+// all three): runs `body(Session&, OpenTable&) -> Status` for a valid user
+// and an open table handle of that user, inside one storage call scope; 1
+// on success, 0 on failure. An invalid table handle fails with "Error in
+// "{function}" - invalid table handle or table is not open.". Held writes
+// reach the files before the call returns; a failure to write them fails
+// the call with its cause and its "Error in" entry.
 template <typename Body>
 std::int16_t TableCall(std::string_view function, frame::Handle user, frame::Handle table,
                        Body&& body) noexcept {
@@ -35,7 +29,7 @@ std::int16_t TableCall(std::string_view function, frame::Handle user, frame::Han
     if (!open.ok()) return open.status();
     QUIL_RETURN_IF_ERROR(body(session, *open.value()));
     if (Status written = scope.Finish(); !written.ok()) {
-      return WithErrorIn(session, function, written);
+      return frame::Chain(session, written, frame::ErrorIn(function));
     }
     return Status::Ok();
   });

@@ -12,11 +12,12 @@ namespace {
 
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::FetchMode;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 
 std::int16_t Navigate(std::string_view function, QXUSER user, QXTABLE table, FetchMode mode,
                       std::uint8_t* found) {
@@ -25,7 +26,7 @@ std::int16_t Navigate(std::string_view function, QXUSER user, QXTABLE table, Fet
       TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
         if (Status moved = quil::query::MoveTo(open, mode, &reached); !moved.ok()) {
           reached = false;
-          return WithErrorIn(session, function, moved);
+          return Chain(session, moved, ErrorIn(function));
         }
         return Status::Ok();
       });
@@ -48,7 +49,7 @@ std::int16_t NumRows(QXUSER user, QXTABLE table, std::int32_t* count) {
   if (count != nullptr) *count = -1;
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     StatusOr<std::int32_t> rows = quil::query::RowCount(open);
-    if (!rows.ok()) return WithErrorIn(session, kName, rows.status());
+    if (!rows.ok()) return Chain(session, rows.status(), ErrorIn(kName));
     if (count != nullptr) *count = rows.value();
     return Status::Ok();
   });
@@ -121,7 +122,7 @@ QUIL_EXPORT void DB_MAKEROWREF(QXUSER user, QXTABLE table, char* reference) {
   TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(kName, quil::query::msg::kLeadInReference));
     StatusOr<std::string> made = quil::query::MakeRowRef(open);
-    if (!made.ok()) return WithErrorIn(session, kName, made.status());
+    if (!made.ok()) return Chain(session, made.status(), ErrorIn(kName));
     quil::query::CopyToCaller(made.value(), reference);
     return Status::Ok();
   });
@@ -131,7 +132,7 @@ QUIL_EXPORT int16_t DB_GETROWBYREF(QXUSER user, QXTABLE table, const char* refer
   constexpr std::string_view kName = "DB_GetRowByRef";
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     if (Status went = quil::query::GoToRowRef(open, quil::TextIn(reference)); !went.ok()) {
-      return WithErrorIn(session, kName, went);
+      return Chain(session, went, ErrorIn(kName));
     }
     return Status::Ok();
   });
@@ -143,7 +144,7 @@ QUIL_EXPORT int16_t DB_SETORDER(QXUSER user, QXTABLE table, const char* order) {
   constexpr std::string_view kName = "DB_SetOrder";
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     if (Status set = quil::query::SetOrder(open, quil::TextIn(order)); !set.ok()) {
-      return WithErrorIn(session, kName, set);
+      return Chain(session, set, ErrorIn(kName));
     }
     return Status::Ok();
   });

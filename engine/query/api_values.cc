@@ -18,11 +18,12 @@ namespace {
 using quil::Fill;
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::ColumnBinding;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 namespace msg = quil::query::msg;
 
 // What a failed lookup by name adds before the "Error in" entry.
@@ -36,7 +37,7 @@ StatusOr<ColumnBinding*> Lookup(Session& session, OpenTable& open, std::string_v
                                 const char* name, Unknown unknown) {
   const std::string_view column = quil::TextIn(name);
   StatusOr<ColumnBinding*> binding = open.FindBinding(column);
-  if (!binding.ok()) return WithErrorIn(session, function, binding.status());
+  if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(function));
   if (binding.value() != nullptr) return binding;
   if (unknown == Unknown::kNamed) session.AddWarning(Fill(msg::kColumnUnknown, "column", column));
   return quil::frame::ErrorIn(function);
@@ -61,7 +62,7 @@ std::int16_t ReadByName(std::string_view function, QXUSER user, QXTABLE table, c
     StatusOr<ColumnBinding*> binding = Lookup(session, open, function, column, unknown);
     if (!binding.ok()) return binding.status();
     if (Status done = read(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -76,7 +77,7 @@ std::int16_t ReadAtPosition(std::string_view function, QXUSER user, QXTABLE tabl
     StatusOr<ColumnBinding*> binding = AtPosition(session, open, function, position);
     if (!binding.ok()) return binding.status();
     if (Status done = read(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -90,7 +91,7 @@ std::int16_t WriteByName(std::string_view function, QXUSER user, QXTABLE table, 
     StatusOr<ColumnBinding*> binding = Lookup(session, open, function, column, Unknown::kNamed);
     if (!binding.ok()) return binding.status();
     if (Status done = write(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -310,12 +311,12 @@ QUIL_EXPORT int16_t DB_CLEARCOLUMN(QXUSER user, QXTABLE table, const char* colum
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     const std::string_view name = quil::TextIn(column);
     StatusOr<ColumnBinding*> binding = open.FindBinding(name);
-    if (!binding.ok()) return WithErrorIn(session, kName, binding.status());
+    if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(kName));
     if (binding.value() == nullptr) {
       return Status::InvalidInput(Fill(msg::kClearColumnUnknown, "column", name));
     }
     if (Status cleared = quil::query::ClearColumn(*binding.value()); !cleared.ok()) {
-      return WithErrorIn(session, kName, cleared);
+      return Chain(session, cleared, ErrorIn(kName));
     }
     return Status::Ok();
   });

@@ -18,7 +18,7 @@
 // entry carries it as its message; one with two (a predicate's syntax error
 // and "Syntax error in RESTRICT expression.", an invalid date and the date
 // reader's reason) has added the first to the session and returns kReported
-// with the second as its message -- the form WithErrorIn and EngineCall
+// with the second as its message -- the form Chain and EngineCall
 // expect. A compile failure leaves the entries compiled before it in the
 // condition, for its owner to clear.
 //

@@ -446,11 +446,7 @@ StatusOr<bool> Condition::Test(BaseCursor& cursor) {
   CursorColumns columns(cursor);
   StatusOr<bool> passes = Evaluator(*session, columns).Condition(*this);
   if (passes.ok()) return passes;
-  const Status& failure = passes.status();
-  if (failure.code() != StatusCode::kReported || !failure.message().empty()) {
-    session->AddWarning(failure.message());
-  }
-  return Status::Reported();
+  return frame::Chain(*session, passes.status(), Status::Reported());
 }
 
 bool LikeMatches(std::string_view subject, std::string_view pattern) {

@@ -283,10 +283,8 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
     if (!read.value()) break;
     const std::vector<ColumnValue> values = ValuesOf(table, line, delimiter, widths);
     if (Status added = AddRowFromValues(session, table, values); !added.ok()) {
-      if (added.code() != StatusCode::kReported || !added.message().empty()) {
-        session.AddWarning(added.message());
-      }
-      return Status::Reported(Fill(msg::kImportAddFailed, "file", file));
+      return frame::Chain(session, added,
+                          Status::Reported(Fill(msg::kImportAddFailed, "file", file)));
     }
     frame::TickBusy(user);
     QUIL_RETURN_IF_ERROR(StillThere(user, handle, function));

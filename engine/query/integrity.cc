@@ -301,12 +301,15 @@ StatusOr<OpenTable*> ChangeRun::Acquire(TableDef& table) {
     }
   }
   StatusOr<frame::Handle> handle = NewTableHandle(session_, table);
-  if (!handle.ok()) return Then(session_, handle.status(), std::string(msg::kIndexingErrorOpening));
+  if (!handle.ok())
+    return frame::Chain(session_, handle.status(),
+                        Status::Reported(std::string(msg::kIndexingErrorOpening)));
   auto* open = frame::GlobalHandles().Find<OpenTable>(handle.value());
   tables_.push_back({handle.value(), open, true});
   Status ready = open->OpenIndexes();
   if (ready.ok() && session_.in_transaction()) ready = open->SetTransactionMode(true);
-  if (!ready.ok()) return Then(session_, ready, std::string(msg::kIndexingErrorOpening));
+  if (!ready.ok())
+    return frame::Chain(session_, ready, Status::Reported(std::string(msg::kIndexingErrorOpening)));
   return open;
 }
 
@@ -348,13 +351,6 @@ Status CheckUpdatedKey(ChangeRun& run, OpenTable& table) {
 
 Status ApplyDeleteActions(ChangeRun& run, OpenTable& table) {
   return ApplyActions(run, table, CursorOf(table).PrimaryKeyValue(), /*on_delete=*/true);
-}
-
-Status Then(frame::Session& session, const Status& cause, std::string next) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return Status::Reported(std::move(next));
 }
 
 }  // namespace quil::query

@@ -77,7 +77,8 @@ Status FinishAdd(frame::Session& session, OpenTable& table) {
   StatusOr<bool> assigned = FillDefaultsAndAutoKeys(table);
   if (!assigned.ok()) return assigned.status();
   if (Status checked = CheckAddedKey(table); !checked.ok()) {
-    return Then(session, checked, Fill(msg::kAddViolates, "table", table.table().name()));
+    return frame::Chain(session, checked,
+                        Status::Reported(Fill(msg::kAddViolates, "table", table.table().name())));
   }
   return AppendWithAutoKey(table, assigned.value());
 }
@@ -86,7 +87,7 @@ template <typename Writes>
 Status AddWith(frame::Session& session, OpenTable& table, Writes&& writes) {
   BufferClear(table);
   if (Status written = writes(); !written.ok()) {
-    return Then(session, written, frame::ErrorIn("DB_AddRow").message());
+    return frame::Chain(session, written, frame::ErrorIn("DB_AddRow"));
   }
   return FinishAdd(session, table);
 }
@@ -106,13 +107,15 @@ template <typename Writes>
 Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes) {
   frame::Session& session = run.session();
   if (Status written = writes(); !written.ok()) {
-    return Then(session, written, frame::ErrorIn("DB_UpdateRow").message());
+    return frame::Chain(session, written, frame::ErrorIn("DB_UpdateRow"));
   }
   if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
-    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+    return frame::Chain(
+        session, checked,
+        Status::Reported(Fill(msg::kUpdateViolates, "table", table.table().name())));
   }
   if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return Then(session, rewritten, frame::ErrorIn("DB_UpdateRow").message());
+    return frame::Chain(session, rewritten, frame::ErrorIn("DB_UpdateRow"));
   }
   table.RecomputeCurrentKey();
   return Status::Ok();
@@ -145,7 +148,8 @@ StatusOr<bool> DeleteCurrent(ChangeRun& run, OpenTable& table) {
   QUIL_RETURN_IF_ERROR(ApplyDeleteActions(run, table));
   TableStore& file = FileOf(table);
   if (Status deleted = file.DeleteCurrent(); !deleted.ok()) {
-    return Then(run.session(), deleted, std::string(msg::kDeletePhysical));
+    return frame::Chain(run.session(), deleted,
+                        Status::Reported(std::string(msg::kDeletePhysical)));
   }
   if (Status moved = file.Skip(1); !moved.ok()) return moved;
   const bool found = !file.at_end();
@@ -228,10 +232,12 @@ Status BufferUpdate(frame::Session& session, OpenTable& table) {
   ChangeRun run(session);
   if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
     // The key check's entry is the whole report.
-    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+    return frame::Chain(
+        session, checked,
+        Status::Reported(Fill(msg::kUpdateViolates, "table", table.table().name())));
   }
   if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return Then(session, rewritten, frame::ErrorIn("DB_BufferUpdate").message());
+    return frame::Chain(session, rewritten, frame::ErrorIn("DB_BufferUpdate"));
   }
   table.RecomputeCurrentKey();
   return Status::Ok();

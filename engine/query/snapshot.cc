@@ -62,14 +62,6 @@ class DateStringPicture {
   std::string saved_;
 };
 
-// A cause's own entry (unless already added), then `then` as the failure.
-Status Then(frame::Session& session, const Status& cause, std::string_view then) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return Status::InvalidInput(std::string(then));
-}
-
 void DropTableNamedIn(schema::CatalogRecord& catalog, std::string_view name) {
   if (TableDef* table = catalog.FindTable(name); table != nullptr) catalog.DropTable(table->self());
 }
@@ -182,7 +174,9 @@ Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_nam
     return Status::InvalidInput(Fill(msg::kCatalogNotLoaded, "name", catalog_name));
   }
   StatusOr<TableDef*> work = schema::AddDerivedTable(*catalog, msg::kSnapshotWorkTable, expression);
-  if (!work.ok()) return Then(session, work.status(), msg::kSnapshotInvalidExpression);
+  if (!work.ok())
+    return frame::Chain(session, work.status(),
+                        Status::InvalidInput(std::string(msg::kSnapshotInvalidExpression)));
 
   const std::string file = std::string(table_name.substr(0, kMaxDataFileStem)) + ".DBF";
   const std::string index = std::string(table_name.substr(0, kMaxIndexStem));
@@ -190,12 +184,12 @@ Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_nam
       schema::AddBaseTable(*catalog, table_name, file, index, format, std::nullopt);
   if (!snapshot.ok()) {
     DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
-    return WithErrorIn(session, "DB_CreateSnapshotTable", snapshot.status());
+    return frame::Chain(session, snapshot.status(), frame::ErrorIn("DB_CreateSnapshotTable"));
   }
   if (Status defined = DefineSnapshotColumns(*snapshot.value(), *work.value()); !defined.ok()) {
     DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
     catalog->DropTable(snapshot.value()->self());
-    return WithErrorIn(session, "DB_CreateSnapshotTable", defined);
+    return frame::Chain(session, defined, frame::ErrorIn("DB_CreateSnapshotTable"));
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
   snapshot.value()->NumberIndexes();
@@ -228,7 +222,8 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
   }
   DateStringPicture dates(session);
   Status added = AddRowFromValues(session, target, values);
-  if (!added.ok()) return Then(session, added, msg::kErrorAddingRow);
+  if (!added.ok())
+    return frame::Chain(session, added, Status::InvalidInput(std::string(msg::kErrorAddingRow)));
   return Status::Ok();
 }
 
@@ -241,7 +236,9 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
       catalog == nullptr
           ? Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name))
           : CreateDerivedTable(session, catalog_name, msg::kSnapshotWorkTable, expression);
-  if (!created.ok()) return Then(session, created, msg::kImportInvalidExpression);
+  if (!created.ok())
+    return frame::Chain(session, created,
+                        Status::InvalidInput(std::string(msg::kImportInvalidExpression)));
   TableDef* work = catalog->FindTable(msg::kSnapshotWorkTable);
 
   const frame::Handle user = session.self();
@@ -261,7 +258,7 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
   if (started_busy) frame::EndBusy(user);
-  if (!copied.ok()) return WithErrorIn(session, "DB_ImportFrom", copied);
+  if (!copied.ok()) return frame::Chain(session, copied, frame::ErrorIn("DB_ImportFrom"));
   return Status::Ok();
 }
 

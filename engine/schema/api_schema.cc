@@ -15,18 +15,13 @@ namespace {
 constexpr int kFatalNumericOverflows = 1;
 constexpr int kFatalConversionErrors = 2;
 
-// The cause's entry, then `then` as the entry of the call itself.
-Status WithEntry(frame::Session& session, const Status& cause, std::string then) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return Status::Reported(std::move(then));
-}
-
+// The cause's entry, then "Error in "{function}" for table "{table}"." as
+// the call's own.
 Status ErrorInForTable(frame::Session& session, const Status& cause, std::string_view function,
                        std::string_view table) {
-  return WithEntry(session, cause,
-                   FillNames(msg::kErrorInForTable, {{"function", function}, {"table", table}}));
+  return frame::Chain(session, cause,
+                      Status::Reported(FillNames(msg::kErrorInForTable,
+                                                 {{"function", function}, {"table", table}})));
 }
 
 Status Fatal(int number) {
@@ -48,14 +43,15 @@ Status SetErrorOrDefault(Handle table, std::int16_t value, int fatal,
 
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
 using quil::frame::EngineCall;
-using quil::frame::EngineCallFor;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 namespace schema = quil::schema;
 
 QUIL_EXPORT QXCATALOG DB_CREATECATALOG(QXUSER user, const char* catalog_name,
                                        const char* file_name) {
-  return EngineCallFor<QXCATALOG>("DB_CreateCatalog", user, [&](Session& session) {
+  return EngineCall("DB_CreateCatalog", user, [&](Session& session) {
     return schema::CreateCatalog(session, schema::TextArg(catalog_name),
                                  schema::TextArg(file_name));
   });
@@ -64,39 +60,35 @@ QUIL_EXPORT QXCATALOG DB_CREATECATALOG(QXUSER user, const char* catalog_name,
 QUIL_EXPORT QXTABLEDEF DB_DEFINETABLE(QXUSER user, QXCATALOG catalog_handle, const char* table_name,
                                       const char* file_name, const char* index_name, int16_t format,
                                       const char* previous_extension) {
-  return EngineCallFor<QXTABLEDEF>(
-      "DB_DefineTable", user, [&](Session& session) -> StatusOr<QXTABLEDEF> {
-        StatusOr<schema::CatalogRecord*> found = schema::CheckCatalog(catalog_handle);
-        if (!found.ok()) return found.status();
-        StatusOr<schema::TableDef*> table = schema::AddBaseTable(
-            *found.value(), schema::TextArg(table_name), schema::TextArg(file_name),
-            schema::TextArg(index_name), static_cast<std::uint16_t>(format),
-            schema::TextArg(previous_extension));
-        if (!table.ok()) {
-          return schema::WithEntry(
-              session, table.status(),
-              quil::Fill(quil::frame::msg::kErrorIn, "function", "DB_DefineTable"));
-        }
-        return table.value()->self();
-      });
+  return EngineCall("DB_DefineTable", user, [&](Session& session) -> StatusOr<QXTABLEDEF> {
+    StatusOr<schema::CatalogRecord*> found = schema::CheckCatalog(catalog_handle);
+    if (!found.ok()) return found.status();
+    StatusOr<schema::TableDef*> table = schema::AddBaseTable(
+        *found.value(), schema::TextArg(table_name), schema::TextArg(file_name),
+        schema::TextArg(index_name), static_cast<std::uint16_t>(format),
+        schema::TextArg(previous_extension));
+    if (!table.ok()) {
+      return Chain(session, table.status(), ErrorIn("DB_DefineTable"));
+    }
+    return table.value()->self();
+  });
 }
 
 QUIL_EXPORT QXTABLEDEF DB_DEFINEDERIVEDTABLE(QXUSER user, QXCATALOG catalog_handle,
                                              const char* table_name, const char* expression) {
-  return EngineCallFor<QXTABLEDEF>(
-      "DB_DefineDerivedTable", user, [&](Session& session) -> StatusOr<QXTABLEDEF> {
-        StatusOr<schema::CatalogRecord*> found = schema::CheckCatalog(catalog_handle);
-        if (!found.ok()) return found.status();
-        StatusOr<schema::TableDef*> table = schema::AddDerivedTable(
-            *found.value(), schema::TextArg(table_name), schema::TextArg(expression));
-        if (!table.ok()) {
-          return schema::WithEntry(session, table.status(),
-                                   schema::FillNames(schema::msg::kErrorInForDerivedTable,
-                                                     {{"function", "DB_DefineDerivedTable"},
-                                                      {"table", quil::TextIn(table_name)}}));
-        }
-        return table.value()->self();
-      });
+  return EngineCall("DB_DefineDerivedTable", user, [&](Session& session) -> StatusOr<QXTABLEDEF> {
+    StatusOr<schema::CatalogRecord*> found = schema::CheckCatalog(catalog_handle);
+    if (!found.ok()) return found.status();
+    StatusOr<schema::TableDef*> table = schema::AddDerivedTable(
+        *found.value(), schema::TextArg(table_name), schema::TextArg(expression));
+    if (!table.ok()) {
+      return Chain(session, table.status(),
+                   Status::Reported(schema::FillNames(schema::msg::kErrorInForDerivedTable,
+                                                      {{"function", "DB_DefineDerivedTable"},
+                                                       {"table", quil::TextIn(table_name)}})));
+    }
+    return table.value()->self();
+  });
 }
 
 QUIL_EXPORT int16_t DB_DEFINECOLUMN(QXUSER user, QXTABLEDEF table, const char* column_name,
