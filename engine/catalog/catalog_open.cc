@@ -216,8 +216,8 @@ class RestructureList {
         DirectoryOf(target) + "qxTmp" + ThreeDigits(entries_.size() + 1) + extension;
     for (const std::string* name : std::array<const std::string*, 2>{&target, &temporary}) {
       if (name->size() > kMaxRestructureName) {
-        return Status::InvalidInput(schema::FillNames(msg::kRestructureNameTooLong,
-                                                      {{"table", table.name()}, {"file", *name}}));
+        return Status::InvalidInput(
+            FillNames(msg::kRestructureNameTooLong, {{"table", table.name()}, {"file", *name}}));
       }
     }
     entries_.push_back({std::move(temporary), target});
@@ -278,10 +278,9 @@ class RestructureList {
   }
 
   static Status Failure(int code, std::string_view target, std::string_view temporary) {
-    return Status::IoError(
-        code, schema::FillNames(
-                  msg::kCommitFailed,
-                  {{"code", std::to_string(code)}, {"target", target}, {"temporary", temporary}}));
+    return Status::IoError(code, FillNames(msg::kCommitFailed, {{"code", std::to_string(code)},
+                                                                {"target", target},
+                                                                {"temporary", temporary}}));
   }
 
   Status Replace(std::vector<Rename>& done, std::vector<std::string>& set_aside) {
@@ -337,28 +336,27 @@ StatusOr<char> TypeLetter(Handle user, schema::ColumnType type) {
 Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy) {
   HFILE source;
   if (FileOpen(catalog_file, OF_READ, &source) != kDosOk) {
-    return Status::NotFound(schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+    return Status::NotFound(FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
   }
   HFILE target;
   if (FileCreate(copy, &target) != kDosOk) {
     FileClose(source);
-    return Status::IoError(kDosAccessDenied,
-                           schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    return Status::IoError(kDosAccessDenied, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   Status outcome;
   std::array<char, kBackupCopyBlock> block;
   for (;;) {
     std::uint32_t got = 0;
     if (FileRead(source, block.data(), block.size(), &got) != kDosOk) {
-      outcome = Status::IoError(
-          kDosDiskReadError, schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+      outcome = Status::IoError(kDosDiskReadError,
+                                FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
       break;
     }
     if (got == 0) break;
     std::uint32_t put = 0;
     if (FileWrite(target, block.data(), got, &put) != kDosOk || put != got) {
-      outcome = Status::IoError(kDosDiskWriteError,
-                                schema::FillNames(msg::kBackupDiskFull, {{"file", copy}}));
+      outcome =
+          Status::IoError(kDosDiskWriteError, FillNames(msg::kBackupDiskFull, {{"file", copy}}));
       break;
     }
   }
@@ -366,8 +364,8 @@ Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy)
   if (outcome.ok() &&
       (FileGetDateTime(source, &stamp.date, &stamp.time) != kDosOk || FileFlush(target) != kDosOk ||
        FileSetDateTime(target, stamp.date, stamp.time) != kDosOk)) {
-    outcome = Status::IoError(kDosDiskWriteError,
-                              schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    outcome =
+        Status::IoError(kDosDiskWriteError, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   FileClose(source);
   FileClose(target);
@@ -757,8 +755,7 @@ bool OpeningInProgress(const schema::CatalogRecord& catalog) {
 Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t counter_start,
                         const schema::TableDef& table) {
   if (!table.is_base()) {
-    return Status::InvalidInput(
-        schema::FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
+    return Status::InvalidInput(FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
   }
   storage::ScopedCurrentUser reporting(user);
   const std::string path = WithoutExtension(file_name);
@@ -834,8 +831,8 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   frame::BeginBusy(user, msg::kOpeningCatalog);
   Status outcome;
   if (!OpeningsHere().insert(catalog.self()).second) {
-    outcome = Status::Busy(
-        schema::FillNames(schema::msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
+    outcome =
+        Status::Busy(FillNames(schema::msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
   } else {
     StatusOr<std::unique_ptr<schema::CatalogLock>> lock =
         schema::CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
@@ -847,8 +844,7 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   catalog.set_open(outcome.ok());
   if (!outcome.ok()) {
     AddCauseIfAlive(user, outcome);
-    outcome = Status::Reported(
-        schema::FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
+    outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
   }
   frame::EndBusy(user);
   return outcome;

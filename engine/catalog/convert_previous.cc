@@ -142,12 +142,6 @@ Status SkipKeysAndIndexes(OldFile& file) {
   return Status::Ok();
 }
 
-std::string WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
 // One live row into the new file.
 Status ConvertRow(frame::Session& session, const schema::TableDef& table,
                   const std::vector<OldColumn>& old_columns, std::string_view row,
@@ -165,7 +159,7 @@ Status ConvertRow(frame::Session& session, const schema::TableDef& table,
       QUIL_RETURN_IF_ERROR(rows.Put(*column, column->default_text()));
       continue;
     }
-    const std::string text = WithoutTrailingBlanks(row.substr(1 + old->offset, old->stored_width));
+    const std::string text(TrimTrailingBlanks(row.substr(1 + old->offset, old->stored_width)));
     StatusOr<std::string> converted = query::ConvertValue(session, *old->column, *column, text);
     if (!converted.ok()) return converted.status();
     QUIL_RETURN_IF_ERROR(rows.Put(*column, converted.value()));
@@ -226,7 +220,7 @@ Status ConvertPreviousTable(frame::Session& session, const schema::TableDef& tab
   if (!rows.ok()) return rows.status();
   HFILE handle;
   if (FileOpen(old_file, OF_READ, &handle) != kDosOk) {
-    return Status::NotFound(schema::FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
+    return Status::NotFound(FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
   }
   OldFile file(handle);
   QUIL_RETURN_IF_ERROR(Convert(session, table, *rows.value(), file));

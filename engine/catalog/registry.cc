@@ -15,7 +15,6 @@ namespace quil::catalog {
 namespace {
 
 using schema::CatalogRecord;
-using schema::FillNames;
 using schema::TableDef;
 
 constexpr std::size_t kMaxPath = schema::kPathSize - 1;

@@ -16,12 +16,6 @@ storage::IndexFormat IndexFormatOf(const schema::TableDef& table) {
                                                                   : storage::IndexFormat::kNdx;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 bool HasBinaryFile(const schema::TableDef& table) {

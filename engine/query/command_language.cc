@@ -14,11 +14,6 @@ constexpr std::string_view kUpdate = "UPDATE";
 constexpr std::string_view kDelete = "DELETE";
 constexpr std::string_view kInsertInto = "INSERT INTO";
 
-bool IsBlank(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code != 0 && code <= 32;
-}
-
 bool IsWordChar(char c) {
   return c == '#' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
          (c >= 'a' && c <= 'z');
@@ -43,10 +38,9 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
-  void SkipBlanks() {
-    while (at_ < text_.size() && IsBlank(text_[at_]))
-      ++at_;
-  }
+  // The text ends at its first NUL, so every blank here is a space or a
+  // control character.
+  void SkipBlanks() { at_ = quil::SkipBlanks(text_, at_); }
   bool AtEnd() const { return at_ >= text_.size(); }
   // The text after the read position, unchanged.
   std::string_view Rest() const { return text_.substr(at_); }

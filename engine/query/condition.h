@@ -161,6 +161,10 @@ StatusOr<std::string> EvaluateText(frame::Session& session, OpenTable& table,
 // letters a to z.
 bool LikeMatches(std::string_view subject, std::string_view pattern);
 
+// Whether `text` holds nothing but the condition language's blanks: spaces,
+// control characters and DEL. Such a condition is empty.
+bool IsBlankCondition(std::string_view text);
+
 // Julian day numbers and date strings "YYYYMMDD": 0 for no date (empty or
 // blank text, or a text that is no date) and back ("" for 0 and numbers
 // without a four-digit-year date).

@@ -83,22 +83,12 @@ bool IsNumberLike(ColumnType type) {
   return type == ColumnType::kNumeric || type == ColumnType::kAutoKey;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return text;
-}
-
-char FoldCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Texts compared byte by byte with the letters a to z read as A to Z.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(FoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -261,13 +251,13 @@ class Evaluator {
     if (expression.atoms.empty()) return Refuse(msg::kAtomListEmpty);
     for (const Atom& atom : expression.atoms) {
       switch (atom.kind) {
-        case AtomKind::kText: return WithoutTrailingBlanks(atom.text);
+        case AtomKind::kText: return WithoutTrailingSpaces(atom.text);
         case AtomKind::kColumn: {
           ColumnBinding* binding = columns_.Find(atom);
           if (binding == nullptr) return Refuse(msg::kMissingColumn);
           StatusOr<std::string> text = TextOf(*binding);
           if (!text.ok()) return text.status();
-          return WithoutTrailingBlanks(std::move(text).value());
+          return WithoutTrailingSpaces(std::move(text).value());
         }
         case AtomKind::kOperator:
           if (atom.op == '(') continue;
@@ -333,7 +323,7 @@ class Evaluator {
 
   // A literal read as a date in the session's default picture.
   StatusOr<double> LiteralDay(std::string_view literal) {
-    const std::string text = WithoutTrailingBlanks(std::string(literal));
+    const std::string text = WithoutTrailingSpaces(std::string(literal));
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
     StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
@@ -348,7 +338,7 @@ class Evaluator {
   StatusOr<double> TextAsNumber(const Expression& expression) {
     StatusOr<std::string> text = Text(expression);
     if (!text.ok()) return text.status();
-    const std::string_view trimmed = TrimBlanks(text.value());
+    const std::string_view trimmed = TrimSpaces(text.value());
     const std::optional<double> number = ReadNumber(trimmed);
     if (!number.has_value()) {
       return Status::InvalidInput(Fill(msg::kCharacterNotNumeric, "text", trimmed));
@@ -461,7 +451,7 @@ bool LikeMatches(std::string_view subject, std::string_view pattern) {
       star = p++;
       resume = s;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(subject[s]))) {
+               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(subject[s]))) {
       ++s;
       ++p;
     } else if (star != std::string_view::npos) {
@@ -477,7 +467,7 @@ bool LikeMatches(std::string_view subject, std::string_view pattern) {
 }
 
 std::int32_t DayNumberOf(std::string_view date_string) {
-  const std::string_view text = TrimBlanks(date_string);
+  const std::string_view text = TrimSpaces(date_string);
   if (text.size() != 8) return 0;
   for (char c : text) {
     if (c < '0' || c > '9') return 0;

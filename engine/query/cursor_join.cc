@@ -19,13 +19,6 @@ frame::Handle UserOf(const BaseCursor& cursor) {
   return cursor.owner() != nullptr ? cursor.owner()->user() : storage::CurrentUser();
 }
 
-bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (c != ' ') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- The link ------------------------------------------------------------------
@@ -168,7 +161,7 @@ Status DerivedCursor::SeekByRef(std::string_view reference, std::size_t* positio
   const std::string_view part = reference.substr(from, width);
   const bool set_op =
       op_ == RelationalOperator::kDifference || op_ == RelationalOperator::kIntersect;
-  if (set_op || (op_ == RelationalOperator::kLeftOuterJoin && IsBlankText(part))) {
+  if (set_op || (op_ == RelationalOperator::kLeftOuterJoin && IsAllSpaces(part))) {
     if (part.size() < width) return Status::NotFound(std::string(msg::kNoRowForReference));
     *position = from + width;
     on_empty_partner_ = op_ == RelationalOperator::kLeftOuterJoin;

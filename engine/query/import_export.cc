@@ -35,12 +35,6 @@ struct ImportField {
   std::string_view text;
 };
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 Status Failure(std::string_view pattern, std::string_view file) {
   return Status::InvalidInput(Fill(pattern, "file", file));
 }
@@ -190,7 +184,7 @@ std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
       end = std::min(line.find(delimiter, at), line.size());
       next = end + 1;
     }
-    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
+    fields.push_back({column, TrimTrailingSpaces(line.substr(at, end - at))});
     at = next;
   }
   return fields;
@@ -229,7 +223,7 @@ Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t
       if (text.value().size() < widths[i]) line.append(widths[i] - text.value().size(), ' ');
     } else {
       if (i > 0) line.push_back(delimiter);
-      line.append(WithoutTrailingBlanks(text.value()));
+      line.append(TrimTrailingSpaces(text.value()));
     }
   }
   line.append(kLineEnd);

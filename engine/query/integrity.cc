@@ -50,12 +50,6 @@ TableStore& FileOf(OpenTable& table) {
   return *CursorOf(table).table_file();
 }
 
-std::string_view TrimTrailing(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 bool RightAligned(const ColumnDef& column) {
   return column.type() == ColumnType::kNumeric || column.type() == ColumnType::kAutoKey;
 }
@@ -65,7 +59,7 @@ bool RightAligned(const ColumnDef& column) {
 std::optional<std::string> Fit(std::string_view value, const ColumnDef& from, const ColumnDef& to) {
   const std::size_t width = BaseCursor::StoredWidth(to);
   if (value.size() == width && RightAligned(from) == RightAligned(to)) return std::string(value);
-  const std::string_view text = RightAligned(from) ? TrimBlanks(value) : TrimTrailing(value);
+  const std::string_view text = RightAligned(from) ? TrimSpaces(value) : TrimTrailingSpaces(value);
   if (text.size() > width) return std::nullopt;
   const std::string pad(width - text.size(), ' ');
   return RightAligned(to) ? pad + std::string(text) : std::string(text) + pad;
@@ -162,7 +156,7 @@ StatusOr<bool> StandOnLinked(OpenTable& child, const ForeignKeyDef& link, std::s
 }
 
 std::string LinkedRowMessage(std::string_view key, const TableDef& parent, const TableDef& child) {
-  std::string text = Fill(msg::kLinkedRow, "key", TrimTrailing(key));
+  std::string text = Fill(msg::kLinkedRow, "key", TrimTrailingSpaces(key));
   text = Fill(text, "parent", parent.name());
   return Fill(text, "child", child.name());
 }
@@ -281,7 +275,7 @@ StatusOr<bool> KeyTaken(OpenTable& table, std::int32_t own) {
 
 Status RefuseTakenKey(OpenTable& table) {
   const std::string key = CursorOf(table).PrimaryKeyValue();
-  return Status::InvalidInput(Fill(msg::kPrimaryKeyNotUnique, "key", TrimBlanks(key)));
+  return Status::InvalidInput(Fill(msg::kPrimaryKeyNotUnique, "key", TrimSpaces(key)));
 }
 
 }  // namespace

@@ -15,21 +15,11 @@ using schema::ColumnDef;
 using schema::IndexDef;
 using schema::TableDef;
 
-// A name of an order expression without the blanks and control characters
-// around it.
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 std::vector<std::string_view> SplitAtPlus(std::string_view expression) {
   std::vector<std::string_view> names;
   for (;;) {
     const auto plus = expression.find('+');
-    names.push_back(TrimControls(expression.substr(0, plus)));
+    names.push_back(TrimBlanks(expression.substr(0, plus)));
     if (plus == std::string_view::npos) return names;
     expression.remove_prefix(plus + 1);
   }
@@ -101,7 +91,7 @@ Status GoToRowRef(OpenTable& table, std::string_view reference) {
 }
 
 Status SetOrder(OpenTable& table, std::string_view expression) {
-  if (TrimControls(expression).empty()) {
+  if (TrimBlanks(expression).empty()) {
     table.set_order_index(nullptr);
     return Status::Ok();
   }

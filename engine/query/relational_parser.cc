@@ -30,18 +30,6 @@ bool IsWordCharacter(char c) {
          c == '_';
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 // The syntax-error form for a failure at 0-based `position`.
 std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
   return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
@@ -68,10 +56,7 @@ class Parser {
     return Status::InvalidInput(RelationalSyntaxError(position, message));
   }
 
-  void SkipBlanks() {
-    while (at_ < text_.size() && IsBlank(text_[at_]))
-      ++at_;
-  }
+  void SkipBlanks() { at_ = quil::SkipBlanks(text_, at_); }
   bool AtEnd() const { return at_ >= text_.size(); }
   char Current() const { return text_[at_]; }
 
@@ -157,10 +142,10 @@ class Parser {
     std::string_view list = text_.substr(at_ + 1, close - at_ - 1);
     at_ = close + 1;
     std::vector<std::string> columns;
-    if (!Trimmed(list).empty()) {
+    if (!TrimBlanks(list).empty()) {
       for (;;) {
         const std::size_t comma = list.find(',');
-        columns.emplace_back(Trimmed(list.substr(0, comma)));
+        columns.emplace_back(TrimBlanks(list.substr(0, comma)));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
       }
@@ -205,9 +190,7 @@ StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, Relatio
 }
 
 StatusOr<std::size_t> SkipParenthesised(std::string_view text, std::size_t start) {
-  std::size_t at = start;
-  while (at < text.size() && IsBlank(text[at]))
-    ++at;
+  std::size_t at = SkipBlanks(text, start);
   if (at >= text.size() || text[at] != '(') return Status::NotFound("");
   int depth = 0;
   for (; at < text.size(); ++at) {

@@ -17,28 +17,6 @@ using schema::ColumnType;
 // Free memory each item needs beyond its name.
 constexpr std::size_t kItemMemory = 100;
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at]))
-    ++at;
-  return at;
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimBlanksAround(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  return TrimTrailingBlanks(text);
-}
-
 // The position of the next "," from `at` on that stands outside ^ literals,
 // or npos.
 std::size_t NextSeparator(std::string_view text, std::size_t at) {
@@ -95,7 +73,7 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
     if (equals == std::string_view::npos) {
       return Status::InvalidInput(Fill(msg::kSetEqualsExpected, "table", table.table().name()));
     }
-    const std::string_view name = TrimBlanksAround(text.substr(at, equals - at));
+    const std::string_view name = TrimBlanks(text.substr(at, equals - at));
     needed += name.size() + kItemMemory;
     if (free_memory < needed) return Refuse(msg::kOutOfMemory);
     StatusOr<ColumnBinding*> binding = ResolveColumn(table, name);
@@ -187,7 +165,7 @@ Status WriteWhole(ColumnBinding& binding, std::string_view text) {
     case ColumnType::kAutoKey:
       return Status::InvalidInput(Fill(msg::kAutoKeyColumn, "column", binding.column->name()));
     case ColumnType::kNumeric: {
-      const std::string_view trimmed = TrimBlanks(text);
+      const std::string_view trimmed = TrimSpaces(text);
       if (trimmed.empty()) {
         // An empty number: the column's blanks, which a foreign key that
         // allows nulls reads as no parent.
@@ -199,9 +177,9 @@ Status WriteWhole(ColumnBinding& binding, std::string_view text) {
       if (!number.has_value()) return Refuse(msg::kSetInvalidNumeric);
       return PutReal(binding, *number);
     }
-    case ColumnType::kDate: return WriteDateString(binding, TrimBlanks(text));
+    case ColumnType::kDate: return WriteDateString(binding, TrimSpaces(text));
     case ColumnType::kLogical: {
-      const std::string_view trimmed = TrimBlanks(text);
+      const std::string_view trimmed = TrimSpaces(text);
       return PutLogical(binding, !trimmed.empty() && IsTrueLetter(trimmed.front()));
     }
     case ColumnType::kCharacter:

@@ -32,12 +32,6 @@ constexpr std::size_t kCopyRoom = 100;
 constexpr std::int16_t kRowNumberWidth = 5;
 constexpr std::string_view kDateStringPicture = "YYYYMMDD";
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return text;
-}
-
 std::string WithExtension(std::string_view name, std::string_view extension) {
   std::string out(name);
   const auto slash = out.find_last_of("/\\");
@@ -218,7 +212,7 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
     if (from == nullptr || from->column->type() == ColumnType::kBinary) continue;
     StatusOr<std::string> text = TextOf(*from);
     if (!text.ok()) return text.status();
-    values.push_back(ColumnValue{&column, WithoutTrailingBlanks(std::move(text).value())});
+    values.push_back(ColumnValue{&column, WithoutTrailingSpaces(std::move(text).value())});
   }
   DateStringPicture dates(session);
   Status added = AddRowFromValues(session, target, values);

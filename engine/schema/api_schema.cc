@@ -83,9 +83,9 @@ QUIL_EXPORT QXTABLEDEF DB_DEFINEDERIVEDTABLE(QXUSER user, QXCATALOG catalog_hand
         *found.value(), schema::TextArg(table_name), schema::TextArg(expression));
     if (!table.ok()) {
       return Chain(session, table.status(),
-                   Status::Reported(schema::FillNames(schema::msg::kErrorInForDerivedTable,
-                                                      {{"function", "DB_DefineDerivedTable"},
-                                                       {"table", quil::TextIn(table_name)}})));
+                   Status::Reported(quil::FillNames(schema::msg::kErrorInForDerivedTable,
+                                                    {{"function", "DB_DefineDerivedTable"},
+                                                     {"table", quil::TextIn(table_name)}})));
     }
     return table.value()->self();
   });

@@ -38,14 +38,6 @@ bool HasSeparator(std::string_view name) {
   return name.find_first_of("/\\") != std::string_view::npos;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Where the catalog file's name divides: after its last separator, or after
 // a drive colon when there is none; 0 when it has neither.
 std::size_t DirectoryLength(std::string_view file_name) {
@@ -190,7 +182,7 @@ StatusOr<TableDef*> AddDerivedTable(CatalogRecord& catalog, OptionalText table_n
     return Invalid(std::string(msg::kDerivedExpressionMissing));
   }
   if (catalog.FindTable(table) != nullptr) return Invalid(msg::kTableExists, "table", table);
-  if (UpperCase(*expression).find("SET ORDER") != std::string::npos) {
+  if (UpperAscii(*expression).find("SET ORDER") != std::string::npos) {
     return Invalid(std::string(msg::kSetOrderInExpression));
   }
   auto made = std::make_unique<TableDef>(TableKind::kDerived, catalog.self(), std::string(table));

@@ -26,26 +26,6 @@ enum Location : int {
   kAtPut,
 };
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
 bool ReadsTrue(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -298,7 +278,7 @@ Status DbfTable::WriteHeader() {
 }
 
 const ColumnDescriptor* DbfTable::FindColumn(std::string_view name) const {
-  const std::string wanted = UpperAscii(TrimRight(name));
+  const std::string wanted = UpperAscii(TrimTrailingSpaces(name));
   for (const ColumnDescriptor& column : columns_) {
     if (column.name == wanted) return &column;
   }
@@ -348,7 +328,7 @@ Status DbfTable::PutRawTo(const ColumnDescriptor& column, std::string_view text)
     text = text.substr(0, std::min(text.size(), width));
     std::copy(text.begin(), text.end(), field.begin());
   } else {
-    const std::string_view value = TrimLeft(TrimRight(text));
+    const std::string_view value = TrimSpaces(text);
     if (value.size() > width) {
       std::string message = Fill(msg::kValueTooWide, "column", column.name);
       message = Fill(message, "value", value);
@@ -398,8 +378,8 @@ std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
       return day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
     }
     case 'L': return !text.empty() && ReadsTrue(text[0]) ? "T" : "F";
-    case 'M': return TrimLeft(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
-    default: return std::string(TrimRight(text));
+    case 'M': return TrimLeadingSpaces(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
+    default: return std::string(TrimTrailingSpaces(text));
   }
 }
 
@@ -558,7 +538,7 @@ std::string DbfTable::FormatNumber(double value, int decimals) {
 }
 
 double DbfTable::ParseNumber(std::string_view text) {
-  text = TrimLeft(TrimRight(text));
+  text = TrimSpaces(text);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

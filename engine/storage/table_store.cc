@@ -34,19 +34,13 @@ std::string AliasOf(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
   std::string alias(slash == std::string_view::npos ? path : path.substr(slash + 1));
   if (alias.size() > TableStore::kAliasLength) alias.resize(TableStore::kAliasLength);
-  for (char& c : alias) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return alias;
+  return UpperAscii(alias);
 }
 
 }  // namespace
 
 std::uint32_t MemoBlockNumber(std::string_view stored) {
-  while (!stored.empty() && stored.front() == ' ')
-    stored.remove_prefix(1);
-  while (!stored.empty() && stored.back() == ' ')
-    stored.remove_suffix(1);
+  stored = TrimSpaces(stored);
   if (stored.empty() || stored.size() > 10) return 0;
   std::uint64_t block = 0;
   for (char c : stored) {

@@ -14,19 +14,10 @@
 namespace quil::storage {
 namespace {
 
-std::string_view SkipLeadingSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
 // The index path create index works on: upper case, any extension of the
 // file name taken off.
 std::string IndexPathOf(std::string_view name) {
-  std::string path(name);
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string path = UpperAscii(name);
   const auto slash = path.find_last_of("/\\");
   const auto dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
@@ -114,7 +105,7 @@ Status TableStore::OpenIndexes(std::string_view list) {
   bool first = true;
   while (!list.empty()) {
     const auto comma = list.find(',');
-    const std::string_view name = SkipLeadingSpaces(list.substr(0, comma));
+    const std::string_view name = TrimLeadingSpaces(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     StatusOr<Slot> opened = OpenIndex(name);
     if (!opened.ok()) return opened.status();
