@@ -36,10 +36,9 @@ const ColumnDef* AtPosition(const TableDef& table, std::int16_t position) {
 std::int16_t VisibleName(std::string_view function, frame::Handle user, frame::Handle table,
                          std::int16_t position, char* out, bool qualified) {
   return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, function));
     const query::ColumnBinding* binding =
-        position < 1 ? nullptr : open.value()->VisibleAt(static_cast<std::size_t>(position));
+        position < 1 ? nullptr : open->VisibleAt(static_cast<std::size_t>(position));
     if (binding == nullptr) return OutOfRange(function);
     const ColumnDef& column = *binding->column;
     CopyOut(qualified ? column.QualifiedName() : column.name(), out,
@@ -53,9 +52,8 @@ template <typename Property>
 std::int16_t PositionProperty(std::string_view function, frame::Handle user, frame::Handle table,
                               std::int16_t position, std::int16_t* out, Property property) {
   return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
-    const ColumnDef* column = AtPosition(open.value()->table(), position);
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, function));
+    const ColumnDef* column = AtPosition(open->table(), position);
     if (column == nullptr) return OutOfRange(function);
     if (out != nullptr) *out = property(*column);
     return Status::Ok();
@@ -109,8 +107,7 @@ QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
 
 QUIL_EXPORT int16_t DB_CLOSETABLE(QXUSER user, QXTABLE table) {
   return EngineCall("DB_CloseTable", user, [&](Session& session) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_CloseTable");
-    if (!open.ok()) return open.status();
+    QUIL_RETURN_IF_ERROR(query::CheckTable(user, table, "DB_CloseTable").status());
     quil::storage::CallScope scope(user);
     (void)query::CloseTableHandle(session, table);
     return scope.Finish();
@@ -156,9 +153,8 @@ QUIL_EXPORT int16_t DB_TABLETYPE_C(QXUSER user, const char* table_name, int16_t*
 
 QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table) {
   return EngineCall("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_NumColumns");
-    if (!open.ok()) return open.status();
-    return static_cast<int16_t>(open.value()->visible_count());
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, "DB_NumColumns"));
+    return static_cast<int16_t>(open->visible_count());
   });
 }
 
@@ -175,11 +171,10 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
                                  int16_t* position) {
   return EngineCall("DB_ColumnPos", user, [&](Session& session) -> Status {
     if (position != nullptr) *position = 0;
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_ColumnPos");
-    if (!open.ok()) return open.status();
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, "DB_ColumnPos"));
     // Positions count the visible columns only: a column a PROJECT hid has
     // none, like a name the table does not have.
-    query::OpenTable& handle = *open.value();
+    query::OpenTable& handle = *open;
     StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
     if (!found.ok()) return Chain(session, found.status(), ErrorIn("DB_ColumnPos"));
     for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {

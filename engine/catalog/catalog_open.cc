@@ -479,11 +479,10 @@ Status CopyRows(Handle user, TableRows& from, const schema::TableDef& old_table,
         QUIL_RETURN_IF_ERROR(to.Put(*column, column->default_text()));
         continue;
       }
-      StatusOr<std::string> value = from.Get(*old);
-      if (!value.ok()) return value.status();
-      StatusOr<std::string> converted = query::ConvertValue(*session, *old, *column, value.value());
-      if (!converted.ok()) return converted.status();
-      QUIL_RETURN_IF_ERROR(to.Put(*column, converted.value()));
+      QUIL_ASSIGN_OR_RETURN(std::string value, from.Get(*old));
+      QUIL_ASSIGN_OR_RETURN(std::string converted,
+                            query::ConvertValue(*session, *old, *column, value));
+      QUIL_RETURN_IF_ERROR(to.Put(*column, converted));
     }
     QUIL_RETURN_IF_ERROR(to.Append());
     QUIL_RETURN_IF_ERROR(from.Next(&found));
@@ -518,9 +517,9 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
   }
   const int header_length = header[8] | (header[9] << 8);
   const int fields = header_length < 33 ? 0 : (header_length - 33) / 32;
-  StatusOr<schema::TableDef*> made = schema::AddBaseTable(
-      scratch.record(), table.name(), "EXISTING.DBF", "X", table.format(), std::nullopt);
-  if (!made.ok()) return made.status();
+  QUIL_ASSIGN_OR_RETURN(auto* made,
+                        schema::AddBaseTable(scratch.record(), table.name(), "EXISTING.DBF", "X",
+                                             table.format(), std::nullopt));
   for (int k = 1; k <= fields; ++k) {
     std::array<std::uint8_t, 32> field;
     if (!read(field.data(), field.size())) {
@@ -538,12 +537,12 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
       case 'M': type = static_cast<int>(schema::ColumnType::kMemo); break;
       default: FatalIfAlive(user, kFatalUnknownFieldType); return Status::Reported();
     }
-    QUIL_RETURN_IF_ERROR(schema::AddColumn(*made.value(), name, type, field[16], field[17], "",
+    QUIL_RETURN_IF_ERROR(schema::AddColumn(*made, name, type, field[16], field[17], "",
                                            static_cast<std::uint32_t>(k)));
   }
   std::uint8_t end = 0;
   if (!read(&end, 1) || end != 0x0D) return Status::Corruption(std::string(msg::kDbaseReadError));
-  return made.value();
+  return made;
 }
 
 // Copies the rows of `old_file`, read through `old_table`, into the new
@@ -551,25 +550,24 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
 Status CopyInto(OpeningState& state, const schema::TableDef& table, const std::string& old_file,
                 const schema::TableDef& old_table, const RestructureEntry& entry,
                 bool keep_counter) {
-  StatusOr<std::unique_ptr<TableRows>> from = TableRows::Open(state.user, old_file, old_table);
-  if (!from.ok()) return from.status();
-  const std::int32_t counter = keep_counter ? from.value()->auto_key() : 0;
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> from,
+                        TableRows::Open(state.user, old_file, old_table));
+  const std::int32_t counter = keep_counter ? from->auto_key() : 0;
   QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.temporary, counter, table));
-  StatusOr<std::unique_ptr<TableRows>> to = TableRows::Open(state.user, entry.temporary, table);
-  if (!to.ok()) return to.status();
-  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from.value(), old_table, *to.value(), table, counter));
-  QUIL_RETURN_IF_ERROR(from.value()->Close());
-  return to.value()->Close();
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> to,
+                        TableRows::Open(state.user, entry.temporary, table));
+  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from, old_table, *to, table, counter));
+  QUIL_RETURN_IF_ERROR(from->Close());
+  return to->Close();
 }
 
 Status DoWork(OpeningState& state, schema::TableDef& table) {
   const int status = table.restructure_status();
   if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
   const std::string target = schema::DataFileName(*state.catalog, table);
-  StatusOr<const RestructureEntry*> entry = state.list.Add(table, target);
-  if (!entry.ok()) return entry.status();
+  QUIL_ASSIGN_OR_RETURN(const RestructureEntry* entry, state.list.Add(table, target));
   switch (status) {
-    case kStatusNoDataFile: return CreateTableFiles(state.user, entry.value()->temporary, 0, table);
+    case kStatusNoDataFile: return CreateTableFiles(state.user, entry->temporary, 0, table);
     case kStatusChanged: {
       const schema::TableDef* old =
           state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
@@ -579,22 +577,20 @@ Status DoWork(OpeningState& state, schema::TableDef& table) {
       }
       // The old file is the one at the table's name now (it was found
       // there), read through the backup's columns.
-      return CopyInto(state, table, target, *old, *entry.value(), /*keep_counter=*/true);
+      return CopyInto(state, table, target, *old, *entry, /*keep_counter=*/true);
     }
     case kStatusPrevious: {
-      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.value()->temporary, 0, table));
+      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry->temporary, 0, table));
       frame::Session* session = frame::FindSession(state.user);
       if (session == nullptr) return Status::Reported();
-      return ConvertPreviousTable(*session, table, entry.value()->temporary,
+      return ConvertPreviousTable(*session, table, entry->temporary,
                                   PreviousFormatFileName(*state.catalog, table));
     }
     case kStatusAdopt: {
-      StatusOr<std::unique_ptr<ScratchCatalog>> scratch = ScratchCatalog::Make(*state.catalog);
-      if (!scratch.ok()) return scratch.status();
-      StatusOr<schema::TableDef*> fields =
-          DefinitionFromFile(state.user, *scratch.value(), table, target);
-      if (!fields.ok()) return fields.status();
-      return CopyInto(state, table, target, *fields.value(), *entry.value(),
+      QUIL_ASSIGN_OR_RETURN(std::unique_ptr<ScratchCatalog> scratch,
+                            ScratchCatalog::Make(*state.catalog));
+      QUIL_ASSIGN_OR_RETURN(auto* fields, DefinitionFromFile(state.user, *scratch, table, target));
+      return CopyInto(state, table, target, *fields, *entry,
                       /*keep_counter=*/false);
     }
     default: return Status::Ok();
@@ -637,9 +633,9 @@ void NoteIndexFiles(OpeningState& state, const schema::TableDef& table, std::siz
 // date and time).
 Status CompareWithBackup(OpeningState& state, frame::Session& session,
                          const std::string& backup_file) {
-  StatusOr<Handle> read = schema::ReadCatalog(session, state.catalog->name(), backup_file);
-  if (!read.ok()) return read.status();
-  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read.value());
+  QUIL_ASSIGN_OR_RETURN(Handle read,
+                        schema::ReadCatalog(session, state.catalog->name(), backup_file));
+  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read);
   for (schema::TableDef* table : BaseTables(*state.catalog)) {
     if (table->restructure_status() == kStatusNoDataFile) continue;
     const schema::TableDef* old = state.backup->FindTable(table->name());
@@ -763,10 +759,9 @@ Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t co
                                         ? storage::MemoVariant::kDbase3
                                         : storage::MemoVariant::kDbase4);
   for (const auto& column : table.columns()) {
-    StatusOr<char> letter = TypeLetter(user, column->type());
-    if (!letter.ok()) return letter.status();
-    QUIL_RETURN_IF_ERROR(creator.AddColumn(column->FieldName(), letter.value(), column->width(),
-                                           column->decimals()));
+    QUIL_ASSIGN_OR_RETURN(char letter, TypeLetter(user, column->type()));
+    QUIL_RETURN_IF_ERROR(
+        creator.AddColumn(column->FieldName(), letter, column->width(), column->decimals()));
   }
   QUIL_RETURN_IF_ERROR(creator.Create());
   storage::BinaryColumnFile binary;
@@ -796,19 +791,19 @@ Status BuildMissingIndexes(Handle user, const schema::CatalogRecord& catalog,
         busy->begun = true;
       }
     }
-    StatusOr<std::string> expression = schema::IndexKeyExpression(*index);
-    if (!expression.ok()) return expression.status();
+    QUIL_ASSIGN_OR_RETURN(std::string expression, schema::IndexKeyExpression(*index));
     storage::ScopedCurrentUser reporting(user);
     if (store == nullptr) {
-      StatusOr<std::unique_ptr<storage::TableStore>> opened = storage::TableStore::OpenTable(
-          WithoutExtension(schema::DataFileName(catalog, table)),
-          schema::IndexFormat(table.format()) == schema::kIndexNtx ? storage::IndexFormat::kNtx
-                                                                   : storage::IndexFormat::kNdx);
-      if (!opened.ok()) return opened.status();
-      store = std::move(opened).value();
+      QUIL_ASSIGN_OR_RETURN(
+          std::unique_ptr<storage::TableStore> opened,
+          storage::TableStore::OpenTable(WithoutExtension(schema::DataFileName(catalog, table)),
+                                         schema::IndexFormat(table.format()) == schema::kIndexNtx
+                                             ? storage::IndexFormat::kNtx
+                                             : storage::IndexFormat::kNdx));
+      store = std::move(opened);
     }
-    StatusOr<int> built = store->CreateIndex(schema::IndexFileStem(catalog, table, index->number),
-                                             expression.value());
+    StatusOr<int> built =
+        store->CreateIndex(schema::IndexFileStem(catalog, table, index->number), expression);
     if (!built.ok()) {
       (void)store->Close();
       if (IsFile(file)) FileDelete(file);  // Invariant (5): no partial index survives.

@@ -174,9 +174,8 @@ Status LoadCatalog(frame::Session& session, std::string_view name, const char* f
   if (CatalogRecord* loaded = schema::FindLoadedCatalog(name)) {
     handle = loaded->self();  // Shared: the file name given is not compared.
   } else {
-    StatusOr<frame::Handle> read = schema::ReadCatalog(session, name, file_name);
-    if (!read.ok()) return read.status();
-    handle = read.value();
+    QUIL_ASSIGN_OR_RETURN(frame::Handle read, schema::ReadCatalog(session, name, file_name));
+    handle = read;
   }
   if (session.loaded_catalogs().Find(handle) != 0) {
     const auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
@@ -284,10 +283,9 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
     }
     table->NumberIndexes();
   }
-  StatusOr<frame::Handle> handle = query::NewTableHandle(session, *table);
-  if (!handle.ok()) return handle.status();
+  QUIL_ASSIGN_OR_RETURN(frame::Handle handle, query::NewTableHandle(session, *table));
   const auto fail = [&](const Status& cause, std::string_view then) -> Status {
-    (void)query::CloseTableHandle(session, handle.value());
+    (void)query::CloseTableHandle(session, handle);
     return frame::Chain(
         session, cause,
         then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then)));
@@ -296,7 +294,7 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
   Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
   if (busy.begun) frame::EndBusy(user);
   if (!built.ok()) return fail(built, "");
-  auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle.value());
+  auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle);
   if (Status indexed = open->OpenIndexes(); !indexed.ok())
     return fail(indexed, msg::kIndexingError);
   if (session.in_transaction()) {
@@ -304,8 +302,8 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
       return fail(joined, msg::kErrorOpeningTable);
     }
   }
-  session.open_tables().Append(handle.value());
-  return handle.value();
+  session.open_tables().Append(handle);
+  return handle;
 }
 
 Status DropTableNamed(frame::Session& session, std::string_view name) {

@@ -112,8 +112,11 @@ class [[nodiscard]] StatusOr {
 
 // Declares or assigns `lhs` from the value of `expr` (a StatusOr), or
 // returns its failure from the enclosing function:
-//   QUIL_ASSIGN_OR_RETURN(OpenTable* open, CheckTable(user, table, function));
-// `lhs` may not contain a comma outside parentheses; one use per line.
+//   QUIL_ASSIGN_OR_RETURN(std::string expression, IndexKeyExpression(index));
+//   QUIL_ASSIGN_OR_RETURN(auto* open, CheckTable(user, table, function));
+// A pointer is declared auto* (clang-format reads "T* name" between the
+// parentheses as a product). `lhs` may not contain a comma outside
+// parentheses; one use per line.
 #define QUIL_ASSIGN_OR_RETURN(lhs, expr) \
   QUIL_ASSIGN_OR_RETURN_IMPL_(QUIL_STATUS_CONCAT_(quil_status_or_, __LINE__), lhs, expr)
 

@@ -100,9 +100,8 @@ QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
       case CommandKind::kDelete: return RunRowCommand(session, command.value());
       case CommandKind::kImportFixed:
       case CommandKind::kImportDelimited: {
-        StatusOr<int16_t> imported = RunImport(session, command.value());
-        if (!imported.ok()) return imported.status();
-        called = imported.value();
+        QUIL_ASSIGN_OR_RETURN(int16_t imported, RunImport(session, command.value()));
+        called = imported;
         break;
       }
       case CommandKind::kBeginWork:

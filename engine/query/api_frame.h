@@ -25,9 +25,8 @@ std::int16_t TableCall(std::string_view function, frame::Handle user, frame::Han
                        Body&& body) noexcept {
   return frame::EngineCall(function, user, [&](frame::Session& session) -> Status {
     storage::CallScope scope(user);
-    StatusOr<OpenTable*> open = CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
-    QUIL_RETURN_IF_ERROR(body(session, *open.value()));
+    QUIL_ASSIGN_OR_RETURN(auto* open, CheckTable(user, table, function));
+    QUIL_RETURN_IF_ERROR(body(session, *open));
     if (Status written = scope.Finish(); !written.ok()) {
       return frame::Chain(session, written, frame::ErrorIn(function));
     }

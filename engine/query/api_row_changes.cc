@@ -35,9 +35,8 @@ std::int16_t DeleteRow(QXUSER user, QXTABLE table, std::uint8_t* found) {
   const std::int16_t result =
       TableCall("DB_DeleteRow", user, table, [&](Session& session, OpenTable& open) -> Status {
         Status deleted = InImplicitTransaction(session, [&]() -> Status {
-          StatusOr<bool> next = quil::query::DeleteRow(session, open);
-          if (!next.ok()) return next.status();
-          moved = next.value();
+          QUIL_ASSIGN_OR_RETURN(bool next, quil::query::DeleteRow(session, open));
+          moved = next;
           return Status::Ok();
         });
         if (!deleted.ok()) {

@@ -156,10 +156,9 @@ StatusOr<std::int32_t> IntegerOf(ColumnBinding& binding) {
     }
     return ToInteger(static_cast<double>(*whole));
   }
-  StatusOr<double> number = FileOf(binding).GetNumber(column.FieldName());
-  if (!number.ok()) return number.status();
+  QUIL_ASSIGN_OR_RETURN(double number, FileOf(binding).GetNumber(column.FieldName()));
   // Halves away from zero, as std::round does.
-  return ToInteger(std::round(number.value()));
+  return ToInteger(std::round(number));
 }
 
 StatusOr<double> RealOf(ColumnBinding& binding) {

@@ -109,9 +109,8 @@ Status ReadRestriction(Reader& reader, std::string_view command, Command& out) {
     reader.Unread(word);
     return Status::Ok();
   }
-  StatusOr<std::string> condition = reader.Enclosed(command);
-  if (!condition.ok()) return condition.status();
-  out.condition = std::move(condition).value();
+  QUIL_ASSIGN_OR_RETURN(std::string condition, reader.Enclosed(command));
+  out.condition = std::move(condition);
   return Status::Ok();
 }
 
@@ -123,9 +122,8 @@ StatusOr<Command> ReadUpdate(Reader& reader) {
   QUIL_RETURN_IF_ERROR(ReadRestriction(reader, kUpdate, command));
   if (!EqualsIgnoreCase(reader.Word(), "SET"))
     return Status::InvalidInput(std::string(msg::kSetExpected));
-  StatusOr<std::string> set_expression = reader.Enclosed(kUpdate);
-  if (!set_expression.ok()) return set_expression.status();
-  command.set_expression = std::move(set_expression).value();
+  QUIL_ASSIGN_OR_RETURN(std::string set_expression, reader.Enclosed(kUpdate));
+  command.set_expression = std::move(set_expression);
   QUIL_RETURN_IF_ERROR(reader.End());
   return command;
 }
@@ -228,9 +226,8 @@ StatusOr<CommandTable> CommandTable::Resolve(frame::Session& session, std::strin
     if (held != frame::kNoHandle) return CommandTable(user, held, false);
   }
   // The catalog layer opens it (frame/upcalls.h).
-  StatusOr<frame::Handle> opened = frame::TheUpcalls().open_table_named(session, name);
-  if (!opened.ok()) return opened.status();
-  return CommandTable(user, opened.value(), true);
+  QUIL_ASSIGN_OR_RETURN(frame::Handle opened, frame::TheUpcalls().open_table_named(session, name));
+  return CommandTable(user, opened, true);
 }
 
 CommandTable::CommandTable(CommandTable&& other) noexcept

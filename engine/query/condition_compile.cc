@@ -396,18 +396,16 @@ StatusOr<Predicate> CompilePredicateText(const TableDef& table, std::string_view
   ExpressionCompiler compiler(table, text);
   Predicate predicate;
   std::size_t at = 0;
-  StatusOr<Expression> left = compiler.Compile(0, &at);
-  if (!left.ok()) return left.status();
-  predicate.left = std::move(left).value();
+  QUIL_ASSIGN_OR_RETURN(Expression left, compiler.Compile(0, &at));
+  predicate.left = std::move(left);
   if (at >= text.size()) return predicate;
   if (!IsComparison(text[at])) return SyntaxError(text, at, msg::kComparisonExpected);
 
   const std::size_t op_at = at;
   predicate.op.push_back(text[at++]);
   if (at < text.size() && IsComparison(text[at])) predicate.op.push_back(text[at++]);
-  StatusOr<Expression> right = compiler.Compile(at, &at);
-  if (!right.ok()) return right.status();
-  predicate.right = std::move(right).value();
+  QUIL_ASSIGN_OR_RETURN(Expression right, compiler.Compile(at, &at));
+  predicate.right = std::move(right);
   if (at < text.size()) return SyntaxError(text, at, msg::kSecondComparison);
   if (!IsKnownComparison(predicate.op)) {
     return SyntaxError(text, op_at, Fill(msg::kUnknownComparison, "operator", predicate.op));
@@ -574,10 +572,9 @@ StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& /*s
   if (IsBlankCondition(text)) return Status::InvalidInput(std::string(msg::kExpressionEmpty));
   ExpressionCompiler compiler(table.table(), text);
   std::size_t at = 0;
-  StatusOr<Expression> expression = compiler.Compile(0, &at);
-  if (!expression.ok()) return expression.status();
+  QUIL_ASSIGN_OR_RETURN(Expression expression, compiler.Compile(0, &at));
   if (at < text.size()) return SyntaxError(text, at, msg::kValueComparison);
-  return std::make_unique<Expression>(std::move(expression).value());
+  return std::make_unique<Expression>(std::move(expression));
 }
 
 bool IsBlankCondition(std::string_view text) {

@@ -111,9 +111,8 @@ Status Walk(frame::Session& session, OpenTable& table, FetchMode mode, bool* fou
     QUIL_RETURN_IF_ERROR(FetchOnce(table, step, &reached));
     if (!reached) return Status::Ok();
     if (condition != nullptr && !condition->empty()) {
-      StatusOr<bool> passes = EvaluateCondition(session, table, *condition);
-      if (!passes.ok()) return passes.status();
-      if (!passes.value()) continue;
+      QUIL_ASSIGN_OR_RETURN(bool passes, EvaluateCondition(session, table, *condition));
+      if (!passes) continue;
     }
     *found = true;
     table.RecomputeCurrentKey();
@@ -169,9 +168,9 @@ Status FetchFirstWhere(frame::Session& session, OpenTable& table, std::string_vi
     enclosed.append("(").append(condition).append(")");
     // A condition that does not compile leaves the handle with none: the
     // entries before the failure go with `compiled`.
-    StatusOr<std::size_t> end = CompileCondition(session, table.table(), enclosed, 0, *compiled);
-    if (!end.ok()) return end.status();
-    if (!IsBlankCondition(std::string_view(enclosed).substr(end.value()))) {
+    QUIL_ASSIGN_OR_RETURN(std::size_t end,
+                          CompileCondition(session, table.table(), enclosed, 0, *compiled));
+    if (!IsBlankCondition(std::string_view(enclosed).substr(end))) {
       return Status::InvalidInput(std::string(msg::kRestrictUnbalancedOpen));
     }
     if (const TableDef* base = BaseTableOf(table); base != nullptr) {

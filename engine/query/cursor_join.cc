@@ -50,10 +50,9 @@ Status DerivedCursor::Probe(Cursor& driver, Cursor& partner, FetchMode mode, boo
   const IndexDef* driver_index = nullptr;
   std::string key;
   QUIL_RETURN_IF_ERROR(driver.LinkKey(*link_, &driver_index, &key));
-  StatusOr<const IndexDef*> index = LinkIndexOf(partner);
-  if (!index.ok()) return index.status();
+  QUIL_ASSIGN_OR_RETURN(const IndexDef* index, LinkIndexOf(partner));
   last_link_key_ = std::move(key);
-  last_link_index_ = index.value();
+  last_link_index_ = index;
   // An empty key would match every row of the partner.
   if (last_link_key_.empty()) return Status::Ok();
   SetNullRowDeep(partner, false);

@@ -216,14 +216,13 @@ Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t
   const bool fixed = delimiter == kFixedWidthLayout;
   std::vector<ColumnBinding>& bindings = table.bindings();
   for (std::size_t i = 0; i < bindings.size(); ++i) {
-    StatusOr<std::string> text = TextOf(bindings[i]);
-    if (!text.ok()) return text.status();
+    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(bindings[i]));
     if (fixed) {
-      line.append(text.value());
-      if (text.value().size() < widths[i]) line.append(widths[i] - text.value().size(), ' ');
+      line.append(text);
+      if (text.size() < widths[i]) line.append(widths[i] - text.size(), ' ');
     } else {
       if (i > 0) line.push_back(delimiter);
-      line.append(TrimTrailingSpaces(text.value()));
+      line.append(TrimTrailingSpaces(text));
     }
   }
   line.append(kLineEnd);
@@ -259,9 +258,8 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
   if (FileOpen(file, OF_READ, text.out()) != kDosOk) return Failure(msg::kImportOpenFailed, file);
   std::vector<std::size_t> widths(table.bindings().size(), 0);
   if (delimiter == kFixedWidthLayout) {
-    StatusOr<std::vector<std::size_t>> fixed = FieldWidths(session, table);
-    if (!fixed.ok()) return fixed.status();
-    widths = std::move(fixed).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<std::size_t> fixed, FieldWidths(session, table));
+    widths = std::move(fixed);
   }
   if (GetFreeSpace(0) < kImportMemory) return Status::OutOfMemory(std::string(msg::kOutOfMemory));
 
@@ -296,9 +294,8 @@ Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view f
   if (GetFreeSpace(0) < room) return Status::OutOfMemory(std::string(msg::kOutOfMemory));
   std::vector<std::size_t> widths;
   if (delimiter == kFixedWidthLayout) {
-    StatusOr<std::vector<std::size_t>> fixed = FieldWidths(session, table);
-    if (!fixed.ok()) return fixed.status();
-    widths = std::move(fixed).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<std::size_t> fixed, FieldWidths(session, table));
+    widths = std::move(fixed);
   }
 
   WaitCursor wait;

@@ -175,9 +175,8 @@ StatusOr<std::vector<LinkedValue>> ActionValues(OpenTable& parent, const Foreign
       const ColumnDef* source = parent.table().FindColumnNamed(column->name());
       ColumnBinding* binding = source != nullptr ? parent.BindingOf(*source) : nullptr;
       if (binding == nullptr) continue;
-      StatusOr<std::string> text = TextOf(*binding);
-      if (!text.ok()) return text.status();
-      value.text = std::move(text).value();
+      QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(*binding));
+      value.text = std::move(text);
     }
     values.push_back(std::move(value));
   }
@@ -196,28 +195,25 @@ Status ApplyAction(ChangeRun& run, OpenTable& parent, const Reference& reference
   if (run.depth() >= ChangeRun::kMaxDepth) {
     return Status::InvalidInput(Fill(msg::kActionsTooDeep, "table", reference.child->name()));
   }
-  StatusOr<OpenTable*> acquired = run.Acquire(*reference.child);
-  if (!acquired.ok()) return acquired.status();
-  Borrowed child(run, acquired.value());
-  StatusOr<std::vector<std::int32_t>> records =
-      LinkedRecords(*child, *reference.link, *key, action == Action::kRestrict);
-  if (!records.ok()) return records.status();
-  if (records->empty()) return Status::Ok();
+  QUIL_ASSIGN_OR_RETURN(auto* acquired, run.Acquire(*reference.child));
+  Borrowed child(run, acquired);
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
+                        LinkedRecords(*child, *reference.link, *key, action == Action::kRestrict));
+  if (records.empty()) return Status::Ok();
   if (action == Action::kRestrict) {
     return Status::InvalidInput(LinkedRowMessage(parent_key, parent.table(), *reference.child));
   }
   if (GetFreeSpace(0) < kActionMemory) return Status::InvalidInput(std::string(msg::kOutOfMemory));
   std::vector<LinkedValue> values;
   if (!on_delete || action == Action::kSetDefault) {
-    StatusOr<std::vector<LinkedValue>> made = ActionValues(parent, *reference.link, action);
-    if (!made.ok()) return made.status();
-    values = std::move(made).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<LinkedValue> made,
+                          ActionValues(parent, *reference.link, action));
+    values = std::move(made);
   }
   ChangeRun::Deeper deeper(run);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> linked = StandOnLinked(*child, *reference.link, *key, record);
-    if (!linked.ok()) return linked.status();
-    if (!linked.value()) continue;
+  for (std::int32_t record : records) {
+    QUIL_ASSIGN_OR_RETURN(bool linked, StandOnLinked(*child, *reference.link, *key, record));
+    if (!linked) continue;
     if (on_delete && action == Action::kCascade) {
       QUIL_RETURN_IF_ERROR(DeleteLinkedRow(run, *child));
     } else {
@@ -229,9 +225,8 @@ Status ApplyAction(ChangeRun& run, OpenTable& parent, const Reference& reference
 
 Status ApplyActions(ChangeRun& run, OpenTable& parent, std::string_view parent_key,
                     bool on_delete) {
-  StatusOr<std::vector<Reference>> references = ReferencesTo(parent.table());
-  if (!references.ok()) return references.status();
-  for (const Reference& reference : references.value())
+  QUIL_ASSIGN_OR_RETURN(std::vector<Reference> references, ReferencesTo(parent.table()));
+  for (const Reference& reference : references)
     QUIL_RETURN_IF_ERROR(ApplyAction(run, parent, reference, parent_key, on_delete));
   return Status::Ok();
 }
@@ -322,9 +317,8 @@ Status CheckAddedKey(OpenTable& table) {
       return Status::InvalidInput(std::string(msg::kPrimaryKeyEmpty));
     }
   }
-  StatusOr<bool> taken = KeyTaken(table, 0);
-  if (!taken.ok()) return taken.status();
-  return taken.value() ? RefuseTakenKey(table) : Status::Ok();
+  QUIL_ASSIGN_OR_RETURN(bool taken, KeyTaken(table, 0));
+  return taken ? RefuseTakenKey(table) : Status::Ok();
 }
 
 Status CheckUpdatedKey(ChangeRun& run, OpenTable& table) {
@@ -337,9 +331,8 @@ Status CheckUpdatedKey(ChangeRun& run, OpenTable& table) {
   // while this one held it. Only a changed key is searched for, and only a
   // changed key has actions to apply.
   if (CursorOf(table).PrimaryKeyValue() == old_key) return Status::Ok();
-  StatusOr<bool> taken = KeyTaken(table, FileOf(table).current_record());
-  if (!taken.ok()) return taken.status();
-  if (taken.value()) return RefuseTakenKey(table);
+  QUIL_ASSIGN_OR_RETURN(bool taken, KeyTaken(table, FileOf(table).current_record()));
+  if (taken) return RefuseTakenKey(table);
   return ApplyActions(run, table, old_key, /*on_delete=*/false);
 }
 

@@ -63,10 +63,9 @@ Status MoveTo(OpenTable& table, FetchMode mode, bool* found) {
 StatusOr<std::int32_t> RowCount(OpenTable& table) {
   if (!table.table().is_base()) return Status::InvalidInput(std::string(msg::kNotOnDerived));
   BaseCursor* cursor = table.cursor().PrimaryCursor();
-  StatusOr<std::uint32_t> count = cursor->table_file()->RecordCount();
-  if (!count.ok()) return count.status();
+  QUIL_ASSIGN_OR_RETURN(std::uint32_t count, cursor->table_file()->RecordCount());
   return static_cast<std::int32_t>(
-      std::min<std::uint32_t>(count.value(), std::numeric_limits<std::int32_t>::max()));
+      std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::size_t RefSize(OpenTable& table) {
@@ -98,13 +97,12 @@ Status SetOrder(OpenTable& table, std::string_view expression) {
   const std::string& table_name = table.table().name();
   std::vector<const ColumnDef*> columns;
   for (std::string_view name : SplitAtPlus(expression)) {
-    StatusOr<ColumnBinding*> binding = table.FindBinding(name);
-    if (!binding.ok()) return binding.status();
-    if (binding.value() == nullptr) {
+    QUIL_ASSIGN_OR_RETURN(auto* binding, table.FindBinding(name));
+    if (binding == nullptr) {
       return Status::InvalidInput(
           Fill(Fill(msg::kOrderColumnUnknown, "name", name), "table", table_name));
     }
-    columns.push_back(binding.value()->column);
+    columns.push_back(binding->column);
   }
 
   const TableDef* base = table.table().is_base() ? &table.table() : table.cursor().PrimaryTable();

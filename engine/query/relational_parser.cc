@@ -41,8 +41,7 @@ class Parser {
   Parser(std::string_view text, RelationalSink& sink) : text_(text), sink_(sink) {}
 
   StatusOr<Operand> Run() {
-    StatusOr<Operand> whole = Expression(/*nested=*/false);
-    if (!whole.ok()) return whole.status();
+    QUIL_ASSIGN_OR_RETURN(Operand whole, Expression(/*nested=*/false));
     SkipBlanks();
     // Expression returns at the end of the text or at a ")": here only a
     // ")" that no "(" opened can be left.
@@ -80,8 +79,7 @@ class Parser {
       }
       if (Current() == ')') return current;
       if (Current() == '(') return Error(msg::kUnexpectedOpen);
-      StatusOr<Operand> applied = Application(current.value());
-      if (!applied.ok()) return applied.status();
+      QUIL_ASSIGN_OR_RETURN(Operand applied, Application(current.value()));
       current = std::move(applied);
     }
   }
@@ -94,8 +92,7 @@ class Parser {
     if (Current() == '(') {
       if (++depth_ > kMaxRelationalNesting) return Error(msg::kNestedTooDeeply);
       ++at_;
-      StatusOr<Operand> inner = Expression(/*nested=*/true);
-      if (!inner.ok()) return inner.status();
+      QUIL_ASSIGN_OR_RETURN(Operand inner, Expression(/*nested=*/true));
       // Expression stops only at the end (refused above) or at ")".
       ++at_;
       --depth_;
@@ -122,15 +119,13 @@ class Parser {
     }
     if (op == RelationalOperator::kRestrict) {
       Operand restricted = 0;
-      StatusOr<std::size_t> end = sink_.Restrict(operand, text_, at_, &restricted);
-      if (!end.ok()) return end.status();
-      at_ = end.value();
+      QUIL_ASSIGN_OR_RETURN(std::size_t end, sink_.Restrict(operand, text_, at_, &restricted));
+      at_ = end;
       return restricted;
     }
     if (op == RelationalOperator::kProject) return Project(operand);
-    StatusOr<Operand> right = OperandAt(/*left=*/false);
-    if (!right.ok()) return right.status();
-    return sink_.Binary(op, operand, right.value());
+    QUIL_ASSIGN_OR_RETURN(Operand right, OperandAt(/*left=*/false));
+    return sink_.Binary(op, operand, right);
   }
 
   StatusOr<Operand> Project(Operand operand) {

@@ -74,13 +74,12 @@ Status ReadCurrentAgain(OpenTable& table) {
 // The common end of every add: defaults and auto keys, the key check, the
 // append.
 Status FinishAdd(frame::Session& session, OpenTable& table) {
-  StatusOr<bool> assigned = FillDefaultsAndAutoKeys(table);
-  if (!assigned.ok()) return assigned.status();
+  QUIL_ASSIGN_OR_RETURN(bool assigned, FillDefaultsAndAutoKeys(table));
   if (Status checked = CheckAddedKey(table); !checked.ok()) {
     return frame::Chain(session, checked,
                         Status::Reported(Fill(msg::kAddViolates, "table", table.table().name())));
   }
-  return AppendWithAutoKey(table, assigned.value());
+  return AppendWithAutoKey(table, assigned);
 }
 
 template <typename Writes>
@@ -192,11 +191,11 @@ Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_ex
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(RefuseAdd(table, free_memory));
   if (set_expression.empty()) return Refuse(msg::kAddValuesMissing);
-  StatusOr<std::vector<SetItem>> items =
-      ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory);
-  if (!items.ok()) return items.status();
+  QUIL_ASSIGN_OR_RETURN(
+      std::vector<SetItem> items,
+      ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory));
   return AddWith(session, table, [&]() -> Status {
-    for (const SetItem& item : items.value())
+    for (const SetItem& item : items)
       QUIL_RETURN_IF_ERROR(WriteLiteral(session, *item.binding, item.text));
     return Status::Ok();
   });
@@ -218,12 +217,11 @@ Status BufferAdd(frame::Session& session, OpenTable& table) {
 }
 
 Status UpdateRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
-  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
-  if (!items.ok()) return items.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
   QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_UpdateRow", msg::kLeadInUpdating));
   QUIL_RETURN_IF_ERROR(ReadCurrentAgain(table));
   ChangeRun run(session);
-  return UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); });
+  return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
 }
 
 Status BufferUpdate(frame::Session& session, OpenTable& table) {
@@ -246,17 +244,14 @@ Status BufferUpdate(frame::Session& session, OpenTable& table) {
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
                   std::string_view set_expression) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
-  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
-  if (!items.ok()) return items.status();
-  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
-  if (!records.ok()) return records.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
+                        SatisfyingRecords(session, table, condition));
   ChangeRun run(session);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
-    if (!satisfies.ok()) return satisfies.status();
-    if (!satisfies.value()) continue;
-    QUIL_RETURN_IF_ERROR(
-        UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); }));
+  for (std::int32_t record : records) {
+    QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
+    if (!satisfies) continue;
+    QUIL_RETURN_IF_ERROR(UpdateWith(run, table, [&] { return WriteItems(session, table, items); }));
   }
   return Status::Ok();
 }
@@ -269,15 +264,13 @@ StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
 
 Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
   if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
-  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
-  if (!records.ok()) return records.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
+                        SatisfyingRecords(session, table, condition));
   ChangeRun run(session);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
-    if (!satisfies.ok()) return satisfies.status();
-    if (!satisfies.value()) continue;
-    StatusOr<bool> deleted = DeleteCurrent(run, table);
-    if (!deleted.ok()) return deleted.status();
+  for (std::int32_t record : records) {
+    QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
+    if (!satisfies) continue;
+    QUIL_RETURN_IF_ERROR(DeleteCurrent(run, table).status());
   }
   return Status::Ok();
 }

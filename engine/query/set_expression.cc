@@ -76,11 +76,10 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
     const std::string_view name = TrimBlanks(text.substr(at, equals - at));
     needed += name.size() + kItemMemory;
     if (free_memory < needed) return Refuse(msg::kOutOfMemory);
-    StatusOr<ColumnBinding*> binding = ResolveColumn(table, name);
-    if (!binding.ok()) return binding.status();
+    QUIL_ASSIGN_OR_RETURN(auto* binding, ResolveColumn(table, name));
 
     SetItem item;
-    item.binding = binding.value();
+    item.binding = binding;
     at = SkipBlanks(text, equals + 1);
     std::size_t separator;
     if (at < text.size() && text[at] == '^') {
@@ -95,10 +94,9 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
       item.text = TrimTrailingBlanks(text.substr(at, end - at));
     }
     if (mode == SetMode::kExpression) {
-      StatusOr<std::unique_ptr<Expression>> compiled =
-          CompileValueExpression(session, table, item.text);
-      if (!compiled.ok()) return compiled.status();
-      item.expression = std::move(compiled).value();
+      QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Expression> compiled,
+                            CompileValueExpression(session, table, item.text));
+      item.expression = std::move(compiled);
     }
     items.push_back(std::move(item));
     if (separator == std::string_view::npos) return items;
@@ -136,27 +134,23 @@ Status WriteEvaluated(frame::Session& session, OpenTable& table, const SetItem& 
     case ColumnType::kBinary:
     case ColumnType::kAutoKey: return Status::Ok();
     case ColumnType::kNumeric: {
-      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
-      if (!number.ok()) return number.status();
-      return PutReal(binding, number.value());
+      QUIL_ASSIGN_OR_RETURN(double number, EvaluateNumber(session, table, *item.expression));
+      return PutReal(binding, number);
     }
     case ColumnType::kDate: {
-      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
-      if (!number.ok()) return number.status();
-      const auto day = static_cast<std::int32_t>(std::lround(number.value()));
+      QUIL_ASSIGN_OR_RETURN(double number, EvaluateNumber(session, table, *item.expression));
+      const auto day = static_cast<std::int32_t>(std::lround(number));
       return WriteDateString(binding, DateStringOfDayNumber(day));
     }
     case ColumnType::kLogical: {
-      StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
-      if (!value.ok()) return value.status();
-      return PutLogical(binding, !value.value().empty() && IsTrueLetter(value.value().front()));
+      QUIL_ASSIGN_OR_RETURN(std::string value, EvaluateText(session, table, *item.expression));
+      return PutLogical(binding, !value.empty() && IsTrueLetter(value.front()));
     }
     case ColumnType::kCharacter:
     case ColumnType::kMemo: break;
   }
-  StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
-  if (!value.ok()) return value.status();
-  return PutText(binding, value.value());
+  QUIL_ASSIGN_OR_RETURN(std::string value, EvaluateText(session, table, *item.expression));
+  return PutText(binding, value);
 }
 
 Status WriteWhole(ColumnBinding& binding, std::string_view text) {

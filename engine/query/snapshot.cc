@@ -104,16 +104,15 @@ Status DefineSnapshotColumns(TableDef& snapshot, TableDef& source) {
 // Opens a table handle on a derived table as DB_OPENTABLE would (a derived
 // table has no files of its own to make).
 StatusOr<frame::Handle> OpenDerived(frame::Session& session, TableDef& table) {
-  StatusOr<frame::Handle> handle = NewTableHandle(session, table);
-  if (!handle.ok()) return handle.status();
-  auto* open = frame::GlobalHandles().Find<OpenTable>(handle.value());
+  QUIL_ASSIGN_OR_RETURN(frame::Handle handle, NewTableHandle(session, table));
+  auto* open = frame::GlobalHandles().Find<OpenTable>(handle);
   Status ready = open->OpenIndexes();
   if (ready.ok() && session.in_transaction()) ready = open->SetTransactionMode(true);
   if (!ready.ok()) {
-    (void)CloseTableHandle(session, handle.value());
+    (void)CloseTableHandle(session, handle);
     return ready;
   }
-  session.open_tables().Append(handle.value());
+  session.open_tables().Append(handle);
   return handle;
 }
 
@@ -146,8 +145,7 @@ Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name
   if (catalog == nullptr) {
     return Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name));
   }
-  StatusOr<TableDef*> added = schema::AddDerivedTable(*catalog, table_name, expression);
-  if (!added.ok()) return added.status();
+  QUIL_RETURN_IF_ERROR(schema::AddDerivedTable(*catalog, table_name, expression).status());
   return Status::Ok();
 }
 
@@ -210,9 +208,8 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
       }
     }
     if (from == nullptr || from->column->type() == ColumnType::kBinary) continue;
-    StatusOr<std::string> text = TextOf(*from);
-    if (!text.ok()) return text.status();
-    values.push_back(ColumnValue{&column, WithoutTrailingSpaces(std::move(text).value())});
+    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(*from));
+    values.push_back(ColumnValue{&column, WithoutTrailingSpaces(std::move(text))});
   }
   DateStringPicture dates(session);
   Status added = AddRowFromValues(session, target, values);

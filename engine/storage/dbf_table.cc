@@ -60,8 +60,7 @@ Status DbfTable::Init(std::string_view table_path) {
 }
 
 Status DbfTable::ReadHeader() {
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
   std::array<std::uint8_t, dbf::kHeaderSize> header{};
   QUIL_RETURN_IF_ERROR(ReadAt(0, header));
   if (transferred() < dbf::kHeaderSize) return Error(kFaultBadHeader, kAtHeader);
@@ -75,7 +74,7 @@ Status DbfTable::ReadHeader() {
   const std::uint16_t record_length = LoadU16(header, dbf::kRecordLengthAt);
   // A record length of 0 would divide by zero; a header that does not fit
   // the file, or that cannot hold its terminator, describes no records.
-  if (record_length == 0 || header_length < dbf::kHeaderSize + 1 || header_length > size.value()) {
+  if (record_length == 0 || header_length < dbf::kHeaderSize + 1 || header_length > size) {
     return Error(kFaultBadHeader, kAtHeader);
   }
   header_.assign(header.begin(), header.end());
@@ -83,7 +82,7 @@ Status DbfTable::ReadHeader() {
   has_memo_ = version == dbf::kVersionMemo3 || version == dbf::kVersionMemo4;
   header_length_ = header_length;
   record_length_ = record_length;
-  QUIL_RETURN_IF_ERROR(ReadDescriptors(size.value()));
+  QUIL_RETURN_IF_ERROR(ReadDescriptors(size));
   buffer_.assign(std::size_t{record_length_} + 1, dbf::kLiveFlag);
   buffer_.back() = dbf::kFileEnd;
   return Recount();
@@ -124,9 +123,8 @@ Status DbfTable::ReadDescriptors(std::uint64_t file_size) {
 }
 
 Status DbfTable::Recount() {
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
-  const std::uint64_t bytes = size.value();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
+  const std::uint64_t bytes = size;
   const std::uint64_t count =
       bytes > header_length_ ? (bytes - header_length_) / record_length_ : 0;
   known_count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0x7FFFFFFF));
@@ -220,9 +218,8 @@ Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
 Status DbfTable::AppendRecord() {
   Begin();
   state_ = State::kModified;
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
-  const std::uint64_t bytes = size.value();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
+  const std::uint64_t bytes = size;
   // Over a trailing end marker or a partial record.
   const std::uint64_t at =
       bytes <= header_length_ ? header_length_ : bytes - (bytes - header_length_) % record_length_;
@@ -427,9 +424,8 @@ StatusOr<const ColumnDescriptor*> DbfTable::TypedColumn(std::string_view name, c
 
 StatusOr<std::int32_t> DbfTable::GetDate(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'D');
-  if (!column.ok()) return column.status();
-  return GetDate(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'D'));
+  return GetDate(column->number);
 }
 
 std::int32_t DbfTable::GetDate(int number) {
@@ -441,9 +437,8 @@ std::int32_t DbfTable::GetDate(int number) {
 
 Status DbfTable::PutDate(std::string_view name, std::int32_t day) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'D');
-  if (!column.ok()) return column.status();
-  return PutDate(column.value()->number, day);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'D'));
+  return PutDate(column->number, day);
 }
 
 Status DbfTable::PutDate(int number, std::int32_t day) {
@@ -455,9 +450,8 @@ Status DbfTable::PutDate(int number, std::int32_t day) {
 
 StatusOr<bool> DbfTable::GetLogical(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'L');
-  if (!column.ok()) return column.status();
-  return GetLogical(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'L'));
+  return GetLogical(column->number);
 }
 
 bool DbfTable::GetLogical(int number) {
@@ -469,9 +463,8 @@ bool DbfTable::GetLogical(int number) {
 
 Status DbfTable::PutLogical(std::string_view name, bool value) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'L');
-  if (!column.ok()) return column.status();
-  return PutLogical(column.value()->number, value);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'L'));
+  return PutLogical(column->number, value);
 }
 
 Status DbfTable::PutLogical(int number, bool value) {
@@ -483,9 +476,8 @@ Status DbfTable::PutLogical(int number, bool value) {
 
 StatusOr<double> DbfTable::GetNumber(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'N');
-  if (!column.ok()) return column.status();
-  return GetNumber(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'N'));
+  return GetNumber(column->number);
 }
 
 double DbfTable::GetNumber(int number) {
@@ -505,9 +497,8 @@ Status DbfTable::PutNumberTo(const ColumnDescriptor& column, double value) {
 
 Status DbfTable::PutNumber(std::string_view name, double value) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'N');
-  if (!column.ok()) return column.status();
-  return PutNumberTo(*column.value(), value);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'N'));
+  return PutNumberTo(*column, value);
 }
 
 Status DbfTable::PutNumber(int number, double value) {
