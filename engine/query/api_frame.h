@@ -34,6 +34,32 @@ std::int16_t TableCall(std::string_view function, frame::Handle user, frame::Han
   });
 }
 
+// A row move under TableCall: runs `move(Session&, OpenTable&, bool*
+// reached) -> Status`; a failure clears `reached` and gets the call's
+// "Error in" entry after its cause. *found (when given) is 1 when a row was
+// reached, else 0, whatever the result.
+template <typename Move>
+std::int16_t MoveCall(std::string_view function, frame::Handle user, frame::Handle table,
+                      std::uint8_t* found, Move&& move) {
+  bool reached = false;
+  const std::int16_t result =
+      TableCall(function, user, table, [&](frame::Session& session, OpenTable& open) -> Status {
+        if (Status moved = move(session, open, &reached); !moved.ok()) {
+          reached = false;
+          return frame::Chain(session, moved, frame::ErrorIn(function));
+        }
+        return Status::Ok();
+      });
+  if (found != nullptr) *found = reached ? 1 : 0;
+  return result;
+}
+
+// The out-argument of a 16-bit twin: the plain form's one-byte Boolean
+// into the caller's 16-bit variable.
+inline void WidenFound(std::uint8_t narrow, std::int16_t* found) {
+  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+}
+
 // Copies `text` and a terminator into a caller's buffer (sized by the
 // caller, as the length calls tell); nothing for a null buffer.
 inline void CopyToCaller(std::string_view text, char* out) {

@@ -16,22 +16,16 @@ using quil::frame::Chain;
 using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::FetchMode;
+using quil::query::MoveCall;
 using quil::query::OpenTable;
 using quil::query::TableCall;
+using quil::query::WidenFound;
 
 std::int16_t Navigate(std::string_view function, QXUSER user, QXTABLE table, FetchMode mode,
                       std::uint8_t* found) {
-  bool reached = false;
-  const std::int16_t result =
-      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
-        if (Status moved = quil::query::MoveTo(open, mode, &reached); !moved.ok()) {
-          reached = false;
-          return Chain(session, moved, ErrorIn(function));
-        }
-        return Status::Ok();
-      });
-  if (found != nullptr) *found = reached ? 1 : 0;
-  return result;
+  return MoveCall(function, user, table, found, [&](Session&, OpenTable& open, bool* reached) {
+    return quil::query::MoveTo(open, mode, reached);
+  });
 }
 
 // The 16-bit twin: the plain form with a one-byte local, then that byte
@@ -40,7 +34,7 @@ std::int16_t NavigateWide(std::string_view function, QXUSER user, QXTABLE table,
                           std::int16_t* found) {
   std::uint8_t narrow = 0;
   const std::int16_t result = Navigate(function, user, table, mode, &narrow);
-  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+  WidenFound(narrow, found);
   return result;
 }
 

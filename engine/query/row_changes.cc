@@ -101,12 +101,14 @@ Status RefuseAdd(OpenTable& table, std::uint64_t free_memory) {
 
 // The common part of every update of the current row: `writes` fills the
 // record buffer, then the key check with the update actions, then the row
-// is rewritten and its key becomes the current key.
+// is rewritten and its key becomes the current key. A failure to write
+// names `function` (DB_UpdateRow unless told otherwise).
 template <typename Writes>
-Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes) {
+Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes,
+                  std::string_view function = "DB_UpdateRow") {
   frame::Session& session = run.session();
   if (Status written = writes(); !written.ok()) {
-    return frame::Chain(session, written, frame::ErrorIn("DB_UpdateRow"));
+    return frame::Chain(session, written, frame::ErrorIn(function));
   }
   if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
     return frame::Chain(
@@ -114,7 +116,7 @@ Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes) {
         Status::Reported(Fill(msg::kUpdateViolates, "table", table.table().name())));
   }
   if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return frame::Chain(session, rewritten, frame::ErrorIn("DB_UpdateRow"));
+    return frame::Chain(session, rewritten, frame::ErrorIn(function));
   }
   table.RecomputeCurrentKey();
   return Status::Ok();
@@ -228,17 +230,9 @@ Status BufferUpdate(frame::Session& session, OpenTable& table) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
   QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_BufferUpdate", msg::kLeadInUpdating));
   ChangeRun run(session);
-  if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
-    // The key check's entry is the whole report.
-    return frame::Chain(
-        session, checked,
-        Status::Reported(Fill(msg::kUpdateViolates, "table", table.table().name())));
-  }
-  if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return frame::Chain(session, rewritten, frame::ErrorIn("DB_BufferUpdate"));
-  }
-  table.RecomputeCurrentKey();
-  return Status::Ok();
+  // The buffer already holds the row's new values: nothing to write first.
+  return UpdateWith(
+      run, table, [] { return Status::Ok(); }, "DB_BufferUpdate");
 }
 
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
