@@ -4,7 +4,6 @@
 #include <string>
 
 #include "../catalog.h"
-#include "../catalog_file.h"
 #include "../command.h"
 
 namespace quil::cli {
