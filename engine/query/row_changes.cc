@@ -235,19 +235,34 @@ Status BufferUpdate(frame::Session& session, OpenTable& table) {
       run, table, [] { return Status::Ok(); }, "DB_BufferUpdate");
 }
 
-Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
-                  std::string_view set_expression) {
-  if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
-  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
+namespace {
+
+// Runs `change(ChangeRun&) -> Status` on every row that meets `condition`,
+// standing on each in turn; a row that no longer meets it when its turn
+// comes is passed over. The first failure ends the run.
+template <typename Change>
+Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::string_view condition,
+                             Change&& change) {
   QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
                         SatisfyingRecords(session, table, condition));
   ChangeRun run(session);
   for (std::int32_t record : records) {
     QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
     if (!satisfies) continue;
-    QUIL_RETURN_IF_ERROR(UpdateWith(run, table, [&] { return WriteItems(session, table, items); }));
+    QUIL_RETURN_IF_ERROR(change(run));
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::string_view set_expression) {
+  if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
+  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
+  return ChangeEverySatisfying(session, table, condition, [&](ChangeRun& run) {
+    return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
+  });
 }
 
 StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
@@ -258,15 +273,8 @@ StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
 
 Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
   if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
-  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
-                        SatisfyingRecords(session, table, condition));
-  ChangeRun run(session);
-  for (std::int32_t record : records) {
-    QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
-    if (!satisfies) continue;
-    QUIL_RETURN_IF_ERROR(DeleteCurrent(run, table).status());
-  }
-  return Status::Ok();
+  return ChangeEverySatisfying(session, table, condition,
+                               [&](ChangeRun& run) { return DeleteCurrent(run, table).status(); });
 }
 
 // ---- What the referential actions call back ---------------------------------------
