@@ -17,11 +17,12 @@ namespace {
 using quil::Fill;
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::ColumnBinding;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 namespace msg = quil::query::msg;
 
 constexpr std::string_view kByName = "QUIL_GetTextBounded";
@@ -67,11 +68,10 @@ std::int16_t Read(std::string_view function, QXUSER user, QXTABLE table, const A
   Clear(answer);
   return TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(function, msg::kLeadInRetrieving));
-    StatusOr<ColumnBinding*> binding = find(session, open);
-    if (!binding.ok()) return binding.status();
-    if (Status done = Deliver(*binding.value(), answer); !done.ok()) {
+    QUIL_ASSIGN_OR_RETURN(ColumnBinding * binding, find(session, open));
+    if (Status done = Deliver(*binding, answer); !done.ok()) {
       Clear(answer);
-      return WithErrorIn(session, function, done);
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -85,10 +85,10 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
               [&](Session& session, OpenTable& open) -> StatusOr<ColumnBinding*> {
                 const std::string_view name = quil::TextIn(column);
                 StatusOr<ColumnBinding*> binding = open.FindBinding(name);
-                if (!binding.ok()) return WithErrorIn(session, kByName, binding.status());
+                if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(kByName));
                 if (binding.value() != nullptr) return binding;
                 session.AddWarning(Fill(msg::kColumnUnknown, "column", name));
-                return quil::frame::ErrorIn(kByName);
+                return ErrorIn(kByName);
               });
 }
 
@@ -100,6 +100,6 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t 
                     position > 0 ? open.VisibleAt(static_cast<std::size_t>(position)) : nullptr;
                 if (binding != nullptr) return binding;
                 session.AddWarning(msg::kPositionOutOfRange);
-                return quil::frame::ErrorIn(kByPosition);
+                return ErrorIn(kByPosition);
               });
 }

@@ -68,7 +68,7 @@ std::string TextOf(HWND edit) {
 // A plain number: blanks around it, an optional sign, digits with at most
 // one point among or after them.
 bool IsPlainNumber(std::string_view text) {
-  text = TrimLeadingBlanks(TrimTrailingControls(text));
+  text = TrimLeadingSpaces(TrimTrailingBlanks(text));
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   int digits = 0, points = 0;
   for (const char c : text) {
@@ -143,14 +143,9 @@ StatusOr<std::string> BuildSetExpression(QXUSER user, QXTABLE table,
 template <typename Change>
 Status ChangeRow(frame::Session& session, QXUSER user, QXTABLE table, Mode mode,
                  std::string_view function, std::string_view inner, Change&& change) {
+  const DeliveryDeferred deferred(user);
   StatusOr<std::string> expression = BuildSetExpression(user, table, BindingsOf(user, table), mode);
-  if (!expression.ok()) {
-    const Status& cause = expression.status();
-    if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-      session.AddWarning(cause.message());
-    }
-    return frame::ErrorIn(function);
-  }
+  if (!expression.ok()) return frame::Chain(session, expression.status(), frame::ErrorIn(function));
   std::vector<std::string> entries;
   bool changed = false;
   {
@@ -174,8 +169,8 @@ void EmptyFrom(const std::vector<EditBinding>& bindings, std::size_t from) {
 // date the session's picture cannot show.
 StatusOr<std::string> ShownValue(const ColumnInfo& column, std::string_view stored,
                                  const std::string& picture) {
-  std::string_view text = TrimTrailingControls(stored);
-  if (column.type == QXType_Numeric) text = TrimLeadingBlanks(text);
+  std::string_view text = TrimTrailingBlanks(stored);
+  if (column.type == QXType_Numeric) text = TrimLeadingSpaces(text);
   if (column.type != QXType_Date || text.empty()) return std::string(text);
   std::optional<std::string> shown = ShowDate(text, picture);
   if (!shown.has_value()) {
@@ -189,6 +184,7 @@ StatusOr<std::string> ShownValue(const ColumnInfo& column, std::string_view stor
 Status EditAttach(frame::Session& session, QXUSER user, QXTABLE table, const char* column,
                   HWND edit) {
   constexpr std::string_view kName = "DB_EditAttach";
+  const DeliveryDeferred deferred(user);
   std::optional<ColumnInfo> found = FindVisibleColumn(session, user, table, column);
   if (!found.has_value()) return frame::ErrorIn(kName);
   if (found->type == QXType_Binary) {
@@ -206,6 +202,7 @@ Status EditAttach(frame::Session& session, QXUSER user, QXTABLE table, const cha
 }
 
 Status EditDetach(frame::Session& session, QXUSER user, QXTABLE table, const char* column) {
+  const DeliveryDeferred deferred(user);
   std::optional<ColumnInfo> found = FindVisibleColumn(session, user, table, column);
   if (!found.has_value()) return frame::ErrorIn("DB_EditDetach");
   std::vector<EditBinding>& bindings = BindingsOf(user, table);
@@ -234,6 +231,7 @@ Status EditsUpdateRow(frame::Session& session, QXUSER user, QXTABLE table) {
 
 Status EditsFromRow(frame::Session& session, QXUSER user, QXTABLE table) {
   constexpr std::string_view kName = "DB_EditsFromRow";
+  const DeliveryDeferred deferred(user);
   const std::vector<EditBinding> bindings = BindingsOf(user, table);
   if (bindings.empty()) return Status::Ok();
   std::optional<std::vector<ColumnInfo>> columns = VisibleColumns(user, table);

@@ -1,8 +1,6 @@
 #include "window/engine_reads.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace quil::window {
@@ -12,10 +10,6 @@ constexpr std::size_t kNameRoom = 41;       // A column name and its terminator.
 constexpr std::size_t kQualifiedRoom = 82;  // "{table}.{column}" and its terminator.
 constexpr std::size_t kDateRoom = 256;      // What QUIL_FORMATDATE writes at most.
 constexpr std::int32_t kFirstTry = 256;     // Most texts fit; longer ones are read again.
-
-char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 // Type and width of the visible column named `qualified` (whose plain name
 // is `name`) from the definition of its own table; false when that table or
@@ -119,7 +113,7 @@ std::string DefaultDatePicture(QXUSER user) {
 
 std::optional<std::string> ShowDate(std::string_view date, std::string_view picture,
                                     std::string* message) {
-  if (TrimTrailingControls(date).empty()) return std::string();
+  if (TrimTrailingBlanks(date).empty()) return std::string();
   const std::string date_text(date), picture_text(picture);
   std::array<char, kDateRoom> shown{};
   std::array<char, kDateRoom> why{};
@@ -203,22 +197,9 @@ bool TableIsOpen(QXUSER user, QXTABLE table) {
   return DB_OPENPHYSICALFILES(user, table) == 1;
 }
 
-std::string_view TrimTrailingControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
-bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
-  const auto found = std::search(text.begin(), text.end(), part.begin(), part.end(),
-                                 [](char a, char b) { return Lower(a) == Lower(b); });
-  return part.empty() || found != text.end();
+Status CheckTable(QXUSER user, QXTABLE table, std::string_view function) {
+  if (TableIsOpen(user, table)) return Status::Ok();
+  return Status::InvalidInput(Fill(frame::msg::kInvalidTableHandle, "function", function));
 }
 
 }  // namespace quil::window

@@ -101,7 +101,8 @@ bool TableIsOpen(QXUSER user, QXTABLE table);
 
 // While alive, the exports called keep their entries in the session's list
 // instead of delivering them; the caller's switch is back when it ends, so
-// the calling export delivers everything in one report.
+// the calling export delivers everything in one report. Every window
+// export that calls other exports runs them under one.
 class DeliveryDeferred {
  public:
   explicit DeliveryDeferred(QXUSER user);
@@ -114,25 +115,9 @@ class DeliveryDeferred {
   bool error_switch_ = true;
 };
 
-// The frame of the window helpers' exports on a table handle: the user
-// check and failure report of EngineCall, then the table-handle check with
-// the frame's text naming `function`, then `body(Session&) -> Status` with
-// the delivery of the exports it calls deferred to this one's report.
-template <typename Body>
-std::int16_t TableCall(std::string_view function, QXUSER user, QXTABLE table,
-                       Body&& body) noexcept {
-  return frame::EngineCall(function, user, [&](frame::Session& session) -> Status {
-    if (!TableIsOpen(user, table)) {
-      return Status::InvalidInput(Fill(frame::msg::kInvalidTableHandle, "function", function));
-    }
-    DeliveryDeferred deferred(user);
-    return body(session);
-  });
-}
-
-// Text helpers of the window helpers.
-std::string_view TrimTrailingControls(std::string_view text);  // Codes 0 to 32.
-std::string_view TrimLeadingBlanks(std::string_view text);
-bool ContainsIgnoreCase(std::string_view text, std::string_view part);
+// The table-handle check of the window helpers' exports, made through
+// the exports without leaving an entry: the failure with the frame's text
+// naming `function` when `table` is no open table handle of `user`.
+Status CheckTable(QXUSER user, QXTABLE table, std::string_view function);
 
 }  // namespace quil::window

@@ -38,6 +38,12 @@ class RedrawOff {
   HWND control_;
 };
 
+// The engine's private tables ("qx@@qx@" in any letter case) are never
+// listed.
+bool IsPrivate(std::string_view name) {
+  return UpperAscii(name).find(UpperAscii(msg::kPrivateTableMark)) != std::string::npos;
+}
+
 Status Refuse(std::string_view message) {
   return Status::InvalidInput(std::string(message));
 }
@@ -58,7 +64,7 @@ std::optional<std::vector<int>> ParseTabStops(std::string_view list) {
   std::vector<int> stops;
   while (true) {
     const std::size_t comma = list.find(',');
-    const std::string_view item = TrimLeadingBlanks(list.substr(0, comma));
+    const std::string_view item = TrimLeadingSpaces(list.substr(0, comma));
     int stop = 0;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), stop);
     if (item.empty() || error != std::errc() || end != item.data() + item.size()) {
@@ -185,6 +191,7 @@ std::int16_t InPrivateSession(const char* catalog_name, const char* catalog_file
 
 Status TableToListBox(frame::Session& /*session*/, QXUSER user, QXTABLE table, HWND list_box,
                       const char* tabs, bool clear) {
+  const DeliveryDeferred deferred(user);
   const std::vector<DefinitionColumn> definition = DefinitionColumns(user, table);
   for (const DefinitionColumn& column : definition) {
     if (column.type == QXType_Binary) return Refuse(msg::kListBoxBinary);
@@ -210,6 +217,7 @@ Status TableToListBox(frame::Session& /*session*/, QXUSER user, QXTABLE table, H
 Status ColumnToComboBox(frame::Session& session, QXUSER user, QXTABLE table, const char* column,
                         HWND combo_box, bool clear) {
   constexpr std::string_view kName = "DB_ColumnToComboBox";
+  const DeliveryDeferred deferred(user);
   bool ambiguous = false;
   const std::optional<ColumnInfo> found =
       FindVisibleColumn(session, user, table, column, &ambiguous);
@@ -237,9 +245,7 @@ Status ColumnToComboBox(frame::Session& session, QXUSER user, QXTABLE table, con
 
 OrderSplit SplitOrderClause(std::string_view expression) {
   OrderSplit split{std::string(expression), {}};
-  std::string upper(expression);
-  for (char& c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = UpperAscii(expression);
   const auto skip_blanks = [&](std::size_t at) {
     while (at < upper.size() && upper[at] == ' ')
       ++at;
@@ -287,7 +293,7 @@ void LoadTableNames(const char* catalog_name, HWND list_box) {
   if (catalog == nullptr) return;
   for (const frame::Handle handle : catalog->tables().entries()) {
     const auto* table = frame::GlobalHandles().Find<schema::TableDef>(handle);
-    if (table == nullptr || ContainsIgnoreCase(table->name(), msg::kPrivateTableMark)) continue;
+    if (table == nullptr || IsPrivate(table->name())) continue;
     SendMessage(list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(table->name().c_str()));
   }
 }

@@ -20,7 +20,7 @@ bool SameTitle(std::string_view a, std::string_view b) {
 // One name of a TBV_SETCOLUMNS list: leading blanks skipped, cut at the
 // first blank after them.
 std::string_view NameOf(std::string_view item) {
-  item = TrimLeadingBlanks(item);
+  item = TrimLeadingSpaces(item);
   return item.substr(0, item.find(' '));
 }
 

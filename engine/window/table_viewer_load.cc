@@ -59,7 +59,7 @@ std::optional<Row> ReadRow(const ViewerState& state, const std::vector<ColumnRea
         if (shown.has_value()) text = std::move(*shown);
       }
     }
-    row.cells[column.cell] = std::string(TrimLeadingBlanks(text));
+    row.cells[column.cell] = std::string(TrimLeadingSpaces(text));
   }
   return row;
 }
