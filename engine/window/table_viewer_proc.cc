@@ -219,13 +219,11 @@ void OnFrameFont(HWND frame, ViewerState& state, WPARAM font, LPARAM redraw) {
   SetWindowWord(frame, kFrameFontWord, font);
   state.font = HFONT(font);
   MeasureFont(state);
-  if (!state.arranged) return;
+  if (!state.arranged || redraw == 0) return;  // The next layout takes the new measures.
   Layout(state);
-  if (redraw != 0) {
-    InvalidateRect(state.data, nullptr, TRUE);
-    for (const auto& column : state.columns) {
-      if (column->title_window) InvalidateRect(column->title_window, nullptr, TRUE);
-    }
+  InvalidateRect(state.data, nullptr, TRUE);
+  for (const auto& column : state.columns) {
+    if (column->title_window) InvalidateRect(column->title_window, nullptr, TRUE);
   }
 }
 
