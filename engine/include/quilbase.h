@@ -654,5 +654,19 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
 QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture, char* text,
                                     char* message);
 
+// Extensions for readers that must not trust a 16-bit length (the report
+// writer, the table viewer, edit binding); not part of the ordinal table.
+// The column's text exactly as DB_GETTEXT / DB_GETTEXT_POS read it (the same
+// checks and messages, naming "QUIL_GetTextBounded" and
+// "QUIL_GetTextBounded_Pos"): *length := its full length (when `length` is
+// not null), and at most size - 1 bytes of it with a terminator go into
+// `text` (when `text` is not null and `size` is above 0). With a null
+// `text` or a `size` of 0 only the length is answered. 1 on success; 0 on
+// failure, with *length 0 and an empty `text`.
+QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* column, char* text,
+                                        int32_t size, int32_t* length);
+QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t position,
+                                            char* text, int32_t size, int32_t* length);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);
