@@ -70,9 +70,8 @@ TEST_F(BoundedTextTest, TheFullLengthComesWithAsMuchTextAsTheBufferHolds) {
 
       std::vector<char> by_position(static_cast<std::size_t>(size) + 1, '#');
       length = -1;
-      EXPECT_EQ(QUIL_GETTEXTBOUNDED_POS(user_, table_, c.position, by_position.data(), size,
-                                        &length),
-                1);
+      EXPECT_EQ(
+          QUIL_GETTEXTBOUNDED_POS(user_, table_, c.position, by_position.data(), size, &length), 1);
       EXPECT_EQ(length, expected_length);
       EXPECT_EQ(std::string(by_position.data()), fitting);
     }

@@ -1,0 +1,161 @@
+#include "tests/engine/report/report_fixture.h"
+
+#include <stdlib.h>
+
+#include <utility>
+
+namespace quil::report::test {
+namespace {
+
+// The procedures take no context, so what they keep is the process's.
+std::vector<std::string>& Messages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+void KeepMessage(const char* text) {
+  Messages().emplace_back(text);
+}
+std::vector<std::string>& Delivered() {
+  static std::vector<std::string> delivered;
+  return delivered;
+}
+void KeepDelivered(const char* text) {
+  Delivered().emplace_back(text);
+}
+
+}  // namespace
+
+ReportTest::ReportTest() {
+  Messages().clear();
+  Delivered().clear();
+  setenv("QUIL_PRINT_DIR", dir_.file("print").c_str(), 1);
+  LogPrintedPages(true);
+  TakePrintedDocuments();
+  answer_.printer = kPdfPrinterDevice;
+  SetPrintDlgHook([this](const PrintDlgCall&) {
+    ++dialogs_;
+    return answer_;
+  });
+  user_ = DB_INIT("REPORTS", 0);
+  EXPECT_NE(user_, 0);
+  DB_SETWARNINGPROC(user_, KeepDelivered);
+}
+
+ReportTest::~ReportTest() {
+  for (QXREPORT report : reports_)
+    RPT_DESTROY(report);
+  DB_EXIT(user_);
+  SetPrintDlgHook(nullptr);
+  LogPrintedPages(false);
+  TakePrintedDocuments();
+  unsetenv("QUIL_PRINT_DIR");
+  Messages().clear();
+  Delivered().clear();
+}
+
+void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* primary_key,
+                           const std::vector<std::string>& rows) {
+  const std::string file = dir_.file("SHOP.SC");
+  const QXCATALOG catalog = DB_CREATECATALOG(user_, "SHOP", file.c_str());
+  ASSERT_NE(catalog, 0) << testing::PrintToString(TakeDelivered());
+  const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog, "Items", "ITEMS.DBF", "ITEMS",
+                                          QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
+  ASSERT_NE(table, 0) << testing::PrintToString(TakeDelivered());
+  int32_t id = 0;
+  for (const ColumnSpec& column : columns) {
+    ASSERT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width,
+                              column.decimals, "", ++id),
+              1)
+        << column.name << testing::PrintToString(TakeDelivered());
+  }
+  if (primary_key != nullptr) {
+    ASSERT_EQ(DB_DEFINEPK(user_, table, primary_key), 1);
+  }
+  ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << testing::PrintToString(TakeDelivered());
+  ASSERT_EQ(DB_LOADCATALOG(user_, "SHOP", file.c_str()), 1);
+  ASSERT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << testing::PrintToString(TakeDelivered());
+  const QXTABLE items = DB_OPENTABLE(user_, "Items");
+  ASSERT_NE(items, 0);
+  for (const std::string& row : rows) {
+    ASSERT_EQ(DB_ADDROW(user_, items, row.c_str()), 1)
+        << row << testing::PrintToString(TakeDelivered());
+  }
+  ASSERT_EQ(DB_CLOSETABLE(user_, items), 1);
+}
+
+QXREPORT ReportTest::NewReport() {
+  const QXREPORT report = RPT_INIT(KeepMessage, nullptr);
+  EXPECT_NE(report, 0);
+  reports_.push_back(report);
+  EXPECT_EQ(RPT_SETPAGESIZE(report, kPageWidth, kPageHeight, 0, 0), 1);
+  return report;
+}
+
+void ReportTest::OpenItems(QXREPORT report) {
+  ASSERT_EQ(RPT_OPENCATALOG(report, user_, "SHOP", "Items"), 1)
+      << testing::PrintToString(TakeDelivered());
+}
+
+void ReportTest::Text(QXREPORT report, int16_t section, const char* text, int16_t x, int16_t y,
+                      int16_t width, int16_t height) {
+  const LOGFONT font = Font();
+  int16_t ok = 1;
+  EXPECT_EQ(RPT_ADDTEXT(report, section, text, x, y, width, height, DT_SINGLELINE | DT_NOCLIP,
+                        kBlack, &font, &ok),
+            1)
+      << text;
+  EXPECT_EQ(ok, 1);
+}
+
+void ReportTest::Column(QXREPORT report, int16_t section, const char* column, const char* format,
+                        int16_t x, int16_t y, int16_t width) {
+  const LOGFONT font = Font();
+  int16_t ok = 1;
+  EXPECT_EQ(RPT_ADDDBCOL(report, section, column, format, x, y, width, 20,
+                         DT_SINGLELINE | DT_NOCLIP, kBlack, &font, &ok),
+            1)
+      << column;
+  EXPECT_EQ(ok, 1);
+}
+
+void ReportTest::Size(QXREPORT report, int16_t section, int16_t height, int16_t width) {
+  EXPECT_EQ(RPT_SETSECTIONSIZE(report, section, width, height), 1);
+}
+
+PrintedDocument ReportTest::Print(QXREPORT report, int16_t first_page_number) {
+  TakePrintedDocuments();
+  RPT_PRINTREPORT(report, first_page_number);
+  std::vector<PrintedDocument> printed = TakePrintedDocuments();
+  EXPECT_EQ(printed.size(), 1u);
+  return printed.empty() ? PrintedDocument{} : std::move(printed.front());
+}
+
+std::vector<std::vector<std::string>> ReportTest::PageTexts(const PrintedDocument& document) {
+  std::vector<std::vector<std::string>> pages;
+  for (const std::vector<DrawCall>& calls : document.page_calls) {
+    std::vector<std::string>& texts = pages.emplace_back();
+    for (const DrawCall& call : calls) {
+      if (call.op == "DrawText") texts.push_back(call.text);
+    }
+  }
+  return pages;
+}
+
+std::vector<std::string> ReportTest::TakeMessages() {
+  return std::exchange(Messages(), {});
+}
+
+std::vector<std::string> ReportTest::TakeDelivered() {
+  return std::exchange(Delivered(), {});
+}
+
+LOGFONT ReportTest::Font(int points, const char* face) {
+  LOGFONT font;
+  font.lfHeight = static_cast<int16_t>(points);
+  font.lfWeight = FW_NORMAL;
+  for (int i = 0; face[i] != '\0' && i < LF_FACESIZE - 1; ++i)
+    font.lfFaceName[i] = face[i];
+  return font;
+}
+
+}  // namespace quil::report::test
