@@ -106,11 +106,10 @@ std::int16_t AddTotal(std::string_view function, QXREPORT handle, std::int16_t s
 template <typename Formatted>
 std::int16_t AddFormatted(std::string_view function, QXREPORT handle, std::int16_t section,
                           const char* format, int16_t x, int16_t y, int16_t width, int16_t height,
-                          int16_t format_flags, COLORREF colour, const LOGFONT* font,
-                          int16_t* ok) {
+                          int16_t format_flags, COLORREF colour, const LOGFONT* font, int16_t* ok) {
   return AddObject(handle, function, section, ok, {}, [&] {
-    return std::make_unique<Formatted>(Box(x, y, width, height), colour,
-                                       Style(format_flags, font), TextIn(format));
+    return std::make_unique<Formatted>(Box(x, y, width, height), colour, Style(format_flags, font),
+                                       TextIn(format));
   });
 }
 
@@ -168,14 +167,13 @@ QUIL_EXPORT int16_t RPT_SETPAGESIZE(QXREPORT report, int16_t width, int16_t heig
 
 QUIL_EXPORT int16_t RPT_SETSECTIONSIZE(QXREPORT report, int16_t section, int16_t width,
                                        int16_t height) {
-  return ReportExport<std::int16_t>(report, "RPT_SetSectionSize",
-                                    [&](Report& record) -> std::int16_t {
-                                      Section* found =
-                                          SectionFor(record, section, "RPT_SetSectionSize");
-                                      if (found == nullptr) return 0;
-                                      found->SetSize(record.page_width, width, height);
-                                      return 1;
-                                    });
+  return ReportExport<std::int16_t>(
+      report, "RPT_SetSectionSize", [&](Report& record) -> std::int16_t {
+        Section* found = SectionFor(record, section, "RPT_SetSectionSize");
+        if (found == nullptr) return 0;
+        found->SetSize(record.page_width, width, height);
+        return 1;
+      });
 }
 
 QUIL_EXPORT int16_t RPT_SETBREAKBEFORE(QXREPORT report, int16_t section) {
@@ -218,8 +216,8 @@ QUIL_EXPORT int16_t RPT_ADDLINE(QXREPORT report, int16_t section, int16_t x1, in
 }
 
 QUIL_EXPORT int16_t RPT_ADDRECT(QXREPORT report, int16_t section, int16_t x, int16_t y,
-                                int16_t width, int16_t height, int16_t pen_width,
-                                int16_t pen_style, COLORREF fill, int16_t* ok) {
+                                int16_t width, int16_t height, int16_t pen_width, int16_t pen_style,
+                                COLORREF fill, int16_t* ok) {
   return AddObject(report, "RPT_AddRect", section, ok, {}, [&] {
     return std::make_unique<BoxObject>(Box(x, y, width, height), pen_width, pen_style, fill,
                                        BoxObject::Shape::kRectangle);
@@ -249,8 +247,8 @@ QUIL_EXPORT int16_t RPT_ADDTEXT(QXREPORT report, int16_t section, const char* te
                                 COLORREF colour, const LOGFONT* font, int16_t* ok) {
   return AddObject(report, "RPT_AddText", section, ok,
                    text == nullptr ? msg::kTextIsNil : std::string_view(), [&] {
-                     return std::make_unique<TextObject>(
-                         Box(x, y, width, height), colour, Style(format_flags, font), text);
+                     return std::make_unique<TextObject>(Box(x, y, width, height), colour,
+                                                         Style(format_flags, font), text);
                    });
 }
 

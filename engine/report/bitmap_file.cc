@@ -45,8 +45,8 @@ LoadedBitmap BitmapFromFileBytes(std::span<const std::uint8_t> file) {
   const std::int64_t height = header.biHeight;
   const std::int64_t most_colours = std::int64_t{1} << bits;
   const std::int64_t colours = header.biClrUsed == 0 ? most_colours : header.biClrUsed;
-  if (bits == 0 || width <= 0 || height <= 0 || width > kMaxBitmapSide ||
-      height > kMaxBitmapSide || colours > most_colours) {
+  if (bits == 0 || width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+      colours > most_colours) {
     return Failed(kBitmapDamaged);
   }
   const std::int64_t row = (width * bits + 31) / 32 * 4;

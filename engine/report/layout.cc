@@ -58,9 +58,7 @@ class Layout {
   void ResetAfterGroup(std::int16_t code);
 
   int limit() { return r_.page_height - r_.section(kPageFooter).height(); }
-  bool Fits(const Section& band, int below = 0) {
-    return r_.y + band.height() + below <= limit();
-  }
+  bool Fits(const Section& band, int below = 0) { return r_.y + band.height() + below <= limit(); }
   Section& section(std::int16_t code) { return r_.section(code); }
   bool Step(std::int16_t (*move)(QXUSER, QXTABLE, uint8_t*), bool* found = nullptr);
 

@@ -198,8 +198,8 @@ void MapReportUnits() {
   POINT offset;
   if (Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset) <= 0) offset = POINT{};
   g_job.offset = offset;
-  g_job.printable = SIZE{GetDeviceCaps(dc, HORZRES) - 2 * offset.x,
-                         GetDeviceCaps(dc, VERTRES) - 2 * offset.y};
+  g_job.printable =
+      SIZE{GetDeviceCaps(dc, HORZRES) - 2 * offset.x, GetDeviceCaps(dc, VERTRES) - 2 * offset.y};
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowOrg(dc, 0, 0);
   SetWindowExt(dc, g_job.page.cx, g_job.page.cy);
@@ -357,6 +357,10 @@ int StartPrintJob(HWND owner, std::string_view document, DWORD options, int page
   g_job.serial = ++g_last_serial;
   CountSheet();
   return std::max(1, static_cast<int>(dialog.nCopies));
+}
+
+HWND ProgressDialog() {
+  return g_job.dc ? g_job.dialog : HWND();
 }
 
 std::uint32_t PrintJobSerial() {
@@ -522,9 +526,9 @@ bool PrintBitmap(HWND owner, HBITMAP bitmap, RECT rect, DWORD options, DWORD rop
     width = std::min(MulDiv(width, percent, 100), kMaxBitmapSide);
     height = std::min(MulDiv(height, percent, 100), kMaxBitmapSide);
   }
-  const int rows = StretchDIBits(dc, x, y, width, height, 0, 0, dib.width, dib.height,
-                                 dib.bits.data(), reinterpret_cast<BITMAPINFO*>(dib.info.data()),
-                                 DIB_RGB_COLORS, rop);
+  const int rows =
+      StretchDIBits(dc, x, y, width, height, 0, 0, dib.width, dib.height, dib.bits.data(),
+                    reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS, rop);
   if (saved != 0) RestoreDC(dc, saved);
   return rows > 0;
 }

@@ -18,10 +18,10 @@
 namespace quil::report {
 
 // StartPrintJob's results other than a copy count (above 0).
-inline constexpr int kJobCancelled = 0;          // The print dialog was cancelled or failed.
-inline constexpr int kJobAlreadyActive = -1;     // Another job is starting or running.
-inline constexpr int kJobNoAbortProc = -2;       // SetAbortProc failed.
-inline constexpr int kJobDocumentRefused = -3;   // StartDoc failed.
+inline constexpr int kJobCancelled = 0;           // The print dialog was cancelled or failed.
+inline constexpr int kJobAlreadyActive = -1;      // Another job is starting or running.
+inline constexpr int kJobNoAbortProc = -2;        // SetAbortProc failed.
+inline constexpr int kJobDocumentRefused = -3;    // StartDoc failed.
 inline constexpr int kJobFirstSheetRefused = -4;  // The first StartPage failed.
 
 // Options: the low word's bit 1 shows the page counter in the dialog.
@@ -55,9 +55,9 @@ inline constexpr DWORD PenOf(int style, int width) {
 }
 
 // Bitmap options: the high word's flags, the low word a percentage (0: 100).
-inline constexpr DWORD kBitmapNaturalSize = 1;     // No scaling from 96 dpi to the printer's.
-inline constexpr DWORD kBitmapReportMapping = 2;   // Drawn in report units, not device pixels.
-inline constexpr DWORD kBitmapPercentage = 4;      // Scaled by the percentage.
+inline constexpr DWORD kBitmapNaturalSize = 1;    // No scaling from 96 dpi to the printer's.
+inline constexpr DWORD kBitmapReportMapping = 2;  // Drawn in report units, not device pixels.
+inline constexpr DWORD kBitmapPercentage = 4;     // Scaled by the percentage.
 
 // Asks for a printer and a page range (ask) or takes the default printer,
 // shows the progress dialog (owned by `owner`, which is disabled meanwhile),
@@ -69,6 +69,10 @@ inline constexpr DWORD kBitmapPercentage = 4;      // Scaled by the percentage.
 // refused.
 int StartPrintJob(HWND owner, std::string_view document, DWORD options, int page_width,
                   int page_height, bool ask);
+
+// The progress dialog of the active job; none without a job or after
+// Cancel.
+HWND ProgressDialog();
 
 // A number for the active job, new for every job; 0 when none is active.
 std::uint32_t PrintJobSerial();

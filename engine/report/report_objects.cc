@@ -104,10 +104,9 @@ bool TextLikeObject::Draw(Report& report, const std::string& text, int x, int y)
   request.color = colour();
   request.face = std::string_view(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
   request.points = font.lfHeight;
-  request.options = (font.lfWeight == FW_BOLD ? kFontBold : 0) |
-                    (font.lfItalic == 1 ? kFontItalic : 0) |
-                    (font.lfUnderline == 1 ? kFontUnderline : 0) |
-                    (font.lfStrikeOut == 1 ? kFontStrikeOut : 0);
+  request.options =
+      (font.lfWeight == FW_BOLD ? kFontBold : 0) | (font.lfItalic == 1 ? kFontItalic : 0) |
+      (font.lfUnderline == 1 ? kFontUnderline : 0) | (font.lfStrikeOut == 1 ? kFontStrikeOut : 0);
   PrintText(report.parent, request);
   return Drawn(report);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 
 #include "frame/frame.h"
 #include "platform/api/charset.h"
@@ -81,8 +81,8 @@ std::string NumberFormat(std::string_view format, double value, int decimals) {
 }
 
 std::string TimeFormat(std::string_view format, int hour, int minute, int second) {
-  const bool with_seconds = EqualsIgnoreCase(format, "hh:mm:ss") ||
-                            EqualsIgnoreCase(format, "hh:mm:ss am|pm");
+  const bool with_seconds =
+      EqualsIgnoreCase(format, "hh:mm:ss") || EqualsIgnoreCase(format, "hh:mm:ss am|pm");
   const bool twelve_hour =
       EqualsIgnoreCase(format, "hh:mm am|pm") || EqualsIgnoreCase(format, "hh:mm:ss am|pm");
   if (!with_seconds && !twelve_hour && !EqualsIgnoreCase(format, "hh:mm")) return {};
@@ -102,8 +102,9 @@ std::string LogicalFormat(std::string_view format, std::string_view text) {
     std::string_view no;
   };
   static constexpr Pair kPairs[] = {
-      {"True / False", "True", "False"}, {"T / F", "T", "F"},       {"Yes / No", "Yes", "No"},
-      {"Y / N", "Y", "N"},               {"On / Off", "On", "Off"}, {"1 / 0", "1", "0"},
+      {"True / False", "True", "False"}, {"T / F", "T", "F"},
+      {"Yes / No", "Yes", "No"},         {"Y / N", "Y", "N"},
+      {"On / Off", "On", "Off"},         {"1 / 0", "1", "0"},
   };
   const bool value = EqualsIgnoreCase(text, "T") || EqualsIgnoreCase(text, "Y");
   for (const Pair& pair : kPairs) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <utility>
 
 namespace quil::report::test {
@@ -44,6 +45,8 @@ ReportTest::ReportTest() {
 ReportTest::~ReportTest() {
   for (QXREPORT report : reports_)
     RPT_DESTROY(report);
+  for (HWND window : windows_)
+    DestroyWindow(window);
   DB_EXIT(user_);
   SetPrintDlgHook(nullptr);
   LogPrintedPages(false);
@@ -54,17 +57,22 @@ ReportTest::~ReportTest() {
 }
 
 void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* primary_key,
-                           const std::vector<std::string>& rows) {
-  const std::string file = dir_.file("SHOP.SC");
+                           const std::vector<std::string>& rows, const char* table_name) {
+  if (catalogs_ > 0) {
+    ASSERT_EQ(DB_UNLOADCATALOG(user_, "SHOP"), 1) << testing::PrintToString(TakeDelivered());
+  }
+  const std::filesystem::path folder = dir_.path() / ("catalog" + std::to_string(++catalogs_));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "SHOP.SC").string();
   const QXCATALOG catalog = DB_CREATECATALOG(user_, "SHOP", file.c_str());
   ASSERT_NE(catalog, 0) << testing::PrintToString(TakeDelivered());
-  const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog, "Items", "ITEMS.DBF", "ITEMS",
+  const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog, table_name, "ITEMS.DBF", "ITEMS",
                                           QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
   ASSERT_NE(table, 0) << testing::PrintToString(TakeDelivered());
   int32_t id = 0;
   for (const ColumnSpec& column : columns) {
-    ASSERT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width,
-                              column.decimals, "", ++id),
+    ASSERT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width, column.decimals,
+                              "", ++id),
               1)
         << column.name << testing::PrintToString(TakeDelivered());
   }
@@ -74,7 +82,7 @@ void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* p
   ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << testing::PrintToString(TakeDelivered());
   ASSERT_EQ(DB_LOADCATALOG(user_, "SHOP", file.c_str()), 1);
   ASSERT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << testing::PrintToString(TakeDelivered());
-  const QXTABLE items = DB_OPENTABLE(user_, "Items");
+  const QXTABLE items = DB_OPENTABLE(user_, table_name);
   ASSERT_NE(items, 0);
   for (const std::string& row : rows) {
     ASSERT_EQ(DB_ADDROW(user_, items, row.c_str()), 1)
@@ -83,17 +91,29 @@ void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* p
   ASSERT_EQ(DB_CLOSETABLE(user_, items), 1);
 }
 
-QXREPORT ReportTest::NewReport() {
-  const QXREPORT report = RPT_INIT(KeepMessage, nullptr);
+QXREPORT ReportTest::NewReport(HWND parent) {
+  const QXREPORT report = RPT_INIT(KeepMessage, parent);
   EXPECT_NE(report, 0);
   reports_.push_back(report);
   EXPECT_EQ(RPT_SETPAGESIZE(report, kPageWidth, kPageHeight, 0, 0), 1);
   return report;
 }
 
-void ReportTest::OpenItems(QXREPORT report) {
-  ASSERT_EQ(RPT_OPENCATALOG(report, user_, "SHOP", "Items"), 1)
+void ReportTest::OpenItems(QXREPORT report, const char* table) {
+  ASSERT_EQ(RPT_OPENCATALOG(report, user_, "SHOP", table), 1)
       << testing::PrintToString(TakeDelivered());
+}
+
+HWND ReportTest::MakeWindow() {
+  WNDCLASS window_class;
+  window_class.lpfnWndProc = &DefWindowProc;
+  window_class.lpszClassName = "ReportTestWindow";
+  RegisterClass(&window_class);
+  const HWND window = CreateWindow("ReportTestWindow", "Desk", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                   nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(window);
+  windows_.push_back(window);
+  return window;
 }
 
 void ReportTest::Text(QXREPORT report, int16_t section, const char* text, int16_t x, int16_t y,

@@ -38,15 +38,18 @@ class ReportTest : public testing::Test {
 
   // Defines the table "Items" of catalog "SHOP" with `columns` and the
   // primary key `primary_key`, writes, loads and opens the catalog, and adds
-  // `rows` (set expressions). Must succeed.
+  // `rows` (set expressions). Must succeed. A catalog made before is
+  // unloaded first; each one has a directory of its own.
   void MakeItems(const std::vector<ColumnSpec>& columns, const char* primary_key,
-                 const std::vector<std::string>& rows);
+                 const std::vector<std::string>& rows, const char* table = "Items");
 
   // A report on a page of kPageWidth x kPageHeight, its error procedure the
   // fixture's.
-  QXREPORT NewReport();
+  QXREPORT NewReport(HWND parent = HWND());
   // RPT_OPENCATALOG on "SHOP" / "Items"; must succeed.
-  void OpenItems(QXREPORT report);
+  void OpenItems(QXREPORT report, const char* table = "Items");
+  // A top-level window, destroyed with the test.
+  HWND MakeWindow();
   // Objects; each must be added. Sizes default to a 20-unit line.
   void Text(QXREPORT report, int16_t section, const char* text, int16_t x, int16_t y,
             int16_t width = 200, int16_t height = 20);
@@ -71,8 +74,10 @@ class ReportTest : public testing::Test {
   quil::test::TempDir dir_;
   QXUSER user_ = 0;
   PrintDlgAnswer answer_;
-  int dialogs_ = 0;  // Print dialogs shown.
+  int dialogs_ = 0;                // Print dialogs shown.
+  int catalogs_ = 0;               // Catalogs made.
   std::vector<QXREPORT> reports_;  // Destroyed with the test.
+  std::vector<HWND> windows_;
 };
 
 }  // namespace quil::report::test
