@@ -26,10 +26,12 @@ std::int16_t Report::AddGroup(std::string_view column, bool header_kind) {
   return code;
 }
 
-void Report::ShowMessage(std::string_view text) const {
+void Report::ShowMessage(std::string_view text) {
   const std::string copy(text);
-  if (error_procedure_ != nullptr) {
+  if (error_procedure_ != nullptr && !in_error_procedure_) {
+    in_error_procedure_ = true;
     error_procedure_(copy.c_str());
+    in_error_procedure_ = false;
     return;
   }
   MessageBox(nullptr, copy.c_str(), std::string(msg::kCaption).c_str(), MB_OK | MB_TASKMODAL);

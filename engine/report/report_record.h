@@ -58,8 +58,10 @@ class Report : public frame::HandleRecord {
   }
 
   // The report's messages: to its error procedure, or a task-modal box
-  // captioned "Report Warning".
-  void ShowMessage(std::string_view text) const;
+  // captioned "Report Warning". A message raised by a call the error
+  // procedure itself makes goes to the box, so a procedure that calls the
+  // report back cannot recurse without end.
+  void ShowMessage(std::string_view text);
 
   bool has_table() const { return table != 0; }
 
@@ -93,6 +95,7 @@ class Report : public frame::HandleRecord {
 
  private:
   QXREPORTERRORPROC error_procedure_;
+  bool in_error_procedure_ = false;
   std::array<std::unique_ptr<Section>, 5> standard_;
   std::vector<std::unique_ptr<GroupSection>> groups_;
 };

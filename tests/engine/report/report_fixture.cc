@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -159,6 +160,15 @@ std::vector<std::vector<std::string>> ReportTest::PageTexts(const PrintedDocumen
     }
   }
   return pages;
+}
+
+std::vector<std::string> ReportTest::FolderFiles() const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "print", error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::string> ReportTest::TakeMessages() {

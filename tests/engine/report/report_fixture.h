@@ -63,6 +63,8 @@ class ReportTest : public testing::Test {
 
   // The texts drawn on each page of a document, in drawing order.
   static std::vector<std::vector<std::string>> PageTexts(const PrintedDocument& document);
+  // The files in the print folder, by name.
+  std::vector<std::string> FolderFiles() const;
   // The report's messages since the last call.
   std::vector<std::string> TakeMessages();
   // The session's delivered reports since the last call.

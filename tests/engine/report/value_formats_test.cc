@@ -79,9 +79,9 @@ TEST(LogicalFormat, OnlyTAndYAreTrue) {
     const char* text;
   };
   const Case cases[] = {
-      {"Yes / No", "y", "Yes"},   {"On / Off", "N", "Off"},    {"True / False", "T", "True"},
-      {"T / F", "Yes", "F"},      {"Y / N", "True", "N"},      {"1 / 0", "t", "1"},
-      {"", "T", "T"},             {"Maybe", "x", "x"},         {"yes / no", "Y", "Yes"},
+      {"Yes / No", "y", "Yes"}, {"On / Off", "N", "Off"}, {"True / False", "T", "True"},
+      {"T / F", "Yes", "F"},    {"Y / N", "True", "N"},   {"1 / 0", "t", "1"},
+      {"", "T", "T"},           {"Maybe", "x", "x"},      {"yes / no", "Y", "Yes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " " + c.value);
