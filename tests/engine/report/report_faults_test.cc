@@ -31,11 +31,11 @@ std::vector<std::string> Rows(int count) {
 // What the functions called from inside a run do and see; they take no
 // context.
 struct Inside {
-  QXREPORT other = 0;        // A report to print or free from inside.
-  QXREPORT self = 0;         // The report that is printing.
-  HWND parent;               // Its print job's owner.
-  int calls = 0;             // Rows the function was called for.
-  int cancel_at = 0;         // Press Cancel at this call.
+  QXREPORT other = 0;  // A report to print or free from inside.
+  QXREPORT self = 0;   // The report that is printing.
+  HWND parent;         // Its print job's owner.
+  int calls = 0;       // Rows the function was called for.
+  int cancel_at = 0;   // Press Cancel at this call.
   int16_t nested_result = -1;
   int16_t destroy_result = -1;
   bool parent_enabled_inside = true;
@@ -89,8 +89,8 @@ class ReportFaultTest : public ReportTest {
     Size(report, QXRPT_Detail, 20);
     const LOGFONT font = Font();
     int16_t ok = 1;
-    EXPECT_EQ(RPT_ADDUSERFUNC(report, QXRPT_Detail, function, 0, 0, 200, 20, DT_SINGLELINE,
-                              kBlack, &font, &ok),
+    EXPECT_EQ(RPT_ADDUSERFUNC(report, QXRPT_Detail, function, 0, 0, 200, 20, DT_SINGLELINE, kBlack,
+                              &font, &ok),
               1);
     Column(report, QXRPT_Detail, "Name", "Asis", 300, 0);
     OpenItems(report);
@@ -195,8 +195,7 @@ TEST_F(ReportFaultTest, AReportInUseIsNeitherFreedNorPrintedAgain) {
   EXPECT_EQ(TakeMessages(),
             (Texts{"RPT_Destroy: The report is in use and cannot be freed or printed now.",
                    "RPT_PrintReport: The report is in use and cannot be freed or printed now."}));
-  EXPECT_EQ(PageTexts(document),
-            (Pages{{"row", "Item 1", "row", "Item 2", "row", "Item 3"}}));
+  EXPECT_EQ(PageTexts(document), (Pages{{"row", "Item 1", "row", "Item 2", "row", "Item 3"}}));
   EXPECT_EQ(RPT_DESTROY(report), 1);
   reports_.clear();
 }
@@ -224,8 +223,8 @@ TEST_F(ReportFaultTest, TheErrorProcedureCannotFreeTheReportWhoseCallReportsToIt
 // its own memo, one below the other.
 TEST_F(ReportFaultTest, MemoColumnsPrintTheirRowsTexts) {
   MakeItems({{"Number", QXType_Numeric, 5, 0}, {"Notes", QXType_Memo, 10, 0}}, "Number",
-            {"Number = 1, Notes = ^Short^",
-             "Number = 2, Notes = ^" + std::string(300, 'm') + "^", "Number = 3"});
+            {"Number = 1, Notes = ^Short^", "Number = 2, Notes = ^" + std::string(300, 'm') + "^",
+             "Number = 3"});
   const QXREPORT report = NewReport();
   Size(report, QXRPT_Detail, 20);
   Column(report, QXRPT_Detail, "Notes", "Asis", 0, 0, 700);
@@ -288,8 +287,7 @@ TEST_F(ReportFaultTest, DatesWithAFormatThatIsNoPictureShowInTheDefaultPicture) 
   Column(report, QXRPT_Detail, "Due", "Mmm D, YYYY", 200, 0, 150);
   Column(report, QXRPT_Detail, "Due", "", 400, 0, 150);
   OpenItems(report);
-  EXPECT_EQ(PageTexts(Print(report)),
-            (Pages{{"05/03/2024", "Mar 5, 2024", "20240305"}}));
+  EXPECT_EQ(PageTexts(Print(report)), (Pages{{"05/03/2024", "Mar 5, 2024", "20240305"}}));
   EXPECT_EQ(TakeMessages(), Texts{});
 }
 

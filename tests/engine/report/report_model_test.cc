@@ -118,8 +118,7 @@ TEST_F(ReportModelTest, CreateSnapshotTableCallsTheEngineBeforeCheckingTheReport
   EXPECT_EQ(RPT_CREATESNAPSHOTTABLE(0, user_, "", "Snap", "Items", QXFormat_dBase4), 0);
   ASSERT_EQ(boxes_.boxes().size(), 1u);
   EXPECT_EQ(boxes_.boxes()[0].text, "RPT_CreateSnapshotTable: Invalid report handle.");
-  EXPECT_EQ(TakeDelivered(),
-            Texts{"\"DB_CreateSnapshotTable\" must specify a catalog name."});
+  EXPECT_EQ(TakeDelivered(), Texts{"\"DB_CreateSnapshotTable\" must specify a catalog name."});
 }
 
 TEST_F(ReportModelTest, TheSuccessFlagSkipsEveryCallOnceACallFailed) {
