@@ -25,9 +25,9 @@ struct BitmapSpec {
   std::uint16_t bits = 8;
   std::uint32_t colours_used = 2;
   std::vector<std::uint32_t> table = {0x00FF0000, 0x000000FF};  // Red, then blue.
-  std::size_t gap = 6;                                            // Bytes before the pixels.
+  std::size_t gap = 6;                                          // Bytes before the pixels.
   std::vector<std::uint8_t> pixels = {0, 1, 0, 1, 1, 0, 1, 0};  // Rows of 4, bottom first.
-  std::int64_t pixel_offset = -1;                                 // -1: after the gap.
+  std::int64_t pixel_offset = -1;                               // -1: after the gap.
 };
 
 std::string Build(const BitmapSpec& spec) {
@@ -41,8 +41,8 @@ std::string Build(const BitmapSpec& spec) {
       file += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   const std::size_t table_end = 14 + 40 + 4 * spec.table.size();
-  const std::size_t offset = spec.pixel_offset >= 0 ? static_cast<std::size_t>(spec.pixel_offset)
-                                                    : table_end + spec.gap;
+  const std::size_t offset =
+      spec.pixel_offset >= 0 ? static_cast<std::size_t>(spec.pixel_offset) : table_end + spec.gap;
   file += "BM";
   u32(0);
   u32(0);
@@ -134,8 +134,7 @@ TEST(BitmapFile, DamagedFilesAreRefusedWithTheirCode) {
       {"a width whose row size overflows 32 bits",
        with([](BitmapSpec& s) { s.width = 0x40000000; }), 0, kBitmapDamaged},
       {"a width above the cap", with([](BitmapSpec& s) { s.width = 16385; }), 0, kBitmapDamaged},
-      {"more pixel bytes than the cap",
-       with([](BitmapSpec& s) {
+      {"more pixel bytes than the cap", with([](BitmapSpec& s) {
          s.width = 16384;
          s.height = 16384;
        }),

@@ -192,8 +192,12 @@ TEST_F(PrintJobTest, OutlinesFillsAndLineStylesAsPrinted) {
   DeleteDC(probe);
   const QImage page = quil::test::PdfPageImage(document.path, 1, 100);
   ASSERT_FALSE(page.isNull());
-  const auto gray = [&](int x, int y) { return qGray(page.pixel((x + offset.x) / 3, (y + offset.y) / 3)); };
-  const auto centre = [&](const RECT& r) { return gray((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+  const auto gray = [&](int x, int y) {
+    return qGray(page.pixel((x + offset.x) / 3, (y + offset.y) / 3));
+  };
+  const auto centre = [&](const RECT& r) {
+    return gray((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
   EXPECT_LT(centre(calls[2].rect), 64) << "the outline-only box shows what is below";
   EXPECT_GT(centre(calls[3].rect), 240) << "the 0xFFFFFE box is filled";
   // Light pixels along a line, each the lightest of the rows around it.

@@ -1,5 +1,7 @@
 // Building a report through the exports: handles, sections and groups, the
 // shared success flag of the object calls, and the messages of each refusal.
+#include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +249,106 @@ TEST_F(ReportModelTest, TheDialogTextNamesTheDocument) {
   EXPECT_EQ(document.name, "Open requests by assignee and d");
   const QXREPORT plain = NewReport();
   EXPECT_EQ(Print(plain).name, "Vantor - Printing Report");
+}
+
+const std::vector<ColumnSpec> kNamedItems = {{"Number", QXType_Numeric, 5, 0},
+                                             {"Name", QXType_Character, 10, 0}};
+const std::vector<std::string> kNamedRows = {
+    "Number = 1, Name = CHERRY", "Number = 2, Name = APPLE", "Number = 3, Name = BANANA"};
+
+TEST_F(ReportModelTest, TheReportWalksItsTableInTheOrderItIsGiven) {
+  MakeItems(kNamedItems, "Number", kNamedRows);
+  ASSERT_EQ(DB_CREATEINDEX(user_, "SHOP", "Items", "BYNAM", "Name"), 1);
+  const QXREPORT report = NewReport();
+  Size(report, QXRPT_Detail, 20);
+  Column(report, QXRPT_Detail, "Name", "Lower case", 0, 0);
+  OpenItems(report);
+  EXPECT_EQ(RPT_SETORDER(report, "Name"), 1);
+  EXPECT_EQ(PageTexts(Print(report)), (std::vector<Texts>{{"apple", "banana", "cherry"}}));
+}
+
+// A snapshot of a derived table: made, filled and printed through the
+// report, and dropped with it.
+TEST_F(ReportModelTest, ASnapshotIsMadeFilledPrintedAndDroppedThroughTheReport) {
+  MakeItems(kNamedItems, "Number", kNamedRows);
+  const char* expression = "Items RESTRICT ( Number > 1 )";
+  const QXREPORT report = NewReport();
+  Size(report, QXRPT_Detail, 20);
+  Column(report, QXRPT_Detail, "Name", "Asis", 0, 0);
+  ASSERT_EQ(RPT_CREATESNAPSHOTTABLE(report, user_, "SHOP", "Snap", expression,
+                                    QXFormat_dBase4 + 256 * QXIndex_NDX),
+            1)
+      << testing::PrintToString(TakeDelivered());
+  OpenItems(report, "Snap");
+  ASSERT_EQ(RPT_IMPORTSNAPSHOT(report, user_, "SHOP", expression), 1)
+      << testing::PrintToString(TakeDelivered());
+  EXPECT_EQ(PageTexts(Print(report)), (std::vector<Texts>{{"APPLE", "BANANA"}}));
+  const auto snapshot_files = [&] {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "catalog1")) {
+      std::string name = entry.path().filename().string();
+      for (char& ch : name)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      files += name.starts_with("SNAP");
+    }
+    return files;
+  };
+  EXPECT_GT(snapshot_files(), 0);
+  EXPECT_EQ(RPT_DROPTABLE(report), 1);
+  EXPECT_EQ(TakeDelivered(), Texts{});
+  EXPECT_EQ(snapshot_files(), 0);
+  EXPECT_EQ(DB_OPENTABLE(user_, "Snap"), 0);
+  TakeDelivered();
+}
+
+// A snapshot that could not be made (its name is taken) is not the
+// report's to drop.
+TEST_F(ReportModelTest, ASnapshotThatWasNotMadeIsNotDropped) {
+  MakeItems(kNamedItems, "Number", kNamedRows);
+  const QXREPORT report = NewReport();
+  EXPECT_EQ(RPT_CREATESNAPSHOTTABLE(report, user_, "SHOP", "Items", "Items",
+                                    QXFormat_dBase4 + 256 * QXIndex_NDX),
+            0);
+  TakeDelivered();
+  EXPECT_EQ(RPT_DROPTABLE(report), 1);
+  const QXTABLE items = DB_OPENTABLE(user_, "Items");
+  EXPECT_NE(items, 0) << testing::PrintToString(TakeDelivered());
+}
+
+// Every kind of object, its texts and the output items of a run that did
+// not finish are freed with the report (the sanitizer build's leak check
+// watches this).
+TEST_F(ReportModelTest, DestroyFreesEverythingTheReportHolds) {
+  MakeItems(kNamedItems, "Number", kNamedRows);
+  const QXREPORT report = RPT_INIT(nullptr, nullptr);
+  ASSERT_NE(report, 0);
+  RPT_SETPAGESIZE(report, kPageWidth, kPageHeight, 0, 0);
+  const int16_t group = RPT_CREATEGROUP(report, "Name", 0);
+  const LOGFONT font = Font();
+  int16_t ok = 1;
+  for (const int16_t section : {int16_t{QXRPT_Detail}, group}) {
+    RPT_SETSECTIONSIZE(report, section, kPageWidth, 600);
+    RPT_ADDLINE(report, section, 0, 0, 10, 10, 1, 0, kBlack, &ok);
+    RPT_ADDRECT(report, section, 0, 0, 10, 10, 1, 0, kBlack, &ok);
+    RPT_ADDCIRCLE(report, section, 0, 0, 10, 10, 1, 0, kBlack, &ok);
+    RPT_ADDBITMAP(report, section, 0, 0, 0, 0, "none.bmp", 0, &ok);
+    RPT_ADDTEXT(report, section, "text", 0, 0, 10, 10, 288, kBlack, &font, &ok);
+    RPT_ADDDBCOL(report, section, "Name", "", 0, 0, 10, 10, 288, kBlack, &font, &ok);
+    RPT_ADDPAGENUM(report, section, "0 (General)", 0, 0, 10, 10, 288, kBlack, &font, &ok);
+    RPT_ADDDATE(report, section, "DD/MM/YY", 0, 0, 10, 10, 288, kBlack, &font, &ok);
+    RPT_ADDTIME(report, section, "hh:mm", 0, 0, 10, 10, 288, kBlack, &font, &ok);
+    for (auto add : {&RPT_ADDSUM, &RPT_ADDCOUNT, &RPT_ADDAVG, &RPT_ADDMIN, &RPT_ADDMAX})
+      add(report, section, "Number", "", 0, 0, 10, 10, 288, kBlack, &font, 0, &ok);
+    RPT_ADDUSERFUNC(report, section, nullptr, 0, 0, 10, 10, 288, kBlack, &font, &ok);
+  }
+  ASSERT_EQ(ok, 1);
+  OpenItems(report);
+  // Page 1 only: the later pages' items stay in the list.
+  answer_.from_page = 1;
+  answer_.to_page = 1;
+  RPT_PRINTREPORT(report, 1);
+  EXPECT_EQ(RPT_DESTROY(report), 1);
+  EXPECT_EQ(RPT_DESTROY(report), 0);
 }
 
 }  // namespace

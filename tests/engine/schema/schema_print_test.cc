@@ -87,14 +87,15 @@ class SchemaPrintTest : public test::SessionTest {
 TEST_F(SchemaPrintTest, ATablePrintsItsHeadingColumnsAndKeysWithLinesOfOneSpace) {
   const std::vector<Lines> tables = PrintedSchemaTables(LoadSales());
   ASSERT_EQ(tables.size(), 5u);
-  EXPECT_EQ(tables[0],
-            (Lines{"CUSTOMER   (data in CUSTOMER.DBF in dBase format)", " ",
-                   Field("CUSTNO") + "AutoKey     6", Field("NAME") + "Character  30  Default \"none\"",
-                   Field("BALANCE") + "Numeric    10.2  Default \"0\"",
-                   Field("JOINED") + "Date     Default \"19930327\"",
-                   Field("ACTIVE") + "Logical     Default \"T\"", Field("NOTES") + "Memo   ",
-                   Field("PHOTO") + "Binary   ", " ", "   Primary Key (CUSTNO)", " ",
-                   "   Index (NAME + JOINED)", " ", " "}));
+  EXPECT_EQ(
+      tables[0],
+      (Lines{"CUSTOMER   (data in CUSTOMER.DBF in dBase format)", " ",
+             Field("CUSTNO") + "AutoKey     6", Field("NAME") + "Character  30  Default \"none\"",
+             Field("BALANCE") + "Numeric    10.2  Default \"0\"",
+             Field("JOINED") + "Date     Default \"19930327\"",
+             Field("ACTIVE") + "Logical     Default \"T\"", Field("NOTES") + "Memo   ",
+             Field("PHOTO") + "Binary   ", " ", "   Primary Key (CUSTNO)", " ",
+             "   Index (NAME + JOINED)", " ", " "}));
   EXPECT_EQ(tables[4], (Lines{"BIGORDER   (Derived Table)", " ", " ", " "}));
 }
 
