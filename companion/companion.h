@@ -84,8 +84,10 @@ QUILTOOL_EXPORT void QuilToolStartupRefused(HWND main_window);
  * regard to case; the contents, saying so, when none is), 1 (context) the
  * topic numbered `data` from 1, and 2 (quit) closes the window. The file is
  * looked for as given, then beside the program. There is one help window;
- * it shows the topics in a list, the chosen topic's text, and a keyword to
- * find. FALSE (after a message box) when the file cannot be read. */
+ * it shows the topics in a list, the chosen topic's text (the file's
+ * hand-wrapped lines reflowed into paragraphs, lists and indented lines kept),
+ * and a keyword to find; Alt and an underlined letter press its buttons and
+ * Esc closes it. FALSE (after a message box) when the file cannot be read. */
 #define QUILTOOL_HELP_CONTEXT 0x0001
 #define QUILTOOL_HELP_QUIT 0x0002
 #define QUILTOOL_HELP_CONTENTS 0x0003

@@ -20,6 +20,12 @@ struct HelpTopic {
 // comments, and every other line is text of the current topic (text before
 // the first "@topic" goes to a topic titled "Contents"). Carriage returns at
 // line ends are dropped. No topic at all: an empty list.
+//
+// The text is reflowed: the lines of a paragraph become one line (the
+// window wraps it), blank lines stay between paragraphs, and a line keeps
+// its own line where it plainly means to: a list item ("- ", "* ", "1. ",
+// "a) "; its further lines join it), an indented line outside a list, a
+// line holding a tab, and the line after one ending in ":".
 std::vector<HelpTopic> ParseHelp(std::string_view file);
 
 // The index of the topic `keyword` names: the first whose keywords, or else

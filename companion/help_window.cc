@@ -1,7 +1,10 @@
 // The help window (ordinal 43): a program's help file read into topics, the
 // topics listed on the left, the chosen one's text on the right, and a
 // keyword to look up below. One window for the process; a new call shows
-// its topic in the window that is open.
+// its topic in the window that is open. Its keys: Tab moves through the
+// controls, Alt and an underlined letter presses that button (or, for the
+// keyword's label, moves to the keyword), and Esc closes the window.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -31,8 +34,22 @@ enum ControlId : WORD {
   kKeywordLabel = 8,
 };
 
+// Sent to the help window by its key hook: act on the control `wParam` as
+// its mnemonic asks.
+constexpr UINT kMnemonicMessage = WM_USER + 0x51;
+
+// The controls whose captions underline a letter, and what the letter does:
+// press the control, or move the focus to `focus`.
+struct MnemonicControl {
+  WORD id;
+  WORD focus;  // 0: the control is a button, pressed.
+};
+constexpr MnemonicControl kMnemonicControls[] = {
+    {kKeywordLabel, kKeyword}, {kFind, 0}, {kContents, 0}, {kClose, 0}};
+
 struct Help {
   HWND window;
+  HHOOK keys;
   std::string file;
   std::vector<quiltool::HelpTopic> topics;
 };
@@ -73,6 +90,67 @@ bool ReadHelpFile(const std::string& name, std::string* bytes) {
   const std::size_t base = name.find_last_of("/\\");
   beside = beside.substr(0, slash + 1) + (base == std::string::npos ? name : name.substr(base + 1));
   return ReadWhole(beside, bytes);
+}
+
+// The letter a caption underlines ("&x"; "&&" is an ampersand), lower
+// case, or 0.
+char MnemonicOf(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+    }
+    ++i;
+  }
+  return 0;
+}
+
+std::string CaptionOf(HWND hwnd) {
+  char text[64] = "";
+  GetWindowText(hwnd, text, sizeof text);
+  return text;
+}
+
+bool InHelpWindow(HWND hwnd) {
+  const HWND help = State().window;
+  for (HWND at = hwnd; at; at = GetParent(at)) {
+    if (at == help) return true;
+  }
+  return false;
+}
+
+// The help window's keys, seen before the control with the focus gets
+// them (whatever that control does with keys): Esc becomes WM_CLOSE, and
+// an Alt+letter one of the captions underlines becomes kMnemonicMessage,
+// both to the help window. Other keys go on as they came; an Alt+letter
+// nothing underlines beeps there as anywhere.
+LRESULT HelpKeys(int code, WPARAM remove, LPARAM lparam) {
+  auto* msg = reinterpret_cast<MSG*>(lparam);
+  if (code == HC_ACTION && (remove & PM_REMOVE) != 0 && msg != nullptr &&
+      IsWindow(State().window) && InHelpWindow(msg->hwnd)) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+      *msg = MSG{State().window, WM_CLOSE, 0, 0, msg->time, msg->pt};
+    } else if (msg->message == WM_SYSCHAR) {
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(msg->wParam)));
+      for (const MnemonicControl& control : kMnemonicControls) {
+        if (MnemonicOf(CaptionOf(Item(control.id))) != letter) continue;
+        *msg = MSG{State().window, kMnemonicMessage, control.id, 0, msg->time, msg->pt};
+        break;
+      }
+    }
+  }
+  return CallNextHookEx(State().keys, code, remove, lparam);
+}
+
+void OnMnemonic(WORD id) {
+  for (const MnemonicControl& control : kMnemonicControls) {
+    if (control.id != id) continue;
+    if (control.focus != 0) {
+      SetFocus(Item(control.focus));
+    } else {
+      SendMessage(Item(id), BM_CLICK, 0, 0);
+    }
+  }
 }
 
 void SetStatus(const std::string& text) {
@@ -128,6 +206,7 @@ void Layout(HWND window) {
 
 void OnCreate(HWND window) {
   State().window = window;
+  State().keys = SetWindowsHookEx(WH_GETMESSAGE, &HelpKeys, nullptr, nullptr);
   QuilToolAttachWindow(window, 6);
   const HWND controls[] = {
       Child(window, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kTopics),
@@ -170,8 +249,10 @@ LRESULT HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE: OnCreate(hwnd); return 0;
     case WM_SIZE: Layout(hwnd); return 0;
     case WM_COMMAND: OnCommand(hwnd, wparam, HIWORD(lparam)); return 0;
+    case kMnemonicMessage: OnMnemonic(wparam); return 0;
     case WM_DESTROY:
       QuilToolDetachWindow(hwnd);
+      if (State().keys) UnhookWindowsHookEx(State().keys);
       State() = Help{};
       return 0;
   }

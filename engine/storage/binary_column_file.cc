@@ -1,3 +1,24 @@
+// BinaryColumnFile: the header with the AutoKey counter, and values in
+// chains of blocks.
+//
+// What holds, also when a write fails:
+//
+//  (1) Values are only ever added after the last whole block; no block of a
+//      value already given out is written again (the blocks of replaced
+//      values are not reused), so a failed write cannot damage a value a
+//      row refers to.
+//  (2) A reference is handed out only once every block of its value is
+//      written: after a failure the caller has no reference to store, and
+//      the row keeps the one it had. What the failed write left is written
+//      over by the next value.
+//  (3) Reading follows a reference only inside the file and the caller's
+//      buffer, and checks that the chain ends where the length says, so a
+//      damaged reference or chain is reported, never read past.
+//
+// binary_column_file_test.cc checks (1) and (2)
+// (AFailedValueWriteLeavesTheValuesBeforeIt,
+// AValueAfterAFailedWriteStartsOnAWholeBlock) and (3)
+// (BrokenChainsAndReferencesAreReported).
 #include "storage/binary_column_file.h"
 
 #include <algorithm>

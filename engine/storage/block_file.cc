@@ -1,3 +1,36 @@
+// BlockFile: the status of each operation, faults, transfers through the
+// page cache or the journal, and the hand-over between them.
+//
+// What holds, whatever fails and wherever:
+//
+//  (1) Every operation starts from a clear status and leaves its own
+//      outcome there; a failure is reported once -- one warning entry in the
+//      object's session and kReported, or the text in the Status when there
+//      is none -- and status_code() keeps its number.
+//  (2) While the object takes part in a transaction, Reset, reads, writes,
+//      sizes and truncates go to the journal only: nothing reaches the file
+//      through this object before the commit. (Rewrite, Erase and Rename go
+//      to the file system, as block_file.h says.)
+//  (3) A failure while enrolled clears journal_ok() until the object next
+//      joins a transaction, so a later success cannot hide it.
+//  (4) A write or truncate of a read-only file or of a file that is not
+//      open fails before anything reaches the file.
+//  (5) The last handle on a file writes the pages held for it back before it
+//      closes; a failed write-back is the failure of the Close.
+//  (6) No page kept of a file's old contents is read after the file is made
+//      anew (Rewrite), erased or renamed; at the end of a transaction the
+//      file's generation moves, so objects that cached what they read refill.
+//
+// block_file_test.cc checks (1) (EachFailureAddsTheTextOfItsCode,
+// FailuresCarryTheirTextWhenNobodyCanBeTold,
+// AFaultIsAWarningNamingItsCodeAndTheSessionGoesOn) and (4)
+// (AReadOnlyFileOpensForReadingAndRefusesWrites,
+// TransfersOnAClosedFileAreFileNotOpen); journal_test.cc checks (2) and the
+// generation of (6) (RollbackLeavesEveryFileAsItWasAndEveryObjectReadsIt) and
+// (3) (MemoryTheJournalNeedsIsCheckedFirst); page_cache_test.cc checks the
+// write-back of (5) (ClosingTheLastHandleWritesItsHeldPagesBack).
+// FIXME: no test fails the write-back of (5) at Close, and none reads a file
+// through the cache after a Rewrite, Erase or Rename of it, as (6) says.
 #include "storage/block_file.h"
 
 #include <algorithm>

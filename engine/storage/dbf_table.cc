@@ -1,3 +1,27 @@
+// DbfTable: the header and descriptors, the record count, moves, record
+// writes and the column encodings.
+//
+// What holds, also when a write fails:
+//
+//  (1) The record count comes from the file size, never from the header, so
+//      a header that counts too many or too few rows never makes a read run
+//      off the file or miss a record.
+//  (2) An append writes the record and the end marker after it in one write,
+//      over a trailing end marker or partial record, and the header after
+//      it: the header never counts a record the file lacks.
+//  (3) A rewrite writes exactly the record's bytes at its place, never its
+//      neighbours or the end marker; a record number the file no longer has
+//      appends instead of leaving a gap.
+//  (4) A header whose lengths or descriptors do not describe its records is
+//      refused at Init, before any record is read.
+//
+// dbf_table_test.cc checks (1) (TheRecordCountComesFromTheFileSizeNotTheHeader),
+// the placing of (2) (AnAppendOverwritesATrailingEndMarkerOrPartialRecord),
+// (3) byte for byte (DeleteAndRecallRewriteTheFlag,
+// AWriteAfterTheFileShrankAppendsInsteadOfLeavingAGap) and (4)
+// (DamagedHeadersAreFaultsNamingTheFile); file_write_fault_test.cc fails
+// every write of a run of appends in turn and checks (2)
+// (AppendsFailingAtAnyWriteLeaveAHeaderThatCountsOnlyWholeRecords).
 #include "storage/dbf_table.h"
 
 #include <algorithm>

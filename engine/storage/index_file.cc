@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "storage/io_errors.h"
+#include "storage/messages.h"
 
 namespace quil::storage {
 
@@ -31,11 +31,50 @@ Status IndexFile::Refresh() {
   return Status::Ok();
 }
 
-Status IndexFile::AssignExisting(std::string_view path, std::string_view extension, int location) {
+void IndexFile::ForgetPosition() {
+  DropPath();
+  current_key_.clear();
+  current_record_ = 0;
+  at_end_ = at_start_ = false;
+}
+
+Status IndexFile::InitExisting(std::string_view path, std::string_view extension) {
+  Begin();
+  ForgetPosition();
+  key_set_ = false;
+  key_type_ = 'C';
   std::string name(path);
   name += extension;
   QUIL_RETURN_IF_ERROR(Assign(name));
-  if (!exists()) return Error(kFaultFileNotFound, location);
+  if (!exists()) return Error(kFaultFileNotFound, kLocInit);
+  SetShortName(path);
+  QUIL_RETURN_IF_ERROR(Reset(1));
+  QUIL_RETURN_IF_ERROR(ReadHeader());
+  return BlockFile::Close();
+}
+
+Status IndexFile::RefuseNewKey(bool empty, std::size_t key_length, std::size_t max_key_length,
+                               std::size_t expression_length, std::size_t max_expression) {
+  if (empty) return Status::InvalidInput(std::string(msg::kIndexKeyEmpty));
+  if (key_length > max_key_length) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexKeyTooLong, "limit", std::to_string(max_key_length)));
+  }
+  if (expression_length > max_expression) {
+    return Status::InvalidInput(
+        Fill(msg::kIndexExpressionTooLong, "limit", std::to_string(max_expression)));
+  }
+  return Status::Ok();
+}
+
+Status IndexFile::WriteNewFile(std::string_view path, std::string_view extension,
+                               std::span<const std::uint8_t> bytes) {
+  std::string name(path);
+  name += extension;
+  QUIL_RETURN_IF_ERROR(Assign(name));
+  QUIL_RETURN_IF_ERROR(Rewrite(1));
+  QUIL_RETURN_IF_ERROR(WriteAt(0, bytes));
+  QUIL_RETURN_IF_ERROR(BlockFile::Close());
   SetShortName(path);
   return Status::Ok();
 }

@@ -26,16 +26,26 @@
 // after a rollback (or a write through another object on the same file) it
 // reads the header again and drops the path, keeping the current key and
 // record.
+//
+// The walk. Everything above that only moves the position or changes the
+// entry at it is written once, in IndexWalk below, over a narrow interface
+// each format gives: its key encoding, a path from the root to a position
+// (descend, step, settle) and the changes at that path (insert, delete).
+// The formats keep what truly differs: page layouts, splits and merges, and
+// the bulk build.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "frame/frame.h"
 #include "storage/block_file.h"
+#include "storage/io_errors.h"
 #include "storage/key_expression.h"
 #include "storage/key_sorter.h"
 
@@ -115,14 +125,29 @@ class IndexFile : public BlockFile {
   const std::string& short_name() const { return short_name_; }
 
  protected:
+  // Where the shared parts raise faults (for people reading the code; the
+  // formats number their own places from these).
+  enum SharedLocation : int { kLocInit = 1, kLocWalk = 3 };
+
   // The header again, and no path, when the file changed under the object.
   Status Refresh();
   // Records that the object's own view is current (after its own writes).
   void Settle() { generation_seen_ = file_generation(); }
   virtual Status ReadHeader() = 0;
   virtual void DropPath() = 0;
-  // Assign + existence check (fault 2) for Init.
-  Status AssignExisting(std::string_view path, std::string_view extension, int location);
+  // No path, no current entry, neither end.
+  void ForgetPosition();
+  // Init's work: names "<path><extension>", which must exist (fault 2),
+  // reads the header and closes the file; the key waits for SetKey.
+  Status InitExisting(std::string_view path, std::string_view extension);
+  // The common refusals of Create: an empty key, a key longer than
+  // `max_key_length`, an expression longer than `max_expression`.
+  static Status RefuseNewKey(bool empty, std::size_t key_length, std::size_t max_key_length,
+                             std::size_t expression_length, std::size_t max_expression);
+  // Create's file work: "<path><extension>" made (replacing any file) with
+  // `bytes` as its whole content, and closed again.
+  Status WriteNewFile(std::string_view path, std::string_view extension,
+                      std::span<const std::uint8_t> bytes);
   void SetShortName(std::string_view path);
 
   std::string expression_;
@@ -140,5 +165,381 @@ class IndexFile : public BlockFile {
  private:
   std::uint64_t generation_seen_ = 0;
 };
+
+// IndexWalk<Tree>: seek, navigate, find and reposition, and the bookkeeping
+// around each change, written once for both formats. `Tree` is the format
+// class itself, derived from IndexWalk<Tree> (the calls below are resolved
+// when the format is compiled: no virtual call on the way). It gives:
+//
+//   Key encoding
+//     Search                  what a search compares with, made from stored
+//                             bytes (a string, or a view of them)
+//     PrepareStored(text, &stored)   a key text as the file stores it
+//     PrepareSearch(text, &search)   a key text as Seek compares it
+//     SearchOfStored(stored)  the search form of stored bytes
+//     Compare(stored, search) <0, 0, >0 as the index orders them
+//   The path from the root to a position
+//     HasPath()               whether there is one
+//     Descend(search, bound, &matched)   to the leaf position of the first
+//                             entry not less than (kLower) or greater than
+//                             (kUpper) `search`; `matched` (may be null):
+//                             whether Seek found the key there
+//     DescendEdge(page, rightmost)   to the first or last entry below `page`
+//     root()                  the page a descent starts from
+//     OnEntry()               whether the path stands on an entry
+//     EntryKey(), EntryRecord()      that entry's stored key and record
+//     StepNext(), StepPrevious()     to the neighbouring entry; false when
+//                             there is none
+//     SettleForward()         from the end of a lower-bound descent on to
+//                             the first entry at or after it; false when
+//                             there is none
+//     PlaceAfterLast()        after a failed step, the position past the
+//                             last entry
+//     MaxSteps()              more steps than the file has entries: a walk
+//                             that takes more is going round in circles
+//     ClearPath()             forgets the path, keeping what the format
+//                             holds of pages it knows to be the file's
+//                             (DropPath, IndexFile's, forgets that too)
+//   Changes at the path (each writes the pages it changed)
+//     InsertAtPath(record, stored)   the new entry at the path's position
+//     DeleteAtPath()          the entry the path stands on
+//   What differs by format
+//     kExtension              the file's extension
+//     kAddsMissingEntry       whether a rewritten row that has no entry
+//                             gets one (otherwise it stays without)
+template <typename Tree>
+class IndexWalk : public IndexFile {
+ public:
+  Status Init(std::string_view path) final;
+  StatusOr<std::uint32_t> Seek(std::string_view key) final;
+  StatusOr<bool> FindRecord(std::uint32_t record) final;
+  StatusOr<bool> FindEntry(std::uint32_t record, std::string_view key) final;
+  StatusOr<std::uint32_t> Navigate(int code) final;
+  Status UpdateKey(std::uint32_t record, std::string_view key, bool new_row) final;
+  Status UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
+                            std::string_view new_key, bool new_row) final;
+  Status RemoveKey(std::uint32_t record, std::string_view key) final;
+
+ protected:
+  enum class Bound { kLower, kUpper };
+
+ private:
+  Tree& tree() { return static_cast<Tree&>(*this); }
+  const Tree& tree() const { return static_cast<const Tree&>(*this); }
+
+  StatusOr<std::uint32_t> MoveToEdge(int code);
+  StatusOr<std::uint32_t> MoveBy(int code);
+  StatusOr<std::uint32_t> StayOnCurrent();
+  void TakeCurrent();
+  // From the path of a lower-bound descent: on to the first entry at or
+  // after the position, stepping over entries whose key equals `key` until
+  // the one of `record`. True when that entry is reached; otherwise the path
+  // stands on the first entry after the equal keys, or after the last entry.
+  StatusOr<bool> WalkEqualTo(std::string_view key, std::uint32_t record);
+  // Finds the remembered entry (current key and record) again after the
+  // path was dropped: true when it is there; otherwise the path stands where
+  // it would be.
+  StatusOr<bool> Reposition();
+  Status InsertStored(std::uint32_t record, const std::string& stored);
+  // `old_key` (when `know_old`) is the key text the row had before the
+  // write: the entry is sought under it instead of by FindRecord.
+  Status ChangeKey(std::uint32_t record, std::string_view old_key, bool know_old,
+                   std::string_view new_key, bool new_row);
+  // The path after a change: what the format keeps of the file stays after
+  // a success; after a failure nothing read is trusted.
+  void EndChange(const Status& outcome);
+};
+
+// ---- The walk ---------------------------------------------------------------
+// Instantiated once per format, at the end of ndx_index.cc and ntx_index.cc,
+// where the format's tree operations are in view.
+
+template <typename Tree>
+Status IndexWalk<Tree>::Init(std::string_view path) {
+  return InitExisting(path, Tree::kExtension);
+}
+
+template <typename Tree>
+void IndexWalk<Tree>::TakeCurrent() {
+  current_record_ = tree().EntryRecord();
+  current_key_.assign(reinterpret_cast<const char*>(tree().EntryKey()), key_length_);
+}
+
+template <typename Tree>
+StatusOr<bool> IndexWalk<Tree>::WalkEqualTo(std::string_view key, std::uint32_t record) {
+  StatusOr<bool> settled = tree().SettleForward();
+  if (!settled.ok()) return settled.status();
+  if (!settled.value()) return false;
+  StatusOr<std::uint64_t> limit = tree().MaxSteps();
+  if (!limit.ok()) return limit.status();
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > limit.value()) return Error(kFaultBadIndex, kLocWalk);
+    if (tree().Compare(tree().EntryKey(), key) != 0) return false;
+    if (tree().EntryRecord() == record) return true;
+    StatusOr<bool> moved = tree().StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value()) {
+      QUIL_RETURN_IF_ERROR(tree().PlaceAfterLast());
+      return false;
+    }
+  }
+}
+
+template <typename Tree>
+StatusOr<bool> IndexWalk<Tree>::Reposition() {
+  const typename Tree::Search key = tree().SearchOfStored(current_key_);
+  QUIL_RETURN_IF_ERROR(tree().Descend(key, Bound::kLower, nullptr));
+  return WalkEqualTo(key, current_record_);
+}
+
+template <typename Tree>
+StatusOr<std::uint32_t> IndexWalk<Tree>::Seek(std::string_view key) {
+  Begin();
+  assert(key_set_ && "Seek before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  current_key_.clear();
+  current_record_ = 0;
+  at_start_ = false;
+  std::string search;
+  QUIL_RETURN_IF_ERROR(tree().PrepareSearch(key, &search));
+  bool matched = false;
+  QUIL_RETURN_IF_ERROR(tree().Descend(search, Bound::kLower, &matched));
+  // At the end of a leaf the next entry, when there is one, is the first key
+  // not less than the search key.
+  StatusOr<bool> settled = tree().SettleForward();
+  if (!settled.ok()) return settled.status();
+  if (!settled.value()) {
+    at_end_ = true;
+    return 0u;
+  }
+  at_end_ = false;
+  TakeCurrent();
+  return matched ? current_record_ : 0u;
+}
+
+template <typename Tree>
+StatusOr<std::uint32_t> IndexWalk<Tree>::Navigate(int code) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  at_end_ = at_start_ = false;
+  switch (code) {
+    case kFirst:
+    case kLast: return MoveToEdge(code);
+    case kNext:
+    case kPrevious: return MoveBy(code);
+    case kCurrent: return StayOnCurrent();
+    default: assert(false && "unknown navigation code"); return 0u;
+  }
+}
+
+template <typename Tree>
+StatusOr<std::uint32_t> IndexWalk<Tree>::MoveToEdge(int code) {
+  tree().ClearPath();  // What the format keeps stays: Refresh said the file is as read.
+  QUIL_RETURN_IF_ERROR(tree().DescendEdge(tree().root(), code == kLast));
+  if (!tree().OnEntry()) {
+    // The edge leaf is empty: the entry nearest to it, if any.
+    StatusOr<bool> moved = code == kLast ? tree().StepPrevious() : tree().SettleForward();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value() || !tree().OnEntry()) {
+      at_end_ = at_start_ = true;
+      tree().DropPath();
+      current_key_.clear();
+      current_record_ = 0;
+      return 0u;
+    }
+  }
+  TakeCurrent();
+  return current_record_;
+}
+
+template <typename Tree>
+StatusOr<std::uint32_t> IndexWalk<Tree>::MoveBy(int code) {
+  bool exact = true;
+  if (!tree().HasPath()) {
+    if (current_record_ == 0) return Navigate(kFirst);
+    StatusOr<bool> placed = Reposition();
+    if (!placed.ok()) return placed.status();
+    exact = placed.value();
+  }
+  if (!exact || !tree().OnEntry()) {
+    // Between entries: Next takes the entry after, Previous the one before.
+    if (code == kNext && tree().OnEntry()) {
+      TakeCurrent();
+      return current_record_;
+    }
+    if (code == kNext) {
+      at_end_ = true;
+      return 0u;
+    }
+  }
+  StatusOr<bool> moved = code == kNext ? tree().StepNext() : tree().StepPrevious();
+  if (!moved.ok()) return moved.status();
+  if (!moved.value() || !tree().OnEntry()) {
+    (code == kNext ? at_end_ : at_start_) = true;
+    if (!tree().OnEntry()) {
+      // The walk ended on an empty page: back to the entry it left.
+      tree().DropPath();
+      if (current_record_ != 0) {
+        StatusOr<bool> placed = Reposition();
+        if (!placed.ok()) return placed.status();
+      }
+    }
+    return 0u;
+  }
+  TakeCurrent();
+  return current_record_;
+}
+
+template <typename Tree>
+StatusOr<std::uint32_t> IndexWalk<Tree>::StayOnCurrent() {
+  if (!tree().HasPath()) {
+    if (current_record_ == 0) return 0u;
+    StatusOr<bool> placed = Reposition();
+    if (!placed.ok()) return placed.status();
+  }
+  if (!tree().OnEntry()) {
+    at_end_ = true;
+    return 0u;
+  }
+  TakeCurrent();
+  return current_record_;
+}
+
+template <typename Tree>
+StatusOr<bool> IndexWalk<Tree>::FindRecord(std::uint32_t record) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  if (current_record_ == record && record != 0 && tree().OnEntry()) return true;
+  StatusOr<std::uint32_t> first = Navigate(kFirst);
+  if (!first.ok()) return first.status();
+  if (first.value() == 0) return false;
+  StatusOr<std::uint64_t> limit = tree().MaxSteps();
+  if (!limit.ok()) return limit.status();
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > limit.value()) return Error(kFaultBadIndex, kLocWalk);
+    if (current_record_ == record) return true;
+    StatusOr<bool> moved = tree().StepNext();
+    if (!moved.ok()) return moved.status();
+    if (!moved.value() || !tree().OnEntry()) {
+      at_end_ = true;
+      return false;
+    }
+    TakeCurrent();
+  }
+}
+
+template <typename Tree>
+StatusOr<bool> IndexWalk<Tree>::FindEntry(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  std::string stored;
+  QUIL_RETURN_IF_ERROR(tree().PrepareStored(key, &stored));
+  const typename Tree::Search search = tree().SearchOfStored(stored);
+  QUIL_RETURN_IF_ERROR(tree().Descend(search, Bound::kLower, nullptr));
+  StatusOr<bool> found = WalkEqualTo(search, record);
+  if (!found.ok()) return found.status();
+  if (!found.value()) {
+    tree().DropPath();
+    return false;
+  }
+  at_end_ = at_start_ = false;
+  TakeCurrent();
+  return true;
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::UpdateKey(std::uint32_t record, std::string_view key, bool new_row) {
+  return ChangeKey(record, {}, /*know_old=*/false, key, new_row);
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
+                                           std::string_view new_key, bool new_row) {
+  return ChangeKey(record, old_key, /*know_old=*/true, new_key, new_row);
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::ChangeKey(std::uint32_t record, std::string_view old_key, bool know_old,
+                                  std::string_view new_key, bool new_row) {
+  Begin();
+  assert(key_set_ && "UpdateKey before SetKey");
+  QUIL_RETURN_IF_ERROR(Refresh());
+  // An old key that does not read fails the update before anything moves.
+  std::string old_stored;
+  if (know_old && !new_row) QUIL_RETURN_IF_ERROR(tree().PrepareStored(old_key, &old_stored));
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  const bool remembered_end = at_end_;
+  const bool remembered_start = at_start_;
+  Status outcome = [&]() -> Status {
+    std::string stored;
+    QUIL_RETURN_IF_ERROR(tree().PrepareStored(new_key, &stored));
+    if (new_row) return InsertStored(record, stored);
+    // Where a row without an entry stays without one, an unchanged key
+    // changes nothing either way: no need to look for the entry.
+    if (!Tree::kAddsMissingEntry && know_old && old_stored == stored) return Status::Ok();
+    bool found = false;
+    if (know_old) {
+      const typename Tree::Search search = tree().SearchOfStored(old_stored);
+      QUIL_RETURN_IF_ERROR(tree().Descend(search, Bound::kLower, nullptr));
+      StatusOr<bool> walked = WalkEqualTo(search, record);
+      if (!walked.ok()) return walked.status();
+      found = walked.value();
+    } else {
+      StatusOr<bool> walked = FindRecord(record);
+      if (!walked.ok()) return walked.status();
+      found = walked.value();
+    }
+    if (found) {
+      if (std::memcmp(tree().EntryKey(), stored.data(), key_length_) == 0) return Status::Ok();
+      QUIL_RETURN_IF_ERROR(tree().DeleteAtPath());
+    } else if (!Tree::kAddsMissingEntry) {
+      return Status::Ok();
+    }
+    return InsertStored(record, stored);
+  }();
+  EndChange(outcome);
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  at_end_ = remembered_end;
+  at_start_ = remembered_start;
+  Settle();
+  return outcome;
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::RemoveKey(std::uint32_t record, std::string_view key) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  const std::string remembered_key = current_key_;
+  const std::uint32_t remembered_record = current_record_;
+  Status outcome = [&]() -> Status {
+    StatusOr<bool> found = FindEntry(record, key);
+    if (!found.ok()) return found.status();
+    if (!found.value()) return Status::Ok();
+    return tree().DeleteAtPath();
+  }();
+  EndChange(outcome);
+  current_key_ = remembered_key;
+  current_record_ = remembered_record;
+  Settle();
+  return outcome;
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::InsertStored(std::uint32_t record, const std::string& stored) {
+  // After every entry with the same key.
+  QUIL_RETURN_IF_ERROR(tree().Descend(tree().SearchOfStored(stored), Bound::kUpper, nullptr));
+  return tree().InsertAtPath(record, stored);
+}
+
+template <typename Tree>
+void IndexWalk<Tree>::EndChange(const Status& outcome) {
+  if (outcome.ok()) {
+    tree().ClearPath();
+  } else {
+    tree().DropPath();
+  }
+}
 
 }  // namespace quil::storage

@@ -9,6 +9,8 @@
 namespace quil::storage::index_page {
 namespace {
 
+constexpr std::size_t kBufferBytes = 16384;  // What a build writes at a time.
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -124,6 +126,43 @@ std::string PadKey(std::string_view text, std::size_t length) {
   std::string out(text.substr(0, std::min(text.size(), length)));
   out.resize(length, ' ');
   return out;
+}
+
+std::string TrimSpaces(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string ExpressionAt(std::span<const std::uint8_t> header, std::size_t at,
+                         std::size_t max_length) {
+  std::string expression;
+  for (std::size_t i = at; i < header.size() && header[i] != 0; ++i) {
+    if (expression.size() == max_length) break;
+    expression.push_back(static_cast<char>(header[i]));
+  }
+  return TrimSpaces(expression);
+}
+
+PageWriter::PageWriter(BlockFile& file, std::size_t page_size, std::uint64_t first_offset)
+    : file_(file), page_size_(page_size), first_offset_(first_offset), next_offset_(first_offset) {
+  buffer_.reserve(kBufferBytes);
+}
+
+Status PageWriter::Add(const std::uint8_t* page) {
+  buffer_.insert(buffer_.end(), page, page + page_size_);
+  next_offset_ += page_size_;
+  if (buffer_.size() >= kBufferBytes) return Flush();
+  return Status::Ok();
+}
+
+Status PageWriter::Flush() {
+  if (buffer_.empty()) return Status::Ok();
+  QUIL_RETURN_IF_ERROR(file_.WriteAt(static_cast<std::int64_t>(first_offset_), buffer_));
+  first_offset_ = next_offset_;
+  buffer_.clear();
+  return Status::Ok();
 }
 
 int CompareTextKey(std::span<const std::uint8_t> key, std::string_view search) {

@@ -1,6 +1,7 @@
 // Helpers shared by the two index formats (internal to the storage module):
-// little-endian fields of page bytes, and the three ways a key text becomes
-// the bytes an index compares -- space-padded text, a number, a date.
+// little-endian fields of page bytes, the three ways a key text becomes the
+// bytes an index compares -- space-padded text, a number, a date -- the key
+// expression in a header, and the page writer of the bulk builds.
 //
 // Both formats compare keys as bytes. A number or date kept by value is an
 // 8-byte double on disk (NDX); for comparing and sorting it is turned into
@@ -14,7 +15,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "frame/frame.h"
+#include "storage/block_file.h"
 #include "storage/io_errors.h"
 
 namespace quil::storage::index_page {
@@ -77,5 +81,60 @@ int CompareTextKey(std::span<const std::uint8_t> key, std::string_view search);
 inline int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
   return std::memcmp(a, b, length);
 }
+
+// ---- Pages ------------------------------------------------------------------
+
+// The search of one page of `keys` keys: the first key not less than the
+// search key (upper false) or greater than it (upper true), or `keys` when
+// there is none. `compare(i)` compares key i with the search key (<0, 0,
+// >0); `equal` (may be null) is set when some key compared equal on the way.
+template <typename CompareKey>
+int SearchPage(int keys, bool upper, const CompareKey& compare, bool* equal = nullptr) {
+  int lo = 0;
+  int hi = keys - 1;
+  while (hi >= lo) {
+    const int mid = (lo + hi) / 2;
+    const int c = compare(mid);
+    if (c == 0 && equal != nullptr) *equal = true;
+    if (upper ? c > 0 : c >= 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// ---- Headers ----------------------------------------------------------------
+
+// `text` without the spaces at either end.
+std::string TrimSpaces(std::string_view text);
+
+// The key expression a header holds from byte `at` up to the first 0x00 (or
+// the end of the header), at most `max_length` characters, trimmed of spaces.
+std::string ExpressionAt(std::span<const std::uint8_t> header, std::size_t at,
+                         std::size_t max_length);
+
+// ---- Bulk builds ------------------------------------------------------------
+
+// Pages of `page_size` bytes written one after the other from `first_offset`
+// on, through a 16 KiB buffer, as a bulk build lays out each level.
+class PageWriter {
+ public:
+  PageWriter(BlockFile& file, std::size_t page_size, std::uint64_t first_offset);
+
+  // Where the next page added goes.
+  std::uint64_t next_offset() const { return next_offset_; }
+  Status Add(const std::uint8_t* page);
+  // Writes the pages held; the writer may go on adding after it.
+  Status Flush();
+
+ private:
+  BlockFile& file_;
+  std::size_t page_size_;
+  std::uint64_t first_offset_;  // Of the first page held.
+  std::uint64_t next_offset_;
+  std::vector<std::uint8_t> buffer_;
+};
 
 }  // namespace quil::storage::index_page

@@ -1,3 +1,37 @@
+// MemoFile: the blocks of memo texts, their allocation in both layouts,
+// and the lines of a text.
+//
+// What holds, also when a write fails:
+//
+//  (1) A text is written only into the blocks allocated to it, and those
+//      always hold both end markers (memo_file.h), so no write, whole or
+//      failed, reaches a neighbouring text.
+//  (2) Every block allocated to a text is written whole, so a text placed at
+//      the end of the file later goes after all of it.
+//  (3) dBase III: a text that no longer fits its blocks moves to new blocks
+//      at the end of the file, and its old blocks keep the old text, so the
+//      row, which names its first block, reads the old text whole until the
+//      row itself is rewritten. A text that fits is rewritten in place.
+//  (4) dBase III: a header whose next free block points at the header
+//      itself never has a text written over block 0.
+//  (5) dBase IV: a free run is taken whole, or split with its rest linked
+//      in before the list moves past it; a failing link write leaves the
+//      list as it was, so the next text finds the same run.
+//
+// memo_file_test.cc checks (1) for every length around the block
+// boundaries (TextsOfEveryLengthReadBackAndKeepTheirNeighbours), (3)
+// (ALongerDbase3TextMovesOnAndItsOldBlocksStay), (4)
+// (ADbase3HeaderPointingAtItselfDoesNotLoseTheHeader) and the runs of (5) on
+// the success path (Dbase4TextsGiveTheirBlocksBackAndTakeTheFirstRunThatFits);
+// file_write_fault_test.cc fails every write of a rewrite in turn and checks
+// (1) (MemoWritesFailingAtAnyWriteNeverTouchANeighbour).
+// FIXME: not kept, and no test says otherwise: a failed in-place rewrite of
+// (3) can leave a dBase III text part old, part new; a dBase IV rewrite gives
+// the old text's blocks back (writing the free run's header over the text's
+// own) before the new text is written, so a failure after that leaves the
+// row naming a block that no longer starts a text (fault 1005 on reading):
+// the old text is lost. No test fails the link writes of (5), and nothing
+// checks (2) on its own.
 #include "storage/memo_file.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// NdxIndex: header, search, navigation and the changes of single entries.
-// The bulk build is in ndx_index_build.cc.
+// NdxIndex: the header, the key forms, the path the walk moves along
+// (index_file.h) and the changes of single entries at it. The bulk build is
+// in ndx_index_build.cc.
 //
 // Invariants of the trees this object writes:
 //  (1) Every page on a path is a leaf (first entry's child 0) or a branch
@@ -42,11 +43,11 @@ constexpr std::size_t kEntrySizeAt = 18;
 constexpr std::size_t kExpressionAt = 24;
 constexpr std::size_t kMaxStoredKey = 496;  // Leaves room for one entry in a page.
 
-// Where faults are raised (for people reading the code).
+// Where faults are raised (for people reading the code; 1 and 3 are the
+// walk's own, see IndexFile).
 enum Location : int {
-  kLocInit = 1,
-  kLocHeader,
-  kLocPage,
+  kLocHeader = 2,
+  kLocPage = 3,
   kLocKey,
   kLocSplit,
   kLocSetKey,
@@ -56,32 +57,11 @@ std::uint16_t RoundUpToFour(std::size_t n) {
   return static_cast<std::uint16_t>((n + 3) / 4 * 4);
 }
 
-std::string TrimSpaces(std::string text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 NdxIndex::~NdxIndex() = default;
 
 // ---- Header -----------------------------------------------------------------
-
-Status NdxIndex::Init(std::string_view path) {
-  Begin();
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
-  key_set_ = false;
-  key_type_ = 'C';
-  QUIL_RETURN_IF_ERROR(AssignExisting(path, ".NDX", kLocInit));
-  QUIL_RETURN_IF_ERROR(Reset(1));
-  QUIL_RETURN_IF_ERROR(ReadHeader());
-  return BlockFile::Close();
-}
 
 Status NdxIndex::ReadHeader() {
   std::array<std::uint8_t, kPageSize> header{};
@@ -102,11 +82,6 @@ Status NdxIndex::ReadHeader() {
                     pages >= 2 && root >= 1 && root < pages;
   if (!fits) return Error(kFaultBadIndex, kLocHeader);
 
-  std::string expression;
-  for (std::size_t i = kExpressionAt; i < kPageSize && header[i] != 0; ++i) {
-    if (expression.size() == kMaxExpression) break;
-    expression.push_back(static_cast<char>(header[i]));
-  }
   header_ = header;
   root_ = root;
   page_count_ = pages;
@@ -114,7 +89,7 @@ Status NdxIndex::ReadHeader() {
   max_keys_ = max_keys;
   header_key_type_ = key_type;
   entry_size_ = entry_size;
-  expression_ = TrimSpaces(std::move(expression));
+  expression_ = index_page::ExpressionAt(header, kExpressionAt, kMaxExpression);
   return Status::Ok();
 }
 
@@ -136,21 +111,11 @@ Status NdxIndex::SetKey(const CompiledKey& key) {
 Status NdxIndex::Create(std::string_view path, std::string_view expression,
                         const CompiledKey& key) {
   Begin();
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
+  ForgetPosition();
   const bool value_key = key.by_value();
   const std::uint16_t key_length = value_key ? 8 : key.length;
-  if (key_length == 0) return Status::InvalidInput(std::string(msg::kIndexKeyEmpty));
-  if (key_length > kMaxKeyLength) {
-    return Status::InvalidInput(
-        Fill(msg::kIndexKeyTooLong, "limit", std::to_string(kMaxKeyLength)));
-  }
-  if (expression.size() > kMaxExpression) {
-    return Status::InvalidInput(
-        Fill(msg::kIndexExpressionTooLong, "limit", std::to_string(kMaxExpression)));
-  }
+  QUIL_RETURN_IF_ERROR(
+      RefuseNewKey(key_length == 0, key_length, kMaxKeyLength, expression.size(), kMaxExpression));
   const std::uint16_t entry_size = RoundUpToFour(std::size_t{key_length} + 8);
   const auto max_keys = static_cast<std::uint16_t>(kEntryArea / entry_size);
 
@@ -162,15 +127,8 @@ Status NdxIndex::Create(std::string_view path, std::string_view expression,
   PutU16(&bytes[kKeyTypeAt], value_key ? 1 : 0);
   PutU16(&bytes[kEntrySizeAt], entry_size);
   std::memcpy(&bytes[kExpressionAt], expression.data(), expression.size());
+  QUIL_RETURN_IF_ERROR(WriteNewFile(path, kExtension, bytes));
 
-  std::string name(path);
-  name += ".NDX";
-  QUIL_RETURN_IF_ERROR(Assign(name));
-  QUIL_RETURN_IF_ERROR(Rewrite(1));
-  QUIL_RETURN_IF_ERROR(WriteAt(0, bytes));
-  QUIL_RETURN_IF_ERROR(BlockFile::Close());
-
-  SetShortName(path);
   std::copy_n(bytes.begin(), kPageSize, header_.begin());
   root_ = 1;
   page_count_ = 2;
@@ -178,7 +136,7 @@ Status NdxIndex::Create(std::string_view path, std::string_view expression,
   max_keys_ = max_keys;
   header_key_type_ = value_key ? 1 : 0;
   entry_size_ = entry_size;
-  expression_ = TrimSpaces(std::string(expression));
+  expression_ = index_page::TrimSpaces(expression);
   key_type_ = key.type;
   decimals_ = key.decimals;
   key_set_ = true;
@@ -218,33 +176,34 @@ Status NdxIndex::PrepareStored(std::string_view text, std::string* stored) {
   return Status::Ok();
 }
 
-Status NdxIndex::PrepareSearch(std::string_view text, SearchKey* search) {
+Status NdxIndex::PrepareSearch(std::string_view text, std::string* search) {
   if (!by_value()) {
-    search->bytes.assign(text);
+    search->assign(text);
     return Status::Ok();
   }
   std::string stored;
   QUIL_RETURN_IF_ERROR(PrepareStored(text, &stored));
-  *search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
+  *search = SearchOfStored(stored);
   return Status::Ok();
 }
 
-NdxIndex::SearchKey NdxIndex::SearchOfStored(const std::uint8_t* stored) const {
-  SearchKey search;
+NdxIndex::Search NdxIndex::SearchOfStored(const std::string& stored) const {
+  Search search;
   if (!by_value()) {
-    search.bytes.assign(reinterpret_cast<const char*>(stored), key_length_);
+    search.assign(stored.data(), key_length_);
   } else {
-    search.bytes.assign(8, '\0');
-    index_page::DiskToSortable(stored, reinterpret_cast<std::uint8_t*>(search.bytes.data()));
+    search.assign(8, '\0');
+    index_page::DiskToSortable(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                               reinterpret_cast<std::uint8_t*>(search.data()));
   }
   return search;
 }
 
-int NdxIndex::Compare(const std::uint8_t* stored, const SearchKey& search) const {
-  if (!by_value()) return index_page::CompareTextKey({stored, key_length_}, search.bytes);
+int NdxIndex::Compare(const std::uint8_t* stored, std::string_view search) const {
+  if (!by_value()) return index_page::CompareTextKey({stored, key_length_}, search);
   std::uint8_t sortable[8];
   index_page::DiskToSortable(stored, sortable);
-  return std::memcmp(sortable, search.bytes.data(), 8);
+  return std::memcmp(sortable, search.data(), 8);
 }
 
 Status NdxIndex::EncodeSortKey(std::string_view text, std::uint8_t* out) {
@@ -314,11 +273,11 @@ StatusOr<std::uint32_t> NdxIndex::NewPageNumber() {
   return static_cast<std::uint32_t>(page);
 }
 
-// ---- Moving -----------------------------------------------------------------
+// ---- The path ---------------------------------------------------------------
 
 // More steps than the file has room for entries: a damaged file leads to
 // some pages from several places.
-std::uint64_t NdxIndex::MaxSteps() const {
+StatusOr<std::uint64_t> NdxIndex::MaxSteps() const {
   return std::uint64_t{page_count_} * (kPageSize / entry_size_) + 1;
 }
 
@@ -363,8 +322,9 @@ Status NdxIndex::Enter(std::size_t level, std::uint32_t page) {
   return Status::Ok();
 }
 
-Status NdxIndex::Descend(const SearchKey& key, Bound bound, bool* matched) {
-  *matched = false;
+template <NdxIndex::Bound kBound>
+Status NdxIndex::DescendTo(std::string_view key, bool* matched) {
+  if (matched != nullptr) *matched = false;
   at_end_ = true;
   std::uint32_t page = root_;
   for (std::size_t level = 0;; ++level) {
@@ -375,23 +335,13 @@ Status NdxIndex::Descend(const SearchKey& key, Bound bound, bool* matched) {
     QUIL_RETURN_IF_ERROR(Enter(level, page));
     Frame& f = path_.back();
     const int keys = KeysOf(f);
-    int lo = 0;
-    int hi = keys - 1;
     bool equal = false;
-    while (hi >= lo) {
-      const int mid = (lo + hi) / 2;
-      const int c = Compare(KeyOf(f, mid), key);
-      if (c == 0) equal = true;
-      if (bound == Bound::kLower ? c >= 0 : c > 0) {
-        hi = mid - 1;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    const int lo = index_page::SearchPage(
+        keys, kBound == Bound::kUpper, [&](int i) { return Compare(KeyOf(f, i), key); }, &equal);
     f.entry = lo;
     if (lo < keys) at_end_ = false;
     if (!f.branch) {
-      *matched = equal && bound == Bound::kLower;
+      if (matched != nullptr) *matched = equal && kBound == Bound::kLower;
       return Status::Ok();
     }
     page = ChildOf(f, lo);
@@ -415,12 +365,6 @@ bool NdxIndex::OnEntry() const {
   if (path_.empty()) return false;
   const Frame& leaf = path_.back();
   return !leaf.branch && leaf.entry >= 0 && leaf.entry < leaf.count;
-}
-
-void NdxIndex::TakeCurrent() {
-  const Frame& leaf = path_.back();
-  current_record_ = RecordOf(leaf, leaf.entry);
-  current_key_.assign(reinterpret_cast<const char*>(KeyOf(leaf, leaf.entry)), key_length_);
 }
 
 StatusOr<bool> NdxIndex::StepNext() {
@@ -461,280 +405,19 @@ StatusOr<bool> NdxIndex::StepPrevious() {
   }
 }
 
-// From the path of a lower-bound descent: on to the first entry at or after
-// the leaf position, stepping over entries whose key equals `key` until the
-// one of `record`. True when that entry is reached; otherwise the path stands
-// on the first entry after the equal keys, or after the last entry.
-StatusOr<bool> NdxIndex::WalkEqualTo(const SearchKey& key, std::uint32_t record) {
-  if (!OnEntry()) {
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value()) return false;
-  }
-  for (std::uint64_t steps = 0;; ++steps) {
-    if (steps > MaxSteps()) return Error(kFaultBadIndex, kLocPage);
-    const Frame& leaf = path_.back();
-    if (Compare(KeyOf(leaf, leaf.entry), key) != 0) return false;
-    if (RecordOf(leaf, leaf.entry) == record) return true;
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value()) {
-      path_.back().entry = path_.back().count;  // After the last entry.
-      return false;
-    }
-  }
+StatusOr<bool> NdxIndex::SettleForward() {
+  if (OnEntry()) return true;
+  return StepNext();
 }
 
-StatusOr<bool> NdxIndex::Reposition(bool* exact) {
-  *exact = false;
-  const SearchKey key = SearchOfStored(reinterpret_cast<const std::uint8_t*>(current_key_.data()));
-  bool matched = false;
-  QUIL_RETURN_IF_ERROR(Descend(key, Bound::kLower, &matched));
-  StatusOr<bool> found = WalkEqualTo(key, current_record_);
-  if (!found.ok()) return found.status();
-  *exact = found.value();
-  return !path_.empty();
-}
-
-StatusOr<std::uint32_t> NdxIndex::Seek(std::string_view key) {
-  Begin();
-  assert(key_set_ && "Seek before SetKey");
-  QUIL_RETURN_IF_ERROR(Refresh());
-  current_key_.clear();
-  current_record_ = 0;
-  at_start_ = false;
-  SearchKey search;
-  QUIL_RETURN_IF_ERROR(PrepareSearch(key, &search));
-  bool matched = false;
-  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
-  if (!OnEntry()) {
-    // After the last entry of a leaf: the next entry, when there is one, is
-    // the first key not less than the search key.
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value() || !OnEntry()) {
-      at_end_ = true;
-      if (!path_.empty() && !path_.back().branch) path_.back().entry = path_.back().count;
-      return 0u;
-    }
-    at_end_ = false;
-  }
-  TakeCurrent();
-  return matched ? current_record_ : 0u;
-}
-
-StatusOr<std::uint32_t> NdxIndex::Navigate(int code) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  at_end_ = at_start_ = false;
-  switch (code) {
-    case kFirst:
-    case kLast: {
-      path_.clear();  // The upper pages stay: Refresh said the file is as read.
-      QUIL_RETURN_IF_ERROR(DescendEdge(root_, code == kLast));
-      if (!OnEntry()) {
-        StatusOr<bool> moved = code == kLast ? StepPrevious() : StepNext();
-        if (!moved.ok()) return moved.status();
-        if (!moved.value() || !OnEntry()) {
-          at_end_ = at_start_ = true;
-          DropPath();
-          current_key_.clear();
-          current_record_ = 0;
-          return 0u;
-        }
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    case kNext:
-    case kPrevious: {
-      bool exact = true;
-      if (path_.empty()) {
-        if (current_record_ == 0) return Navigate(kFirst);
-        StatusOr<bool> placed = Reposition(&exact);
-        if (!placed.ok()) return placed.status();
-        if (!placed.value()) return Navigate(kFirst);
-      }
-      if (!exact || !OnEntry()) {
-        // Between entries: Next takes the entry after, Previous the one before.
-        if (code == kNext && OnEntry()) {
-          TakeCurrent();
-          return current_record_;
-        }
-        if (code == kNext) {
-          at_end_ = true;
-          return 0u;
-        }
-      }
-      StatusOr<bool> moved = code == kNext ? StepNext() : StepPrevious();
-      if (!moved.ok()) return moved.status();
-      if (!moved.value()) {
-        (code == kNext ? at_end_ : at_start_) = true;
-        if (!OnEntry()) {
-          // The walk ended on an empty page: back to the entry it left.
-          DropPath();
-          if (current_record_ != 0) {
-            StatusOr<bool> placed = Reposition(&exact);
-            if (!placed.ok()) return placed.status();
-          }
-        }
-        return 0u;
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    case kCurrent: {
-      if (path_.empty()) {
-        if (current_record_ == 0) return 0u;
-        bool exact = false;
-        StatusOr<bool> placed = Reposition(&exact);
-        if (!placed.ok()) return placed.status();
-      }
-      if (!OnEntry()) {
-        at_end_ = true;
-        return 0u;
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    default: assert(false && "unknown navigation code"); return 0u;
-  }
-}
-
-StatusOr<bool> NdxIndex::FindRecord(std::uint32_t record) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  if (current_record_ == record && record != 0 && OnEntry()) return true;
-  StatusOr<std::uint32_t> first = Navigate(kFirst);
-  if (!first.ok()) return first.status();
-  if (first.value() == 0) return false;
-  for (std::uint64_t steps = 0;; ++steps) {
-    if (steps > MaxSteps()) return Error(kFaultBadIndex, kLocPage);
-    if (current_record_ == record) return true;
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value() || !OnEntry()) {
-      at_end_ = true;
-      return false;
-    }
-    TakeCurrent();
-  }
-}
-
-StatusOr<bool> NdxIndex::FindEntry(std::uint32_t record, std::string_view key) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  std::string stored;
-  QUIL_RETURN_IF_ERROR(PrepareStored(key, &stored));
-  const SearchKey search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
-  bool matched = false;
-  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
-  StatusOr<bool> found = WalkEqualTo(search, record);
-  if (!found.ok()) return found.status();
-  if (!found.value()) {
-    DropPath();
-    return false;
-  }
-  at_end_ = at_start_ = false;
-  TakeCurrent();
-  return true;
+Status NdxIndex::PlaceAfterLast() {
+  path_.back().entry = path_.back().count;
+  return Status::Ok();
 }
 
 // ---- Changing ---------------------------------------------------------------
 
-Status NdxIndex::UpdateKey(std::uint32_t record, std::string_view key, bool new_row) {
-  return ChangeKey(record, {}, /*know_old=*/false, key, new_row);
-}
-
-Status NdxIndex::UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
-                                    std::string_view new_key, bool new_row) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  std::string old_stored;
-  if (!new_row) QUIL_RETURN_IF_ERROR(PrepareStored(old_key, &old_stored));
-  return ChangeKey(record, old_stored, /*know_old=*/true, new_key, new_row);
-}
-
-Status NdxIndex::ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
-                           std::string_view new_key, bool new_row) {
-  Begin();
-  assert(key_set_ && "UpdateKey before SetKey");
-  QUIL_RETURN_IF_ERROR(Refresh());
-  const std::string remembered_key = current_key_;
-  const std::uint32_t remembered_record = current_record_;
-  const bool remembered_end = at_end_;
-  const bool remembered_start = at_start_;
-  Status outcome = [&]() -> Status {
-    std::string stored;
-    QUIL_RETURN_IF_ERROR(PrepareStored(new_key, &stored));
-    if (new_row) return InsertStored(record, stored);
-    if (know_old && old_stored == stored) return Status::Ok();  // The key did not change.
-    bool found = false;
-    if (know_old) {
-      const SearchKey search =
-          SearchOfStored(reinterpret_cast<const std::uint8_t*>(old_stored.data()));
-      bool matched = false;
-      QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower, &matched));
-      StatusOr<bool> walked = WalkEqualTo(search, record);
-      if (!walked.ok()) return walked.status();
-      found = walked.value();
-    } else {
-      StatusOr<bool> walked = FindRecord(record);
-      if (!walked.ok()) return walked.status();
-      found = walked.value();
-    }
-    if (!found) return Status::Ok();
-    const Frame& leaf = path_.back();
-    if (std::memcmp(KeyOf(leaf, leaf.entry), stored.data(), key_length_) == 0) {
-      return Status::Ok();
-    }
-    QUIL_RETURN_IF_ERROR(DeleteAtPath());
-    return InsertStored(record, stored);
-  }();
-  KeepUpperPages(outcome);
-  current_key_ = remembered_key;
-  current_record_ = remembered_record;
-  at_end_ = remembered_end;
-  at_start_ = remembered_start;
-  Settle();
-  return outcome;
-}
-
-void NdxIndex::KeepUpperPages(const Status& outcome) {
-  // A change drops the path, but the upper pages it did not write are still
-  // the file's (WritePage took out the ones it wrote), so the next update
-  // passes the upper levels without reading them again. After a failure
-  // nothing read is trusted.
-  if (outcome.ok()) {
-    path_.clear();
-  } else {
-    DropPath();
-  }
-}
-
-Status NdxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  const std::string remembered_key = current_key_;
-  const std::uint32_t remembered_record = current_record_;
-  Status outcome = [&]() -> Status {
-    StatusOr<bool> found = FindEntry(record, key);
-    if (!found.ok()) return found.status();
-    if (!found.value()) return Status::Ok();
-    return DeleteAtPath();
-  }();
-  KeepUpperPages(outcome);
-  current_key_ = remembered_key;
-  current_record_ = remembered_record;
-  Settle();
-  return outcome;
-}
-
-Status NdxIndex::InsertStored(std::uint32_t record, const std::string& stored) {
-  const SearchKey search = SearchOfStored(reinterpret_cast<const std::uint8_t*>(stored.data()));
-  bool matched = false;
-  // After every entry with the same key.
-  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kUpper, &matched));
+Status NdxIndex::InsertAtPath(std::uint32_t record, const std::string& stored) {
   Frame& leaf = path_.back();
   const int at = leaf.entry;
   std::uint8_t* slot = EntryAt(leaf, at);
@@ -885,5 +568,7 @@ Status NdxIndex::FixUp() {
   }
   return Status::Ok();
 }
+
+template class IndexWalk<NdxIndex>;
 
 }  // namespace quil::storage

@@ -35,7 +35,7 @@
 
 namespace quil::storage {
 
-class NdxIndex : public IndexFile {
+class NdxIndex final : public IndexWalk<NdxIndex> {
  public:
   static constexpr std::size_t kPageSize = 512;
   static constexpr std::size_t kEntryArea = 504;  // Keys per page = 504 div entry size.
@@ -47,26 +47,15 @@ class NdxIndex : public IndexFile {
   NdxIndex() = default;
   ~NdxIndex() override;
 
-  Status Init(std::string_view path) override;
+  // Init, the searches, the moves and the changes of single entries come
+  // from the walk (index_file.h). A rewritten row without an entry is left
+  // without one.
   Status Create(std::string_view path, std::string_view expression,
                 const CompiledKey& key) override;
   Status SetKey(const CompiledKey& key) override;
 
-  StatusOr<std::uint32_t> Seek(std::string_view key) override;
-  StatusOr<bool> FindRecord(std::uint32_t record) override;
-  StatusOr<bool> FindEntry(std::uint32_t record, std::string_view key) override;
-  StatusOr<std::uint32_t> Navigate(int code) override;
-
   std::unique_ptr<KeySorter> CreateSorter() override;
   Status Build(KeySorter& source) override;
-
-  // A new row gets its entry; a rewritten row whose entry's key differs from
-  // `key` has its entry moved; a rewritten row without an entry is left
-  // without one.
-  Status UpdateKey(std::uint32_t record, std::string_view key, bool new_row) override;
-  Status UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
-                            std::string_view new_key, bool new_row) override;
-  Status RemoveKey(std::uint32_t record, std::string_view key) override;
 
   std::uint32_t root() const { return root_; }
   std::uint32_t page_count() const { return page_count_; }
@@ -74,6 +63,8 @@ class NdxIndex : public IndexFile {
   std::uint16_t entry_size() const { return entry_size_; }
 
  private:
+  friend class IndexWalk<NdxIndex>;
+
   // A page on the path from the root, with room for two entries beyond a
   // full page while it is being changed. (The bytes are not cleared on
   // construction: LoadPage and the makers of new pages fill them.)
@@ -87,14 +78,11 @@ class NdxIndex : public IndexFile {
     bool changed = false;
     bool last_changed = false;
   };
-  // The key a search compares with: text for character keys, the sortable
-  // form of the value for keys kept by value.
-  struct SearchKey {
-    std::string bytes;
-  };
-  enum class Bound { kLower, kUpper };
   // What a page tells its parent after a change.
   enum class Result { kNothing = 1, kLastKeyChanged = 2, kEmptied = 3, kSplit = 4 };
+
+  static constexpr char kExtension[] = ".NDX";
+  static constexpr bool kAddsMissingEntry = false;
 
   Status ReadHeader() override;
   void DropPath() override {
@@ -103,12 +91,14 @@ class NdxIndex : public IndexFile {
   }
   Status WriteHeaderCounts(bool report_box);
 
-  // Key forms.
+  // Key forms. A search compares with text for character keys and with the
+  // sortable form of the value for keys kept by value.
+  using Search = std::string;
   bool by_value() const { return key_type_ == 'N' || key_type_ == 'F' || key_type_ == 'D'; }
   Status PrepareStored(std::string_view text, std::string* stored);  // Disk bytes.
-  Status PrepareSearch(std::string_view text, SearchKey* search);    // Seek's form.
-  SearchKey SearchOfStored(const std::uint8_t* stored) const;
-  int Compare(const std::uint8_t* stored, const SearchKey& search) const;
+  Status PrepareSearch(std::string_view text, std::string* search);  // Seek's form.
+  Search SearchOfStored(const std::string& stored) const;
+  int Compare(const std::uint8_t* stored, std::string_view search) const;
   Status EncodeSortKey(std::string_view text, std::uint8_t* out);
 
   // Pages.
@@ -126,31 +116,39 @@ class NdxIndex : public IndexFile {
   Status WritePage(Frame& frame);
   StatusOr<std::uint32_t> NewPageNumber();
 
-  // Moving.
-  std::uint64_t MaxSteps() const;
+  // The path (the walk's tree interface, see index_file.h). It always ends
+  // in a leaf; only leaves hold entries.
+  bool HasPath() const { return !path_.empty(); }
+  void ClearPath() { path_.clear(); }  // The upper pages stay.
+  bool OnEntry() const;
+  const std::uint8_t* EntryKey() const { return KeyOf(path_.back(), path_.back().entry); }
+  std::uint32_t EntryRecord() const { return RecordOf(path_.back(), path_.back().entry); }
+  StatusOr<std::uint64_t> MaxSteps() const;
   Status Push(std::uint32_t page);
   // Makes `page` the path's frame at `level`, keeping the frame that is
   // already there for it (the path is only kept while the file is as it was
   // read, see Refresh).
   Status Enter(std::size_t level, std::uint32_t page);
-  Status Descend(const SearchKey& key, Bound bound, bool* matched);
+  // Also sets at_end() unless the search stopped before the last key of
+  // some page on the path; `matched`: an equal key in the leaf's search.
+  // Each bound has its own copy of the search, compiled for it.
+  Status Descend(std::string_view key, Bound bound, bool* matched) {
+    return bound == Bound::kLower ? DescendTo<Bound::kLower>(key, matched)
+                                  : DescendTo<Bound::kUpper>(key, matched);
+  }
+  template <Bound kBound>
+  Status DescendTo(std::string_view key, bool* matched);
   Status DescendEdge(std::uint32_t page, bool rightmost);
   StatusOr<bool> StepNext();
   StatusOr<bool> StepPrevious();
-  StatusOr<bool> Reposition(bool* exact);
-  void TakeCurrent();
-  bool OnEntry() const;
-  StatusOr<bool> WalkEqualTo(const SearchKey& key, std::uint32_t record);
+  StatusOr<bool> SettleForward();
+  Status PlaceAfterLast();
 
   // Changing.
-  Status InsertStored(std::uint32_t record, const std::string& stored);
+  Status InsertAtPath(std::uint32_t record, const std::string& stored);
   Status DeleteAtPath();
   Status FixUp();
   Status SplitFrame(Frame& frame, Frame* right);
-  Status ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
-                   std::string_view new_key, bool new_row);
-  // Drops the path after a change, keeping the upper pages when it succeeded.
-  void KeepUpperPages(const Status& outcome);
 
   std::array<std::uint8_t, kPageSize> header_{};
   std::uint32_t root_ = 1;
@@ -167,5 +165,8 @@ class NdxIndex : public IndexFile {
   static constexpr std::size_t kUpperPages = 128;
   std::unordered_map<std::uint32_t, std::unique_ptr<Frame>> upper_;
 };
+
+// Made once, in ndx_index.cc.
+extern template class IndexWalk<NdxIndex>;
 
 }  // namespace quil::storage

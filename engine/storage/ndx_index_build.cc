@@ -21,40 +21,7 @@ namespace {
 using index_page::PutU16;
 using index_page::PutU32;
 
-constexpr std::size_t kBufferBytes = 16384;
 constexpr int kLocBuild = 20;
-
-// Pages in page order, written in 16 KiB pieces.
-class PageWriter {
- public:
-  PageWriter(BlockFile& file, std::uint32_t first_page)
-      : file_(file), first_page_(first_page), next_page_(first_page) {
-    buffer_.reserve(kBufferBytes);
-  }
-
-  std::uint32_t next_page() const { return next_page_; }
-
-  Status Add(const std::uint8_t* page) {
-    buffer_.insert(buffer_.end(), page, page + NdxIndex::kPageSize);
-    ++next_page_;
-    if (buffer_.size() >= kBufferBytes) return Flush();
-    return Status::Ok();
-  }
-
-  Status Flush() {
-    if (buffer_.empty()) return Status::Ok();
-    QUIL_RETURN_IF_ERROR(file_.WriteAt(std::int64_t{first_page_} * NdxIndex::kPageSize, buffer_));
-    first_page_ = next_page_;
-    buffer_.clear();
-    return Status::Ok();
-  }
-
- private:
-  BlockFile& file_;
-  std::uint32_t first_page_;
-  std::uint32_t next_page_;
-  std::vector<std::uint8_t> buffer_;
-};
 
 // How many children each page of a branch level gets: `cap` each, except
 // that a single child left for the last page is avoided by sharing the last
@@ -80,10 +47,7 @@ std::vector<std::size_t> BranchPageSizes(std::uint64_t children, std::size_t cap
 Status NdxIndex::Build(KeySorter& source) {
   Begin();
   QUIL_RETURN_IF_ERROR(Refresh());
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
+  ForgetPosition();
   // Splitting the last two branch pages of a level needs three children to
   // share, so a page must take at least two keys.
   if (max_keys_ < 2) return Error(index_page::kFaultBadIndex, kLocBuild);
@@ -91,7 +55,10 @@ Status NdxIndex::Build(KeySorter& source) {
 
   std::vector<std::uint8_t> page(kPageSize + 2 * kEntryArea, 0);
   const auto entry = [&](int i) { return page.data() + 4 + std::size_t(i) * entry_size_; };
-  PageWriter writer(*this, 1);
+  index_page::PageWriter writer(*this, kPageSize, kPageSize);  // From page 1 on.
+  const auto next_page = [&] {
+    return static_cast<std::uint32_t>(writer.next_offset() / kPageSize);
+  };
   auto up = std::make_unique<KeySorter>(key_length_, KeySorter::Order::kArrival,
                                         KeySorter::Encoder{}, this);
 
@@ -100,7 +67,7 @@ Status NdxIndex::Build(KeySorter& source) {
   std::uint64_t pages_in_level = 0;
   const auto finish_leaf = [&]() -> Status {
     PutU16(page.data(), static_cast<std::uint16_t>(keys));
-    const std::uint32_t number = writer.next_page();
+    const std::uint32_t number = next_page();
     if (keys > 0) QUIL_RETURN_IF_ERROR(up->AddEncoded(number, entry(keys - 1) + 8));
     QUIL_RETURN_IF_ERROR(writer.Add(page.data()));
     ++pages_in_level;
@@ -145,7 +112,7 @@ Status NdxIndex::Build(KeySorter& source) {
         std::memcpy(slot + 8, key, key_length_);
       }
       PutU16(page.data(), static_cast<std::uint16_t>(children - 1));
-      const std::uint32_t number = writer.next_page();
+      const std::uint32_t number = next_page();
       QUIL_RETURN_IF_ERROR(next_up->AddEncoded(number, entry(static_cast<int>(children) - 1) + 8));
       QUIL_RETURN_IF_ERROR(writer.Add(page.data()));
       ++pages_in_level;
@@ -154,8 +121,8 @@ Status NdxIndex::Build(KeySorter& source) {
   }
   QUIL_RETURN_IF_ERROR(writer.Flush());
 
-  root_ = writer.next_page() - 1;
-  page_count_ = writer.next_page();
+  root_ = next_page() - 1;
+  page_count_ = next_page();
   QUIL_RETURN_IF_ERROR(WriteHeaderCounts(/*report_box=*/false));
   Settle();
   return Status::Ok();

@@ -1,5 +1,6 @@
-// NtxIndex: header, search, in-order navigation and the changes of single
-// entries. The bulk build is in ntx_index_build.cc.
+// NtxIndex: the header, the key forms, the path the walk moves along in
+// order (index_file.h) and the changes of single entries at it. The bulk
+// build is in ntx_index_build.cc.
 //
 // Invariants of the trees this object writes:
 //  (1) Each key appears once; an in-order walk (a branch item after the
@@ -21,7 +22,6 @@
 
 #include "storage/index_page.h"
 #include "storage/io_errors.h"
-#include "storage/messages.h"
 
 namespace quil::storage {
 namespace {
@@ -46,20 +46,14 @@ constexpr std::size_t kExpressionAt = 22;
 constexpr std::uint16_t kSignature = 6;
 constexpr std::uint16_t kVersion = 1;
 
+// Where faults are raised (for people reading the code; 1 and 3 are the
+// walk's own, see IndexFile).
 enum Location : int {
-  kLocInit = 1,
-  kLocHeader,
-  kLocPage,
+  kLocHeader = 2,
+  kLocPage = 3,
   kLocSplit,
   kLocDelete,
 };
-
-std::string TrimSpaces(std::string text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 std::uint16_t MaxItemsFor(std::size_t key_length) {
   std::size_t m = 1020 / (key_length + 10);
@@ -73,20 +67,6 @@ std::uint16_t MaxItemsFor(std::size_t key_length) {
 NtxIndex::~NtxIndex() = default;
 
 // ---- Header -----------------------------------------------------------------
-
-Status NtxIndex::Init(std::string_view path) {
-  Begin();
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
-  key_set_ = false;
-  key_type_ = 'C';
-  QUIL_RETURN_IF_ERROR(AssignExisting(path, ".NTX", kLocInit));
-  QUIL_RETURN_IF_ERROR(Reset(1));
-  QUIL_RETURN_IF_ERROR(ReadHeader());
-  return BlockFile::Close();
-}
 
 Status NtxIndex::ReadHeader() {
   std::array<std::uint8_t, kPageSize> header{};
@@ -106,18 +86,13 @@ Status NtxIndex::ReadHeader() {
                     root % kPageSize == 0;
   if (!fits) return Error(kFaultBadIndex, kLocHeader);
 
-  std::string expression;
-  for (std::size_t i = kExpressionAt; i < kPageSize && header[i] != 0; ++i) {
-    if (expression.size() == kMaxExpression) break;
-    expression.push_back(static_cast<char>(header[i]));
-  }
   header_ = header;
   root_ = root;
   item_size_ = item_size;
   key_length_ = key_length;
   max_items_ = max_items;
   decimals_ = static_cast<std::uint8_t>(GetU16(&header[kDecimalsAt]));
-  expression_ = TrimSpaces(std::move(expression));
+  expression_ = index_page::ExpressionAt(header, kExpressionAt, kMaxExpression);
   return Status::Ok();
 }
 
@@ -131,21 +106,11 @@ Status NtxIndex::SetKey(const CompiledKey& key) {
 Status NtxIndex::Create(std::string_view path, std::string_view expression,
                         const CompiledKey& key) {
   Begin();
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
+  ForgetPosition();
   const std::size_t key_length =
       std::size_t{key.length} + (key.decimals > 0 ? std::size_t{key.decimals} + 1 : 0);
-  if (key.length == 0) return Status::InvalidInput(std::string(msg::kIndexKeyEmpty));
-  if (key_length > kMaxKeyLength) {
-    return Status::InvalidInput(
-        Fill(msg::kIndexKeyTooLong, "limit", std::to_string(kMaxKeyLength)));
-  }
-  if (expression.size() > kMaxExpression) {
-    return Status::InvalidInput(
-        Fill(msg::kIndexExpressionTooLong, "limit", std::to_string(kMaxExpression)));
-  }
+  QUIL_RETURN_IF_ERROR(
+      RefuseNewKey(key.length == 0, key_length, kMaxKeyLength, expression.size(), kMaxExpression));
   const std::uint16_t max_items = MaxItemsFor(key_length);
   const bool numeric_key = key.type == 'N' || key.type == 'F';
   const auto numeric_decimals = static_cast<std::uint16_t>(numeric_key ? key.decimals : 0);
@@ -170,18 +135,12 @@ Status NtxIndex::Create(std::string_view path, std::string_view expression,
   FormatPage(root);
   std::copy(root.bytes.begin(), root.bytes.end(), bytes.begin() + kPageSize);
 
-  std::string name(path);
-  name += ".NTX";
-  QUIL_RETURN_IF_ERROR(Assign(name));
-  QUIL_RETURN_IF_ERROR(Rewrite(1));
-  QUIL_RETURN_IF_ERROR(WriteAt(0, bytes));
-  QUIL_RETURN_IF_ERROR(BlockFile::Close());
+  QUIL_RETURN_IF_ERROR(WriteNewFile(path, kExtension, bytes));
 
-  SetShortName(path);
   std::copy_n(bytes.begin(), kPageSize, header_.begin());
   root_ = static_cast<std::uint32_t>(kPageSize);
   decimals_ = static_cast<std::uint8_t>(numeric_decimals);
-  expression_ = TrimSpaces(std::string(expression));
+  expression_ = index_page::TrimSpaces(expression);
   key_type_ = key.type;
   key_set_ = true;
   return Status::Ok();
@@ -194,21 +153,33 @@ Status NtxIndex::WriteRoot() {
 
 // ---- Keys -------------------------------------------------------------------
 
-std::string NtxIndex::PrepareStored(std::string_view text) const {
-  if (!numeric()) return index_page::PadKey(text, key_length_);
-  std::string key;
-  if (text.size() >= key_length_) {
-    key.assign(text.substr(text.size() - key_length_));
-  } else {
-    key.assign(key_length_ - text.size(), ' ');
-    key.append(text);
+void NtxIndex::StoreKey(std::string_view text, std::string* key) const {
+  if (!numeric()) {
+    key->assign(text.substr(0, std::min<std::size_t>(text.size(), key_length_)));
+    key->resize(key_length_, ' ');
+    return;
   }
-  std::replace(key.begin(), key.end(), ' ', '0');
-  return key;
+  if (text.size() >= key_length_) {
+    key->assign(text.substr(text.size() - key_length_));
+  } else {
+    key->assign(key_length_ - text.size(), ' ');
+    key->append(text);
+  }
+  std::replace(key->begin(), key->end(), ' ', '0');
 }
 
-std::string NtxIndex::PrepareSearch(std::string_view text) const {
-  return numeric() ? PrepareStored(text) : std::string(text);
+Status NtxIndex::PrepareStored(std::string_view text, std::string* stored) const {
+  StoreKey(text, stored);
+  return Status::Ok();
+}
+
+Status NtxIndex::PrepareSearch(std::string_view text, std::string* search) const {
+  if (numeric()) {
+    StoreKey(text, search);
+  } else {
+    search->assign(text);
+  }
+  return Status::Ok();
 }
 
 int NtxIndex::Compare(const std::uint8_t* stored, std::string_view search) const {
@@ -220,7 +191,8 @@ std::unique_ptr<KeySorter> NtxIndex::CreateSorter() {
   return std::make_unique<KeySorter>(
       key_length_, KeySorter::Order::kAscending,
       [this](std::string_view text, std::uint8_t* out) {
-        const std::string stored = PrepareStored(text);
+        std::string stored;
+        StoreKey(text, &stored);
         std::memcpy(out, stored.data(), key_length_);
         return Status::Ok();
       },
@@ -337,7 +309,7 @@ StatusOr<std::uint32_t> NtxIndex::NewPageOffset() {
   return static_cast<std::uint32_t>(offset);
 }
 
-// ---- Moving -----------------------------------------------------------------
+// ---- The path ---------------------------------------------------------------
 
 // More steps than the file has room for items: a damaged file leads to some
 // pages from several places.
@@ -369,7 +341,8 @@ Status NtxIndex::Enter(std::size_t level, std::uint32_t offset) {
   return Push(offset);
 }
 
-Status NtxIndex::Descend(std::string_view key, Bound bound) {
+template <NtxIndex::Bound kBound>
+Status NtxIndex::DescendTo(std::string_view key, bool* matched) {
   std::uint32_t offset = root_;
   for (std::size_t level = 0;; ++level) {
     if (level >= static_cast<std::size_t>(index_page::kMaxDepth)) {
@@ -378,22 +351,24 @@ Status NtxIndex::Descend(std::string_view key, Bound bound) {
     }
     QUIL_RETURN_IF_ERROR(Enter(level, offset));
     Frame& f = path_.back();
-    const int keys = KeysOf(f);
-    int lo = 0;
-    int hi = keys - 1;
-    while (hi >= lo) {
-      const int mid = (lo + hi) / 2;
-      const int c = Compare(KeyOf(f, mid), key);
-      if (bound == Bound::kLower ? c >= 0 : c > 0) {
-        hi = mid - 1;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    const int lo = index_page::SearchPage(KeysOf(f), kBound == Bound::kUpper,
+                                          [&](int i) { return Compare(KeyOf(f, i), key); });
     f.index = lo;
-    if (!f.branch) return Status::Ok();
+    if (!f.branch) break;
     offset = ChildOf(f, lo);
   }
+  if (matched != nullptr) {
+    // The item a lower-bound seek settles on: in the deepest page of the
+    // path whose search stopped before its last key.
+    *matched = false;
+    for (auto page = path_.rbegin(); page != path_.rend(); ++page) {
+      if (page->index < KeysOf(*page)) {
+        *matched = Compare(KeyOf(*page, page->index), key) == 0;
+        break;
+      }
+    }
+  }
+  return Status::Ok();
 }
 
 Status NtxIndex::DescendEdge(std::uint32_t offset, bool rightmost) {
@@ -413,12 +388,6 @@ bool NtxIndex::OnEntry() const {
   if (path_.empty()) return false;
   const Frame& top = path_.back();
   return top.index >= 0 && top.index < KeysOf(top);
-}
-
-void NtxIndex::TakeCurrent() {
-  const Frame& top = path_.back();
-  current_record_ = RecordOf(top, top.index);
-  current_key_.assign(reinterpret_cast<const char*>(KeyOf(top, top.index)), key_length_);
 }
 
 // From a position after the last key of the page at the top of the path:
@@ -472,254 +441,23 @@ StatusOr<bool> NtxIndex::StepPrevious() {
   return true;
 }
 
-StatusOr<bool> NtxIndex::WalkEqualTo(std::string_view key, std::uint32_t record) {
-  StatusOr<bool> settled = SettleForward();
-  if (!settled.ok()) return settled.status();
-  if (!settled.value()) return false;
-  StatusOr<std::uint64_t> limit = MaxSteps();
-  if (!limit.ok()) return limit.status();
-  for (std::uint64_t steps = 0;; ++steps) {
-    if (steps > limit.value()) return Error(kFaultBadIndex, kLocPage);
-    const Frame& top = path_.back();
-    if (Compare(KeyOf(top, top.index), key) != 0) return false;
-    if (RecordOf(top, top.index) == record) return true;
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value()) {
-      // After the last entry: the leaf position past it.
-      Frame& last = path_.back();
-      if (last.branch) {
-        QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(last, last.count - 1), /*rightmost=*/true));
-      }
-      path_.back().index = KeysOf(path_.back());
-      return false;
-    }
+// After a failed step: the leaf position past the last entry.
+Status NtxIndex::PlaceAfterLast() {
+  Frame& last = path_.back();
+  if (last.branch) {
+    QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(last, last.count - 1), /*rightmost=*/true));
   }
-}
-
-StatusOr<bool> NtxIndex::Reposition(bool* exact) {
-  *exact = false;
-  QUIL_RETURN_IF_ERROR(Descend(current_key_, Bound::kLower));
-  StatusOr<bool> found = WalkEqualTo(current_key_, current_record_);
-  if (!found.ok()) return found.status();
-  *exact = found.value();
-  return !path_.empty();
-}
-
-StatusOr<std::uint32_t> NtxIndex::Seek(std::string_view key) {
-  Begin();
-  assert(key_set_ && "Seek before SetKey");
-  QUIL_RETURN_IF_ERROR(Refresh());
-  current_key_.clear();
-  current_record_ = 0;
-  at_start_ = false;
-  const std::string search = PrepareSearch(key);
-  QUIL_RETURN_IF_ERROR(Descend(search, Bound::kLower));
-  StatusOr<bool> settled = SettleForward();
-  if (!settled.ok()) return settled.status();
-  if (!settled.value()) {
-    at_end_ = true;
-    return 0u;
-  }
-  at_end_ = false;
-  TakeCurrent();
-  const Frame& top = path_.back();
-  return Compare(KeyOf(top, top.index), search) == 0 ? current_record_ : 0u;
-}
-
-StatusOr<std::uint32_t> NtxIndex::Navigate(int code) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  at_end_ = at_start_ = false;
-  switch (code) {
-    case kFirst:
-    case kLast: {
-      DropPath();
-      QUIL_RETURN_IF_ERROR(DescendEdge(root_, code == kLast));
-      if (!OnEntry()) {
-        StatusOr<bool> moved = code == kLast ? StepPrevious() : SettleForward();
-        if (!moved.ok()) return moved.status();
-        if (!moved.value() || !OnEntry()) {
-          at_end_ = at_start_ = true;
-          DropPath();
-          current_key_.clear();
-          current_record_ = 0;
-          return 0u;
-        }
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    case kNext:
-    case kPrevious: {
-      bool exact = true;
-      if (path_.empty()) {
-        if (current_record_ == 0) return Navigate(kFirst);
-        StatusOr<bool> placed = Reposition(&exact);
-        if (!placed.ok()) return placed.status();
-        if (!placed.value()) return Navigate(kFirst);
-      }
-      if (!exact || !OnEntry()) {
-        if (code == kNext && OnEntry()) {
-          TakeCurrent();
-          return current_record_;
-        }
-        if (code == kNext) {
-          at_end_ = true;
-          return 0u;
-        }
-      }
-      StatusOr<bool> moved = code == kNext ? StepNext() : StepPrevious();
-      if (!moved.ok()) return moved.status();
-      if (!moved.value() || !OnEntry()) {
-        (code == kNext ? at_end_ : at_start_) = true;
-        if (!OnEntry()) {
-          DropPath();
-          if (current_record_ != 0) {
-            StatusOr<bool> placed = Reposition(&exact);
-            if (!placed.ok()) return placed.status();
-          }
-        }
-        return 0u;
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    case kCurrent: {
-      if (path_.empty()) {
-        if (current_record_ == 0) return 0u;
-        bool exact = false;
-        StatusOr<bool> placed = Reposition(&exact);
-        if (!placed.ok()) return placed.status();
-      }
-      if (!OnEntry()) {
-        at_end_ = true;
-        return 0u;
-      }
-      TakeCurrent();
-      return current_record_;
-    }
-    default: assert(false && "unknown navigation code"); return 0u;
-  }
-}
-
-StatusOr<bool> NtxIndex::FindRecord(std::uint32_t record) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  if (current_record_ == record && record != 0 && OnEntry()) return true;
-  StatusOr<std::uint32_t> first = Navigate(kFirst);
-  if (!first.ok()) return first.status();
-  if (first.value() == 0) return false;
-  StatusOr<std::uint64_t> limit = MaxSteps();
-  if (!limit.ok()) return limit.status();
-  for (std::uint64_t steps = 0;; ++steps) {
-    if (steps > limit.value()) return Error(kFaultBadIndex, kLocPage);
-    if (current_record_ == record) return true;
-    StatusOr<bool> moved = StepNext();
-    if (!moved.ok()) return moved.status();
-    if (!moved.value() || !OnEntry()) {
-      at_end_ = true;
-      return false;
-    }
-    TakeCurrent();
-  }
-}
-
-StatusOr<bool> NtxIndex::FindEntry(std::uint32_t record, std::string_view key) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  const std::string stored = PrepareStored(key);
-  QUIL_RETURN_IF_ERROR(Descend(stored, Bound::kLower));
-  StatusOr<bool> found = WalkEqualTo(stored, record);
-  if (!found.ok()) return found.status();
-  if (!found.value()) {
-    DropPath();
-    return false;
-  }
-  at_end_ = at_start_ = false;
-  TakeCurrent();
-  return true;
+  path_.back().index = KeysOf(path_.back());
+  return Status::Ok();
 }
 
 // ---- Changing ---------------------------------------------------------------
 
-Status NtxIndex::UpdateKey(std::uint32_t record, std::string_view key, bool new_row) {
-  return ChangeKey(record, {}, /*know_old=*/false, key, new_row);
-}
-
-Status NtxIndex::UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
-                                    std::string_view new_key, bool new_row) {
-  const std::string old_stored = new_row ? std::string() : PrepareStored(old_key);
-  return ChangeKey(record, old_stored, /*know_old=*/true, new_key, new_row);
-}
-
-Status NtxIndex::ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
-                           std::string_view new_key, bool new_row) {
-  Begin();
-  assert(key_set_ && "UpdateKey before SetKey");
-  QUIL_RETURN_IF_ERROR(Refresh());
-  const std::string remembered_key = current_key_;
-  const std::uint32_t remembered_record = current_record_;
-  const bool remembered_end = at_end_;
-  const bool remembered_start = at_start_;
-  Status outcome = [&]() -> Status {
-    const std::string stored = PrepareStored(new_key);
-    if (!new_row) {
-      bool found = false;
-      if (know_old) {
-        QUIL_RETURN_IF_ERROR(Descend(old_stored, Bound::kLower));
-        StatusOr<bool> walked = WalkEqualTo(old_stored, record);
-        if (!walked.ok()) return walked.status();
-        found = walked.value();
-      } else {
-        StatusOr<bool> walked = FindRecord(record);
-        if (!walked.ok()) return walked.status();
-        found = walked.value();
-      }
-      if (found) {
-        const Frame& top = path_.back();
-        if (std::memcmp(KeyOf(top, top.index), stored.data(), key_length_) == 0) {
-          return Status::Ok();
-        }
-        QUIL_RETURN_IF_ERROR(DeleteAtPath());
-      }
-      // A row without an entry gets one, as a new row does.
-    }
-    return InsertStored(record, stored);
-  }();
-  DropPath();
-  current_key_ = remembered_key;
-  current_record_ = remembered_record;
-  at_end_ = remembered_end;
-  at_start_ = remembered_start;
-  Settle();
-  return outcome;
-}
-
-Status NtxIndex::RemoveKey(std::uint32_t record, std::string_view key) {
-  Begin();
-  QUIL_RETURN_IF_ERROR(Refresh());
-  const std::string remembered_key = current_key_;
-  const std::uint32_t remembered_record = current_record_;
-  Status outcome = [&]() -> Status {
-    StatusOr<bool> found = FindEntry(record, key);
-    if (!found.ok()) return found.status();
-    if (!found.value()) return Status::Ok();
-    return DeleteAtPath();
-  }();
-  DropPath();
-  current_key_ = remembered_key;
-  current_record_ = remembered_record;
-  Settle();
-  return outcome;
-}
-
-Status NtxIndex::InsertStored(std::uint32_t record, const std::string& stored) {
-  // After every entry with the same key. An upper-bound descent always ends
-  // in a leaf: where an item in a branch page follows the equal keys, the
-  // descent takes its child and ends after the last key of that subtree,
-  // which is the same place in key order.
-  QUIL_RETURN_IF_ERROR(Descend(stored, Bound::kUpper));
+// The path is that of an upper-bound descent, which always ends in a leaf:
+// where an item in a branch page follows the equal keys, the descent takes
+// its child and ends after the last key of that subtree, which is the same
+// place in key order.
+Status NtxIndex::InsertAtPath(std::uint32_t record, const std::string& stored) {
   Item item;
   item.record = record;
   item.key = stored;
@@ -892,5 +630,7 @@ Status NtxIndex::CollapseAt(int level) {
   PutU32(ItemAt(parent, parent.index), only_child);
   return WritePage(parent);
 }
+
+template class IndexWalk<NtxIndex>;
 
 }  // namespace quil::storage

@@ -37,7 +37,7 @@
 
 namespace quil::storage {
 
-class NtxIndex : public IndexFile {
+class NtxIndex final : public IndexWalk<NtxIndex> {
  public:
   static constexpr std::size_t kPageSize = 1024;
   static constexpr std::size_t kMaxExpression = 256;
@@ -48,31 +48,22 @@ class NtxIndex : public IndexFile {
   NtxIndex() = default;
   ~NtxIndex() override;
 
-  Status Init(std::string_view path) override;
+  // Init, the searches, the moves and the changes of single entries come
+  // from the walk (index_file.h). A rewritten row without an entry gets one.
   Status Create(std::string_view path, std::string_view expression,
                 const CompiledKey& key) override;
   Status SetKey(const CompiledKey& key) override;
 
-  StatusOr<std::uint32_t> Seek(std::string_view key) override;
-  StatusOr<bool> FindRecord(std::uint32_t record) override;
-  StatusOr<bool> FindEntry(std::uint32_t record, std::string_view key) override;
-  StatusOr<std::uint32_t> Navigate(int code) override;
-
   std::unique_ptr<KeySorter> CreateSorter() override;
   Status Build(KeySorter& source) override;
-
-  // A new row gets its entry; a rewritten row's entry moves when its key
-  // changed; a rewritten row without an entry gets one.
-  Status UpdateKey(std::uint32_t record, std::string_view key, bool new_row) override;
-  Status UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
-                            std::string_view new_key, bool new_row) override;
-  Status RemoveKey(std::uint32_t record, std::string_view key) override;
 
   std::uint32_t root() const { return root_; }
   std::uint16_t max_items() const { return max_items_; }
   std::uint16_t item_size() const { return item_size_; }
 
  private:
+  friend class IndexWalk<NtxIndex>;
+
   // A page on the path, its items at the identity offsets. (The bytes are
   // not cleared on construction: LoadPage and FormatPage fill them.)
   struct Frame {
@@ -83,20 +74,27 @@ class NtxIndex : public IndexFile {
     int count = 0;   // Items in use: k for a leaf, k + 1 for a branch page.
     bool branch = false;
   };
-  enum class Bound { kLower, kUpper };
   struct Item {
     std::uint32_t child = 0;
     std::uint32_t record = 0;
     std::string key;
   };
 
+  static constexpr char kExtension[] = ".NTX";
+  static constexpr bool kAddsMissingEntry = true;
+
   Status ReadHeader() override;
   void DropPath() override { path_.clear(); }
   Status WriteRoot();
 
+  // Key forms: stored keys are text, and a search compares with them as
+  // they are.
+  using Search = std::string_view;
   bool numeric() const { return key_type_ == 'N'; }
-  std::string PrepareStored(std::string_view text) const;
-  std::string PrepareSearch(std::string_view text) const;
+  Status PrepareStored(std::string_view text, std::string* stored) const;
+  Status PrepareSearch(std::string_view text, std::string* search) const;
+  Search SearchOfStored(const std::string& stored) const { return stored; }
+  void StoreKey(std::string_view text, std::string* key) const;
   int Compare(const std::uint8_t* stored, std::string_view search) const;
 
   std::size_t ItemOffset(int i) const {
@@ -117,29 +115,39 @@ class NtxIndex : public IndexFile {
   void FormatPage(Frame& frame) const;
   StatusOr<std::uint32_t> NewPageOffset();
 
+  // The path (the walk's tree interface, see index_file.h). Its top may be
+  // a branch page: branch items are entries too.
+  bool HasPath() const { return !path_.empty(); }
+  void ClearPath() { path_.clear(); }
+  bool OnEntry() const;
+  const std::uint8_t* EntryKey() const { return KeyOf(path_.back(), path_.back().index); }
+  std::uint32_t EntryRecord() const { return RecordOf(path_.back(), path_.back().index); }
   StatusOr<std::uint64_t> MaxSteps();
   Status Push(std::uint32_t offset);
   // Makes the page at `offset` the path's frame at `level`, keeping the
   // frame already there for it (see NdxIndex::Enter).
   Status Enter(std::size_t level, std::uint32_t offset);
-  Status Descend(std::string_view key, Bound bound);
+  // `matched`: the item a lower-bound seek settles on (the deepest page of
+  // the path whose search stopped before its last key) equals the key.
+  // Each bound has its own copy of the search, compiled for it.
+  Status Descend(std::string_view key, Bound bound, bool* matched) {
+    return bound == Bound::kLower ? DescendTo<Bound::kLower>(key, matched)
+                                  : DescendTo<Bound::kUpper>(key, matched);
+  }
+  template <Bound kBound>
+  Status DescendTo(std::string_view key, bool* matched);
   Status DescendEdge(std::uint32_t offset, bool rightmost);
-  bool OnEntry() const;
-  void TakeCurrent();
   StatusOr<bool> StepNext();
   StatusOr<bool> StepPrevious();
   StatusOr<bool> SettleForward();
-  StatusOr<bool> WalkEqualTo(std::string_view key, std::uint32_t record);
-  StatusOr<bool> Reposition(bool* exact);
+  Status PlaceAfterLast();
 
-  Status InsertStored(std::uint32_t record, const std::string& stored);
+  Status InsertAtPath(std::uint32_t record, const std::string& stored);
   Status InsertAtLeaf(const Item& item);
   Status SplitAt(int level);
   Status DeleteAtPath();
   Status DropEmptyingLeaf();
   Status CollapseAt(int level);
-  Status ChangeKey(std::uint32_t record, const std::string& old_stored, bool know_old,
-                   std::string_view new_key, bool new_row);
 
   std::array<std::uint8_t, kPageSize> header_{};
   std::uint32_t root_ = kPageSize;
@@ -147,5 +155,8 @@ class NtxIndex : public IndexFile {
   std::uint16_t max_items_ = 0;
   std::vector<Frame> path_;
 };
+
+// Made once, in ntx_index.cc.
+extern template class IndexWalk<NtxIndex>;
 
 }  // namespace quil::storage

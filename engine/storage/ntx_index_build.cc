@@ -27,40 +27,7 @@ namespace {
 using index_page::PutU16;
 using index_page::PutU32;
 
-constexpr std::size_t kBufferBytes = 16384;
 constexpr int kLocBuild = 20;
-
-// Pages in offset order, written in 16 KiB pieces.
-class PageWriter {
- public:
-  PageWriter(BlockFile& file, std::uint64_t first_offset)
-      : file_(file), first_offset_(first_offset), next_offset_(first_offset) {
-    buffer_.reserve(kBufferBytes);
-  }
-
-  std::uint64_t next_offset() const { return next_offset_; }
-
-  Status Add(const std::uint8_t* page) {
-    buffer_.insert(buffer_.end(), page, page + NtxIndex::kPageSize);
-    next_offset_ += NtxIndex::kPageSize;
-    if (buffer_.size() >= kBufferBytes) return Flush();
-    return Status::Ok();
-  }
-
-  Status Flush() {
-    if (buffer_.empty()) return Status::Ok();
-    QUIL_RETURN_IF_ERROR(file_.WriteAt(static_cast<std::int64_t>(first_offset_), buffer_));
-    first_offset_ = next_offset_;
-    buffer_.clear();
-    return Status::Ok();
-  }
-
- private:
-  BlockFile& file_;
-  std::uint64_t first_offset_;
-  std::uint64_t next_offset_;
-  std::vector<std::uint8_t> buffer_;
-};
 
 // The keys of each page of a level of `items` items (see the top of the file).
 std::vector<std::uint64_t> LevelPageKeys(std::uint64_t items, std::uint64_t per_page, bool leaf) {
@@ -78,15 +45,12 @@ std::vector<std::uint64_t> LevelPageKeys(std::uint64_t items, std::uint64_t per_
 Status NtxIndex::Build(KeySorter& source) {
   Begin();
   QUIL_RETURN_IF_ERROR(Refresh());
-  DropPath();
-  current_key_.clear();
-  current_record_ = 0;
-  at_end_ = at_start_ = false;
+  ForgetPosition();
   QUIL_RETURN_IF_ERROR(source.StartReading());
 
   KeySorter* level_source = &source;
   std::unique_ptr<KeySorter> up;
-  PageWriter writer(*this, kPageSize);
+  index_page::PageWriter writer(*this, kPageSize, kPageSize);  // Over the empty root.
   bool leaf_level = true;
   std::uint64_t level_first = kPageSize;  // Offset of the level's first page.
   std::uint32_t last_page = static_cast<std::uint32_t>(kPageSize);

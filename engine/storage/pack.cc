@@ -1,4 +1,34 @@
 // Pack and reindex of an open table store (pack.h says what each leaves).
+//
+// What holds whatever write fails:
+//
+//  (1) No live row is lost. Rows only move down, in runs read before they
+//      are written over: the live rows of a run go to places already read,
+//      so a write never reaches a row not yet read. A failure leaves every
+//      live row in the file, at its new place or its old one -- the rows
+//      moved before the failure at both, so they are there twice until
+//      someone deletes the copies; packing again keeps both.
+//  (2) Only the memo blocks of the rows packed away go back to the memo
+//      file; the text of a live row is never touched.
+//  (3) The file is cut (end marker, then truncate) only after every live row
+//      has its place, and the header is written after the cut. A failure of
+//      that last header write leaves a header counting more rows than the
+//      file holds; this engine counts from the file size, other programs may
+//      not.
+//  (4) The indexes are rebuilt only from the packed file; a pack that fails
+//      before leaves them as they were, pointing at rows that have moved,
+//      until a Reindex rebuilds them from the rows as they are.
+//  (5) Reindex takes each index out of its slot and builds it again; a
+//      failure leaves the indexes built before in their slots and the
+//      failing one, half built, out of the store, until the table is opened
+//      again and reindexed.
+//
+// pack_fault_test.cc fails every write of a pack in turn and checks (1),
+// and that a pack that reports success rebuilt the index; pack_test.cc
+// checks (2) (PackReturnsTheMemoBlocksOfPackedAwayRows) and the rebuilt
+// bytes of (4) and (5) on the success path.
+// FIXME: no test checks the header after a failed last write of (3), the
+// stale indexes of (4) after a failed pack, or a Reindex that fails (5).
 #include "storage/pack.h"
 
 #include <algorithm>

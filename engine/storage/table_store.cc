@@ -2,6 +2,37 @@
 // key search, row writes with index upkeep, memo columns and transactions.
 // Index slots, create index and set order are in table_store_indexes.cc;
 // pack and reindex in pack.cc.
+//
+// What the row writes keep (AppendRecord, WriteRecord):
+//
+//  (1) A rewritten row's entry is looked up in each index by the key the row
+//      has on disk before the write, never by a copy kept in memory (another
+//      table store on the same files may have changed the row since).
+//  (2) After a write that succeeds, every open index holds the row exactly
+//      once, under the key it now has, in the index's order.
+//  (3) The row goes to the data file first, then to each open index in slot
+//      order, and the first index that fails ends the write. So a failure
+//      halfway through leaves the data file with the new row (whole: one
+//      write), the indexes before the failing one with the new key, the
+//      indexes after it with the old key (an appended row: without an
+//      entry), and the failing one with the entry under either key or under
+//      none -- or, when a page split was written only in part, without the
+//      entries of other rows of that page, since each index writes its pages
+//      from the leaf up and its header last. Later writes do not mend this
+//      (they look up the entry by the new key on disk). What repairs it:
+//      Reindex (DB_Reindex, "quil reindex") rebuilds every index from the
+//      data file; inside a transaction nothing has reached the files yet and
+//      a rollback leaves them as they were at Begin (journal.cc, (1) and
+//      (2)).
+//  (4) Inside a transaction the header's date stamp goes into the journal
+//      with the row, so after a rollback Close has no header left to write.
+//
+// table_store_test.cc checks (1) (ARewriteFindsTheEntryByTheKeyOnDiskNotAStaleCopy),
+// (2) (EveryWriteKeepsBothIndexesInOrder; table_store_random_test.cc over
+// long random runs) and (4) (ClosingAfterARollbackWritesNothing);
+// table_store_fault_test.cc fails every write of a rewrite in turn and
+// checks (3): the row is whole and Reindex makes both indexes exactly the
+// data file's again.
 #include "storage/table_store.h"
 
 #include <algorithm>

@@ -9,7 +9,14 @@
 // once. Before it paints it asks its parent for colours with WM_CTLCOLOR:
 // wParam a device context whose text colour, background colour and mode the
 // parent may set, lParam MAKELONG(control window, CTLCOLOR_ kind); the answer
-// is the brush for the background (0: the control's own look).
+// is the brush for the background (0: the control's own look). A control
+// whose text stands on its parent (a text static, a check box, a radio
+// button) takes a hollow brush, or a solid one of the colour of its
+// parent's class background, for "the parent's own background": it then
+// shows what the parent painted under it (a shaded background, say) rather
+// than a flat box. A group box draws its frame through the middle of its
+// title; a focused check box or radio button a dotted rectangle around its
+// caption.
 //
 // Every control keeps its content itself, so its messages work on a window
 // that is never shown; a screen shows it through the matching Qt widget.

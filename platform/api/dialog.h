@@ -120,10 +120,11 @@ QUIL_PLATFORM_EXPORT HWND CreateDialogIndirectParam(HINSTANCE instance,
 // reads the queue, lets IsDialogMessage act on the dialog's keys and
 // dispatches the rest (timers and posted messages of every window included),
 // until EndDialog. Then the owner is enabled again (if the dialog disabled
-// it), the dialog destroyed, and EndDialog's value returned. -1 when the
-// dialog cannot be made. WM_QUIT ends the loop with -1 and is posted again
-// for the program's own loop; a queue on which nothing can ever arrive ends
-// it with -1 too, with a line on standard error.
+// it), the dialog destroyed, the focus given back to the window that had it
+// (whose window is the active one again), and EndDialog's value returned.
+// -1 when the dialog cannot be made. WM_QUIT ends the loop with -1 and is
+// posted again for the program's own loop; a queue on which nothing can
+// ever arrive ends it with -1 too, with a line on standard error.
 QUIL_PLATFORM_EXPORT int DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
 QUIL_PLATFORM_EXPORT int DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, LONG proc_instance);
 QUIL_PLATFORM_EXPORT int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc,
@@ -240,7 +241,10 @@ inline constexpr int IDNO = 7;
 // and default button; while it is open the queue keeps running (timers and
 // posted messages are dispatched), the owner's top-level window is disabled,
 // and with MB_TASKMODAL or MB_SYSTEMMODAL every enabled top-level window is;
-// afterwards exactly those are enabled again. An owner is asked for the
-// box's background with WM_CTLCOLOR (CTLCOLOR_MSGBOX). A null caption
-// reads "Error".
+// afterwards exactly those are enabled again, the focus goes back to the
+// window that had it and its window is the active one again (with or
+// without a window manager). The frame has a caption wide enough for the
+// whole caption and a close button, no minimize or maximize button, and
+// the buttons plain captions. An owner is asked for the box's background
+// with WM_CTLCOLOR (CTLCOLOR_MSGBOX). A null caption reads "Error".
 QUIL_PLATFORM_EXPORT int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);

@@ -3,17 +3,24 @@
 // button's procedure presses, releases and checks, and the widget follows.
 // Mnemonics ("&Save") are drawn underlined but never become Qt shortcuts.
 #include <memory>
+#include <type_traits>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/api/controls.h"
+#include "platform/api/gdi.h"
 #include "platform/controls/control_widget_common.h"
 #include "platform/core/core.h"
 #include "platform/gdi/paint_bridge.h"
@@ -25,48 +32,107 @@ RECT FromQRect(const QRect& r) {
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
-// The Qt button kinds, each asking for the colours its kind asks for and
-// drawing what a program drew on it through GetDC over itself.
-// How a button kind uses its parent's colours: a check box or radio button
-// stands on the brush with the text colour; a group box only takes the text
-// colour (its inside shows what is under it); a push button keeps its face.
-enum class Coloring { kFilled, kTextOnly, kNone };
+QColor ToColor(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
+// The focus mark of a check box or radio button, as the original draws it:
+// a dotted rectangle in the text's colour around the caption.
+void DrawFocusMark(QPainter& painter, const QRect& around, const QColor& color) {
+  QPen pen(color);
+  pen.setCosmetic(true);
+  pen.setDashPattern({1.0, 1.0});
+  painter.save();
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(around.adjusted(0, 0, -1, -1));
+  painter.restore();
+}
+
+// The Qt button kinds, each asking its parent for colours (WM_CTLCOLOR,
+// CTLCOLOR_BTN) as it paints and drawing what a program drew on it through
+// GetDC over itself. A check box or radio button stands on the brush with
+// the text colour, or on its parent's painting when the brush is the
+// parent's own background, and shows the focus as a dotted rectangle; a
+// group box takes the text colour and draws its frame as the original does
+// (its inside shows what is under it); a push button keeps its face.
 template <typename Base>
 class ButtonWidget : public Base {
  public:
-  ButtonWidget(HWND hwnd, Coloring coloring, QWidget* parent)
-      : Base(parent), hwnd_(hwnd), coloring_(coloring), natural_(Base::palette()) {
-    if (coloring == Coloring::kFilled) {
-      Base::setBackgroundRole(QPalette::Window);
-      Base::setAutoFillBackground(true);
-    }
-  }
+  ButtonWidget(HWND hwnd, QWidget* parent) : Base(parent), hwnd_(hwnd), natural_(Base::palette()) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    switch (coloring_) {
-      case Coloring::kFilled:
-        ApplyControlColors(this, hwnd_, CTLCOLOR_BTN, natural_, QPalette::Window,
-                           QPalette::WindowText);
-        break;
-      case Coloring::kTextOnly:
-        ApplyControlColors(this, hwnd_, CTLCOLOR_BTN, natural_, QPalette::NoRole,
-                           QPalette::WindowText);
-        break;
-      case Coloring::kNone:
-        // The parent still hears WM_CTLCOLOR, as on the original.
-        AskControlColors(hwnd_, CTLCOLOR_BTN);
-        break;
+    if constexpr (std::is_same_v<Base, QGroupBox>) {
+      PaintGroupBox();
+    } else if constexpr (std::is_same_v<Base, QPushButton>) {
+      AskControlColors(hwnd_, CTLCOLOR_BTN);  // The parent still hears it, as on the original.
+      Base::paintEvent(event);
+    } else {
+      PaintCheckOrRadio();
     }
-    Base::paintEvent(event);
     QPainter painter(this);
     DrawWindowImage(hwnd_, painter, FromQRect(event->rect()));
   }
 
  private:
+  void PaintCheckOrRadio() {
+    constexpr bool kCheck = std::is_same_v<Base, QCheckBox>;
+    const ControlColors colors = ApplyControlColors(this, hwnd_, CTLCOLOR_BTN, natural_,
+                                                    QPalette::Window, QPalette::WindowText);
+    QPainter painter(this);
+    if (!colors.shows_parent)
+      painter.fillRect(this->rect(), this->palette().brush(QPalette::Window));
+    QStyleOptionButton option;
+    this->initStyleOption(&option);
+    const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+    option.state &= ~QStyle::State_HasFocus;
+    QStyle* style = this->style();
+    style->drawControl(kCheck ? QStyle::CE_CheckBox : QStyle::CE_RadioButton, &option, &painter,
+                       this);
+    if (focused && !option.text.isEmpty()) {
+      const QRect label = style->subElementRect(
+          kCheck ? QStyle::SE_CheckBoxFocusRect : QStyle::SE_RadioButtonFocusRect, &option, this);
+      DrawFocusMark(painter, label, this->palette().color(QPalette::WindowText));
+    }
+  }
+
+  // The frame's top edge runs through the middle of the title, so what the
+  // group holds (placed below the title's line) stays clear of it; the
+  // frame is etched, a shade darker than what the box stands on and white.
+  void PaintGroupBox() {
+    const ControlColors colors = ApplyControlColors(this, hwnd_, CTLCOLOR_BTN, natural_,
+                                                    QPalette::NoRole, QPalette::WindowText);
+    const QBrush brush = colors.custom ? QBrushOf(colors.brush) : QBrush(Qt::NoBrush);
+    const QColor ground =
+        brush.style() == Qt::SolidPattern ? brush.color() : this->palette().color(QPalette::Window);
+    const QFontMetrics metrics(this->font());
+    const int middle = metrics.height() / 2;
+    const QString title = this->title();
+    QRect title_rect;
+    if (!title.isEmpty()) {
+      const int left = metrics.averageCharWidth();
+      const QRect text = metrics.boundingRect(QRect(left, 0, this->width(), metrics.height()),
+                                              Qt::AlignLeft | Qt::TextShowMnemonic, title);
+      title_rect = QRect(left - 2, 0, text.width() + 4, metrics.height());
+    }
+    QPainter painter(this);
+    painter.save();
+    painter.setClipRegion(QRegion(this->rect()).subtracted(QRegion(title_rect)));
+    const QRect frame(0, middle, this->width() - 1, this->height() - middle - 1);
+    painter.setPen(ground.darker(150));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(ToColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    painter.restore();
+    if (!title.isEmpty()) {
+      this->style()->drawItemText(&painter, title_rect.adjusted(2, 0, -2, 0),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                  this->palette(), this->isEnabled(), title, QPalette::WindowText);
+    }
+  }
+
   HWND hwnd_;
-  Coloring coloring_;
   QPalette natural_;
 };
 
@@ -130,19 +196,19 @@ QWidget* MakeWidget(HWND hwnd, DWORD kind, QWidget* parent) {
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE: {
-      auto* check = new ButtonWidget<QCheckBox>(hwnd, Coloring::kFilled, parent);
+      auto* check = new ButtonWidget<QCheckBox>(hwnd, parent);
       check->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
       return check;
     }
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
-      auto* radio = new ButtonWidget<QRadioButton>(hwnd, Coloring::kFilled, parent);
+      auto* radio = new ButtonWidget<QRadioButton>(hwnd, parent);
       radio->setAutoExclusive(false);  // The group is the procedure's business.
       return radio;
     }
-    case BS_GROUPBOX: return new ButtonWidget<QGroupBox>(hwnd, Coloring::kTextOnly, parent);
+    case BS_GROUPBOX: return new ButtonWidget<QGroupBox>(hwnd, parent);
   }
-  auto* push = new ButtonWidget<QPushButton>(hwnd, Coloring::kNone, parent);
+  auto* push = new ButtonWidget<QPushButton>(hwnd, parent);
   push->setAutoDefault(false);
   return push;
 }

@@ -92,8 +92,22 @@ ControlColors AskControlColors(HWND control, WORD kind) {
   colors.text = GetTextColor(dc);
   colors.background = GetBkColor(dc);
   colors.opaque = GetBkMode(dc) != TRANSPARENT;
+  colors.shows_parent = colors.custom && ShowsParentBackground(control, colors.brush);
   DeleteDC(dc);
   return colors;
+}
+
+bool ShowsParentBackground(HWND control, HBRUSH brush) {
+  LOGBRUSH answered;
+  if (!brush || GetObject(brush, sizeof answered, &answered) != sizeof answered) return false;
+  if (answered.lbStyle == BS_HOLLOW) return true;
+  if (answered.lbStyle != BS_SOLID) return false;
+  const WORD background = GetClassWord(GetParent(control), GCW_HBRBACKGROUND);
+  if (background == 0) return false;
+  if (background <= COLOR_BTNHIGHLIGHT + 1) return answered.lbColor == GetSysColor(background - 1);
+  LOGBRUSH own;
+  return GetObject(HBRUSH(background), sizeof own, &own) == sizeof own && own.lbStyle == BS_SOLID &&
+         own.lbColor == answered.lbColor;
 }
 
 bool Ctl3dAutoSubclassed(HINSTANCE instance) {

@@ -15,9 +15,10 @@ namespace plat {
 
 // Applies what the parent answers to WM_CTLCOLOR to `widget`'s palette:
 // the brush as the `background` role, the text colour as the `text` role;
-// an answer of 0 gives back `natural`. Called as the widget paints.
-void ApplyControlColors(QWidget* widget, HWND hwnd, WORD kind, const QPalette& natural,
-                        QPalette::ColorRole background, QPalette::ColorRole text);
+// an answer of 0 gives back `natural`. Called as the widget paints; returns
+// the answer.
+ControlColors ApplyControlColors(QWidget* widget, HWND hwnd, WORD kind, const QPalette& natural,
+                                 QPalette::ColorRole background, QPalette::ColorRole text);
 
 // A Qt mouse event for a view's own widget from a mouse message (client
 // coordinates of `hwnd`, whose client area starts at `offset` in `target`).

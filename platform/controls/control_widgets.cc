@@ -39,8 +39,8 @@ class ScrollBarPeer : public QtPeer {
 
 }  // namespace
 
-void ApplyControlColors(QWidget* widget, HWND hwnd, WORD kind, const QPalette& natural,
-                        QPalette::ColorRole background, QPalette::ColorRole text) {
+ControlColors ApplyControlColors(QWidget* widget, HWND hwnd, WORD kind, const QPalette& natural,
+                                 QPalette::ColorRole background, QPalette::ColorRole text) {
   const ControlColors colors = AskControlColors(hwnd, kind);
   QPalette palette = natural;
   if (colors.custom) {
@@ -51,6 +51,7 @@ void ApplyControlColors(QWidget* widget, HWND hwnd, WORD kind, const QPalette& n
     palette.setColor(text, ToColor(colors.text));
   }
   if (palette != widget->palette()) widget->setPalette(palette);
+  return colors;
 }
 
 std::unique_ptr<QEvent> MouseEventFor(UINT message, POINT point, WPARAM keys, QWidget* target,

@@ -53,9 +53,19 @@ struct ControlColors {
   HBRUSH brush;
   COLORREF text = 0;
   COLORREF background = 0;
-  bool opaque = true;  // The text's background is painted (OPAQUE mode).
+  bool opaque = true;         // The text's background is painted (OPAQUE mode).
+  bool shows_parent = false;  // ShowsParentBackground(control, brush).
 };
 ControlColors AskControlColors(HWND control, WORD kind);
+
+// Whether `brush`, answered by `control`'s parent to WM_CTLCOLOR, stands for
+// the parent's own background: a hollow brush, or a solid one of the
+// colour of the parent's class background. A control whose text sits on
+// its parent (a text static, a check box, a radio button) then shows what
+// the parent painted under it instead of filling itself: on a parent that
+// paints a shaded background, a flat box of the class colour would stand
+// out.
+bool ShowsParentBackground(HWND control, HBRUSH brush);
 
 // Whether the instance asked for the three-dimensional look of its dialogs
 // (Ctl3dRegister and Ctl3dAutoSubclass).

@@ -1,6 +1,7 @@
 // The static control, painted through GDI as the original paints it: text
-// on the brush its parent chooses with WM_CTLCOLOR (CTLCOLOR_STATIC),
-// rectangles, frames, icons and bitmaps. Frames paint only their edge, so
+// on the brush its parent chooses with WM_CTLCOLOR (CTLCOLOR_STATIC), or on
+// what the parent painted when the brush is the parent's own background
+// (ShowsParentBackground), rectangles, frames, icons and bitmaps. Frames paint only their edge, so
 // what a program draws inside one through GetDC stays until it draws again.
 // A screen shows what is painted over the parent (the frame kinds and icons
 // are transparent where they do not paint).
@@ -44,11 +45,29 @@ bool IsTextKind(DWORD kind) {
          kind == SS_LEFTNOWORDWRAP;
 }
 
+// What the parent painted under the static, as its background: the
+// parent is painted first when it is due, so the picture is its latest.
+void CopyParentUnder(HWND hwnd, HDC dc, const RECT& client) {
+  const HWND parent = GetParent(hwnd);
+  if (GetUpdateBounds(parent, nullptr, nullptr)) SendPaint(parent);
+  POINT at{0, 0};
+  ClientToScreen(hwnd, &at);
+  ScreenToClient(parent, &at);
+  const HDC from = GetDC(parent);
+  BitBlt(dc, 0, 0, client.right, client.bottom, from, at.x, at.y, SRCCOPY);
+  ReleaseDC(parent, from);
+}
+
 void PaintText(const WindowRecord& w, const StaticState& s, HDC dc, const RECT& client) {
   const LRESULT answer = SendMessage(GetParent(w.self), WM_CTLCOLOR, dc.value(),
                                      MAKELPARAM(w.self.value(), CTLCOLOR_STATIC));
   const HBRUSH brush(static_cast<std::uint16_t>(answer));
-  FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+  if (ShowsParentBackground(w.self, brush)) {
+    CopyParentUnder(w.self, dc, client);
+    SetBkMode(dc, TRANSPARENT);  // The text stands on that picture too.
+  } else {
+    FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+  }
   if ((w.style & WS_DISABLED) != 0) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   const HFONT old = SelectObject(dc, s.font ? s.font : HFONT(GetStockObject(SYSTEM_FONT)));
   RECT area = client;

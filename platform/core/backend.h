@@ -34,6 +34,10 @@ class WindowBackend {
   // WM_KILLFOCUS and WM_SETFOCUS, when the core's focus already names the
   // new window.
   virtual void OnFocusChanged(WindowRecord* /*focus*/) {}
+  // Makes the window's top-level window the active one on the screen, so
+  // that the screen's keys reach the window with the focus (a modal dialog
+  // or message box has ended).
+  virtual void Activate(WindowRecord& /*window*/) {}
   virtual void OnCaptureChanged(WindowRecord* /*capture*/) {}
   // A part of the client area (client coordinates) was invalidated.
   virtual void OnInvalidated(WindowRecord& /*window*/, const RECT& /*rect*/) {}

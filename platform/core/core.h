@@ -118,6 +118,13 @@ void MoveFocusOutOf(HWND hwnd, HWND successor);
 void ReleaseCaptureInside(HWND hwnd);
 // The window is out of the table: forget it without messages.
 void ForgetFocusAndCapture(HWND hwnd);
+// A modal dialog or message box has ended (its owner's top-level window
+// `owner_top` enabled again): the focus goes back to `before`, which had it
+// when the modal began, unless something moved it to a window of its own
+// meanwhile (nowhere, or `owner_top` itself, does not count). Either way the
+// window with the focus (else `owner_top`) is made the active one on the
+// screen, so the keys reach it without a click.
+void ReturnFocusAfterModal(HWND before, HWND owner_top);
 
 // Update regions. InvalidateWindow is InvalidateRect without the children;
 // InvalidateUnder invalidates what a window covers of its parent (it moved

@@ -54,6 +54,18 @@ void ForgetFocusAndCapture(HWND hwnd) {
   }
 }
 
+void ReturnFocusAfterModal(HWND before, HWND owner_top) {
+  const HWND now = GetFocus();
+  if ((!now || now == owner_top) && now != before && IsWindow(before) && IsWindowVisible(before) &&
+      IsWindowEnabled(before)) {
+    SetFocus(before);
+  }
+  WindowRecord* active = FindWindowRecord(GetFocus() ? GetFocus() : owner_top);
+  if (WindowBackend* backend = window_backend(); backend != nullptr && active != nullptr) {
+    backend->Activate(*active);
+  }
+}
+
 }  // namespace plat
 
 HWND SetFocus(HWND hwnd) {

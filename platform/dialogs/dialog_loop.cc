@@ -90,14 +90,7 @@ int RunModalDialog(HWND dialog, HWND owner, HWND focus_before) {
   // The owner first, so that it can take the focus back once the dialog goes.
   if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
-  // The focus goes back where it was, unless the dialog's end put it
-  // somewhere of its own (the owner's window taking it as it is activated
-  // again does not count).
-  const HWND now = GetFocus();
-  if ((!now || now == top) && now != focus_before && IsWindow(focus_before) &&
-      IsWindowVisible(focus_before) && IsWindowEnabled(focus_before)) {
-    SetFocus(focus_before);
-  }
+  ReturnFocusAfterModal(focus_before, top);
   return result;
 }
 

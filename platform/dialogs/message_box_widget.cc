@@ -11,14 +11,19 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/api/controls.h"
 #include "platform/api/dialog.h"
 #include "platform/api/gdi.h"
+#include "platform/api/input.h"
 #include "platform/core/core.h"
 #include "platform/core/message_box_text.h"
 #include "platform/gdi/paint_bridge.h"
@@ -115,6 +120,30 @@ QWidget* OwnerWidget(HWND owner) {
   return peer == nullptr ? nullptr : peer->widget();
 }
 
+// The frame of a box: a caption with the close button, never the minimize
+// and maximize buttons of a main window. (A box that cannot be escaped
+// ignores the close button, as the original's greyed Close.) Without a
+// button hint Qt leaves the decorations to the window manager, which then
+// draws them all.
+void SetFrame(QMessageBox& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+// The box is at least as wide as its caption needs on a window manager's
+// title bar: the caption in bold, with room for the bar's icon and button.
+// (Qt sizes the box by its text and buttons, and a long caption is cut.)
+void FitCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 std::vector<int> MessageBoxButtons(UINT flags) {
@@ -131,6 +160,7 @@ std::vector<int> MessageBoxButtons(UINT flags) {
 int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags,
                         const std::function<void(QWidget*)>& opened) {
   EnsureQtApplication();
+  const HWND focus_before = GetFocus();
   const std::vector<HWND> disabled = DisableFor(owner, flags);
   QMessageBox box(QtIcon(flags), AnsiToQString(caption), AnsiToQString(text), QMessageBox::NoButton,
                   OwnerWidget(owner));
@@ -141,6 +171,7 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
   const int default_id = DefaultButton(flags);
   for (int id : buttons) {
     QPushButton* button = box.addButton(QtButton(id));
+    button->setIcon(QIcon());  // Plain captions, as the programs' boxes always had.
     ids[button] = id;
     if (id == default_id) box.setDefaultButton(button);
     // Esc answers Cancel, or OK when OK is the only button; a Yes/No box
@@ -149,6 +180,8 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
   }
   EscapeBlocker blocker;
   if (box.escapeButton() == nullptr) box.installEventFilter(&blocker);
+  SetFrame(box);
+  FitCaption(box);
   ApplyOwnerColors(box, owner);
   int answer = 0;
   QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&](QAbstractButton* button) {
@@ -158,6 +191,7 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
     PostMessage(nullptr, WM_NULL, 0, 0);  // Wakes the loop below.
   });
   box.show();
+  box.activateWindow();  // Without a window manager nobody else gives it the keys.
   bool told = !opened;
   while (answer == 0) {
     MSG msg;
@@ -184,6 +218,7 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
   for (HWND hwnd : disabled) {
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
   }
+  ReturnFocusAfterModal(focus_before, TopLevelOf(owner));
   return answer != 0 ? answer : default_id;
 }
 

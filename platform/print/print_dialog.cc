@@ -13,6 +13,7 @@
 #include "platform/api/print.h"
 #include "platform/api/test_hooks.h"
 #include "platform/api/window.h"
+#include "platform/core/core.h"
 #include "platform/print/print_dc.h"
 #include "platform/print/printer.h"
 
@@ -42,7 +43,7 @@ class OwnerDisabled {
   }
   ~OwnerDisabled() {
     if (was_enabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-    if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+    ReturnFocusAfterModal(focus_, owner_);
   }
   OwnerDisabled(const OwnerDisabled&) = delete;
   OwnerDisabled& operator=(const OwnerDisabled&) = delete;

@@ -45,6 +45,28 @@ bool HasCaption(const WindowRecord& w) {
   return (w.style & WS_CAPTION) == WS_CAPTION;
 }
 
+HWND TopLevelOf(HWND hwnd) {
+  const WindowRecord* w = FindWindowRecord(hwnd);
+  while (w != nullptr && IsChild(*w)) {
+    const WindowRecord* up = FindWindowRecord(w->parent);
+    if (up == nullptr) break;
+    w = up;
+  }
+  return w == nullptr ? HWND() : w->self;
+}
+
+// Whether showing a top-level window with this ShowWindow command makes it
+// the active window.
+bool Activates(int command) {
+  switch (command) {
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+    case SW_MINIMIZE:
+    case SW_HIDE: return false;
+  }
+  return true;
+}
+
 // What the window manager draws around a top-level window with a caption;
 // everything else of the frame is the peer's own.
 RECT ManagerInsets(const WindowRecord& w) {
@@ -144,6 +166,29 @@ bool EnvSet(const char* name) {
 
 void RealizeTree(HWND hwnd);
 
+// The screen's keys go to the active window; the layer hands them on to the
+// window with the focus. A top-level window that shows and takes input can
+// be made the active one (without a window manager nobody else does it).
+bool ActivateTopLevel(HWND top) {
+  if (!top || !IsWindowVisible(top) || !IsWindowEnabled(top)) return false;
+  const QtPeer* peer = PeerOf(top);
+  if (peer == nullptr || peer->widget() == nullptr || !peer->widget()->isVisible()) return false;
+  peer->widget()->activateWindow();
+  return true;
+}
+
+// The active window went away: the keys go on to the window with the focus,
+// else to the one that went's owner, else to any other window that shows,
+// as a window manager would hand them on.
+void ActivateSuccessorOf(const WindowRecord& gone) {
+  std::vector<HWND> candidates{TopLevelOf(GetFocus()), gone.owner};
+  const std::vector<HWND> tops = TopLevelWindows();
+  candidates.insert(candidates.end(), tops.begin(), tops.end());
+  for (HWND candidate : candidates) {
+    if (candidate != gone.self && ActivateTopLevel(candidate)) return;
+  }
+}
+
 class QtPaintHost : public PaintHost {
  public:
   void ImageChanged(HWND hwnd, const RECT& rect) override {
@@ -180,7 +225,9 @@ class QtBackend : public WindowBackend {
     if (peer == nullptr || peer->widget() == nullptr) return;
     QWidget* widget = peer->widget();
     if (IsChild(w) || !visible) {
+      const bool was_active = !IsChild(w) && widget->isActiveWindow();
       widget->setVisible(visible);
+      if (was_active && !visible) ActivateSuccessorOf(w);
       return;
     }
     const bool maximize = command == SW_SHOWMAXIMIZED || (w.style & WS_MAXIMIZE) != 0;
@@ -194,6 +241,7 @@ class QtBackend : public WindowBackend {
     } else {
       widget->show();
     }
+    if (Activates(command)) ActivateTopLevel(w.self);
   }
 
   void OnMove(WindowRecord& w) override {
@@ -242,6 +290,11 @@ class QtBackend : public WindowBackend {
     if (peer != nullptr && peer->FocusWidget() != nullptr) {
       peer->FocusWidget()->setFocus(Qt::OtherFocusReason);
     }
+  }
+
+  void Activate(WindowRecord& window) override {
+    OnFocusChanged(FindWindowRecord(GetFocus()));
+    ActivateTopLevel(TopLevelOf(window.self));
   }
 
   void OnInvalidated(WindowRecord& w, const RECT& rect) override {

@@ -69,6 +69,43 @@ TEST(HelpFile, EdgesOfTheFormat) {
   }
 }
 
+// The file's hand-wrapped lines run together into paragraphs for the window
+// to wrap; what is plainly laid out keeps its lines.
+TEST(HelpFile, TextIsReflowedIntoParagraphsKeepingListsAndLayout) {
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"a paragraph's lines join", "Type into the fields, and press\nSubmit: the gallery\nwrites.",
+       "Type into the fields, and press Submit: the gallery writes."},
+      {"blank lines stay between paragraphs", "One\ntwo.\n\nThree\n\n\nFour",
+       "One two.\r\n\r\nThree\r\n\r\n\r\nFour"},
+      {"blanks at the ends of lines go", "One  \n  \ntwo\t", "One\r\n\r\ntwo"},
+      {"list items start lines, and their further lines join them",
+       "Keys:\n- Tab moves on\n  to the next field.\n- Esc closes.\n* Star\n+ Plus",
+       "Keys:\r\n- Tab moves on to the next field.\r\n- Esc closes.\r\n* Star\r\n+ Plus"},
+      {"numbered and lettered items", "Steps\n1. Open\n12) Close\na) first\nb) second",
+       "Steps\r\n1. Open\r\n12) Close\r\na) first\r\nb) second"},
+      {"a line after one ending in a colon starts anew", "Heading:\nText that\nruns on.",
+       "Heading:\r\nText that runs on."},
+      {"indented lines outside a list keep their layout",
+       "Example\n    quil show srvca\n    quil pack\nafter",
+       "Example\r\n    quil show srvca\r\n    quil pack\r\nafter"},
+      {"a line with a tab keeps its layout", "Alt+S\tSave\nAlt+L\tClose",
+       "Alt+S\tSave\r\nAlt+L\tClose"},
+      {"what only looks like an item joins", "Press\n-x and\n1.5 times\nor e.g. this",
+       "Press -x and 1.5 times or e.g. this"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<HelpTopic> topics = ParseHelp(std::string("@topic T\n") + c.lines);
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(topics[0].text, c.text);
+  }
+}
+
 TEST(HelpFile, AKeywordFindsItsTopicByKeywordFirstThenByTitle) {
   const std::vector<HelpTopic> topics =
       ParseHelp("@topic Contents\n@topic Saving\n@keywords save\n@topic Save\n@topic History\n");
@@ -149,6 +186,44 @@ TEST_F(HelpWindowTest, TheWindowLooksUpATypedKeywordAndShowsAPickedTopic) {
   EXPECT_EQ(Text(), "Servica help.");
   ClickAt(GetDlgItem(window, 6), 10, 10);  // Close.
   EXPECT_FALSE(QuilToolHelpWindow());
+}
+
+// Alt and a letter a caption underlines act from wherever the focus is in
+// the window: a button is pressed, the keyword's label moves to the
+// keyword; a letter nothing underlines only beeps.
+TEST_F(HelpWindowTest, AltAndAnUnderlinedLetterPressesItsButton) {
+  ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_KEY, "History"));
+  const HWND window = QuilToolHelpWindow();
+  int beeps = 0;
+  SetBeepHook([&](UINT) { ++beeps; });
+  PressKey(Qt::Key_C, Qt::AltModifier);  // Contents.
+  EXPECT_EQ(Text(), "Servica help.");
+  PressKey(Qt::Key_K, Qt::AltModifier);  // Keyword.
+  EXPECT_TRUE(GetFocus() == GetDlgItem(window, 3));
+  TypeText("history");
+  PressKey(Qt::Key_F, Qt::AltModifier);  // Find.
+  EXPECT_EQ(Text(), "Finished requests move here.");
+  EXPECT_EQ(WindowTextOf(GetDlgItem(window, 3)), "history");  // No letter typed.
+  EXPECT_EQ(beeps, 0);
+  PressKey(Qt::Key_Q, Qt::AltModifier);  // Nothing underlines Q.
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(QuilToolHelpWindow() == window);
+  SetFocus(GetDlgItem(window, 1));
+  PressKey(Qt::Key_L, Qt::AltModifier);  // Close.
+  SetBeepHook({});
+  EXPECT_FALSE(QuilToolHelpWindow());
+  EXPECT_FALSE(IsWindow(window));
+}
+
+// Esc closes the window from any of its controls.
+TEST_F(HelpWindowTest, EscClosesTheWindow) {
+  for (const int control : {1, 2, 3, 6}) {
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_CONTENTS, ""));
+    SetFocus(GetDlgItem(QuilToolHelpWindow(), control));
+    PressKey(Qt::Key_Escape);
+    EXPECT_FALSE(QuilToolHelpWindow());
+  }
 }
 
 TEST_F(HelpWindowTest, AMissingFileSaysSoAndOpensNothing) {

@@ -10,7 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libcups2-dev
   fonts-liberation fonts-dejavu-core
   poppler-utils
-  xvfb xdotool
+  # End-to-end tests on X: the server, keys and clicks, xprop, screenshots
+  # (import), and a window manager.
+  xvfb xdotool x11-utils imagemagick openbox
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   less
 )

@@ -124,6 +124,37 @@ TEST_F(BinaryColumnFileTest, AValueAfterAFailedWriteStartsOnAWholeBlock) {
   EXPECT_EQ(back, Value(10));
 }
 
+// A value whose write fails at any of its blocks hands out no reference and
+// leaves the value before it as it was; the next value goes after both.
+TEST_F(BinaryColumnFileTest, AFailedValueWriteLeavesTheValuesBeforeIt) {
+  ASSERT_TRUE(file_.Create(0).ok());
+  BinaryReference kept;
+  ASSERT_TRUE(file_.AddData(Value(1000), &kept).ok());
+  for (int fail_at = 1; fail_at <= 3; ++fail_at) {  // 1500 bytes take three blocks.
+    SCOPED_TRACE(fail_at);
+    BinaryReference failed{9, 9, 9};
+    {
+      test::ScopedWriteFault fault(fail_at);
+      EXPECT_EQ(file_.AddData(Value(1500), &failed).code(), StatusCode::kReported);
+      EXPECT_TRUE(fault.fired());
+    }
+    EXPECT_EQ(TakeWarnings(), "File error writing binary file - disk full.");
+    EXPECT_EQ(failed, BinaryReference{});
+    std::vector<std::uint8_t> back(1000);
+    ASSERT_TRUE(file_.GetData(kept, back).ok());
+    EXPECT_EQ(back, Value(1000));
+  }
+  BinaryReference next;
+  ASSERT_TRUE(file_.AddData(Value(600), &next).ok());
+  EXPECT_GT(next.first, kept.last);
+  std::vector<std::uint8_t> back(600);
+  ASSERT_TRUE(file_.GetData(next, back).ok());
+  EXPECT_EQ(back, Value(600));
+  back.resize(1000);
+  ASSERT_TRUE(file_.GetData(kept, back).ok());
+  EXPECT_EQ(back, Value(1000));
+}
+
 TEST_F(BinaryColumnFileTest, EachFailureHasItsMessage) {
   struct Case {
     const char* what;

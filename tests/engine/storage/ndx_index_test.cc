@@ -1,7 +1,7 @@
-// NdxIndex: the bytes of new files and splits, seeks, equal keys, keys kept
-// by value, bulk builds (no branch page with one child), files other
-// programs write, damaged files, a failing header write, and the return to
-// the file's bytes after a rollback.
+// NdxIndex: the bytes of new files and splits, keys kept by value, bulk
+// builds (no branch page with one child), deletions, rewritten rows without
+// an entry, files other programs write, damaged files and a failing header
+// write. What NDX shares with NTX is in index_file_test.cc.
 #include "storage/ndx_index.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/api/dialog.h"
-#include "storage/journal.h"
 #include "tests/engine/storage/index_fixture.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/fault_files.h"
@@ -92,44 +91,6 @@ TEST_F(NdxTest, The43rdKeyOfALeafSplitsItInto21And22UnderANewRoot) {
   const test::IndexWalk walk = CheckNdx(File());
   EXPECT_EQ(walk.problem, "");
   EXPECT_EQ(walk.entries.size(), 43u);
-}
-
-TEST_F(NdxTest, SeekFindsTheFirstKeyNotLessThanTheText) {
-  auto index = MakeNdx(KeyOf('C', 6));
-  BuildFrom(*index, {{1, "JONES"}, {2, "SMITH"}, {3, "SMYTHE"}, {4, "ADAMS"}, {5, "SMITH"}});
-  struct Case {
-    const char* text;
-    std::uint32_t result;   // 0: no entry matched.
-    std::uint32_t current;  // The entry the index stands on.
-    bool at_end;
-  };
-  const Case kCases[] = {
-      {"SMI", 2, 2, false},  // The first key beginning with SMI.
-      {"SMITH", 2, 2, false},     {"SMITH ", 2, 2, false},
-      {"SMITH    ", 2, 2, false},                     // Longer than the key, but only by spaces.
-      {"SMITHSON", 0, 3, false},                      // Longer: SMITH is less than it.
-      {"SMJ", 0, 3, false},       {"", 4, 4, false},  // The empty text begins every key.
-      {"A", 4, 4, false},         {"B", 0, 1, false},
-      {"ZZZ", 0, 0, true},  // Greater than every key.
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    StatusOr<std::uint32_t> found = index->Seek(c.text);
-    ASSERT_TRUE(found.ok());
-    EXPECT_EQ(found.value(), c.result);
-    EXPECT_EQ(index->current_record(), c.current);
-    EXPECT_EQ(index->at_end(), c.at_end);
-  }
-}
-
-TEST_F(NdxTest, ASeekPastEveryKeyStepsBackToTheLastEntry) {
-  auto index = MakeNdx(KeyOf('C', 2));
-  BuildFrom(*index, {{1, "AA"}, {2, "BB"}});
-  ASSERT_EQ(index->Seek("CC").value(), 0u);
-  EXPECT_TRUE(index->at_end());
-  EXPECT_EQ(index->Navigate(IndexFile::kNext).value(), 0u);
-  EXPECT_TRUE(index->at_end());
-  EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 2u);
 }
 
 // Numbers by value: -5 before 3 both after a build and after row-by-row
@@ -244,37 +205,15 @@ TEST_F(NdxTest, BuildsOfOneTwoAndThreeLevelsPassTheChecker) {
   }
 }
 
-TEST_F(NdxTest, EqualKeysStandInTheOrderTheirEntriesWereMade) {
-  auto index = MakeNdx(KeyOf('C', 3));
-  for (std::uint32_t record : {5u, 2u, 9u})
-    ASSERT_TRUE(index->UpdateKey(record, "DUP", true).ok());
-  ASSERT_TRUE(index->UpdateKey(1, "AAA", true).ok());
-  ASSERT_TRUE(index->UpdateKey(3, "DUP", true).ok());
-  EXPECT_EQ(Forward(*index), (std::vector<std::uint32_t>{1, 5, 2, 9, 3}));
-  EXPECT_EQ(Backward(*index), (std::vector<std::uint32_t>{3, 9, 2, 5, 1}));
-  // A key change moves the entry after the equal keys of its new key.
-  ASSERT_TRUE(index->UpdateKeyForRecord(5, "DUP", "AAA", false).ok());
-  ASSERT_TRUE(index->UpdateKeyForRecord(1, "AAA", "DUP", false).ok());
-  EXPECT_EQ(Forward(*index), (std::vector<std::uint32_t>{5, 2, 9, 3, 1}));
-}
-
-TEST_F(NdxTest, RewritingARowWithItsOwnKeyLeavesTheFileAsItWas) {
+// The rest of what rewrites do is in index_file_test.cc.
+TEST_F(NdxTest, ARewrittenRowWithoutAnEntryStaysWithoutOne) {
   auto index = MakeNdx(KeyOf('C', 4));
   for (int i = 1; i <= 60; ++i)
     ASSERT_TRUE(index->UpdateKey(i, NumberText(i % 13, 4), true).ok());
   const std::string before = Bytes();
-  ASSERT_TRUE(index->UpdateKey(7, NumberText(7, 4), false).ok());
-  ASSERT_TRUE(index->UpdateKeyForRecord(8, NumberText(8, 4), NumberText(8, 4), false).ok());
-  EXPECT_EQ(Bytes(), before);
-  // A row without an entry stays without one.
   ASSERT_TRUE(index->UpdateKey(99, "ABCD", false).ok());
   ASSERT_TRUE(index->UpdateKeyForRecord(98, "ABCD", "EFGH", false).ok());
   EXPECT_EQ(Bytes(), before);
-  // Changing the key moves the entry.
-  ASSERT_TRUE(index->UpdateKeyForRecord(7, NumberText(7, 4), "ZZZZ", false).ok());
-  EXPECT_EQ(Backward(*index).front(), 7u);
-  ASSERT_TRUE(index->UpdateKey(8, "ZZZZ", false).ok());  // Found by walking.
-  EXPECT_EQ(Backward(*index).front(), 8u);
   EXPECT_EQ(CheckNdx(File()).problem, "");
 }
 
@@ -313,91 +252,6 @@ TEST_F(NdxTest, DeletingDownToOneChildSplicesTheBranchPageOut) {
   EXPECT_EQ(walk.problem, "");
   EXPECT_EQ(walk.depth, 1);
   EXPECT_EQ(walk.entries.size(), 42u);
-}
-
-TEST_F(NdxTest, NavigationFlagsAtBothEnds) {
-  struct Step {
-    int code;
-    std::uint32_t result;
-    bool at_end, at_start;
-  };
-  struct Case {
-    const char* what;
-    std::vector<std::pair<std::uint32_t, std::string>> rows;
-    std::vector<Step> steps;
-  };
-  const Case kCases[] = {
-      {"empty index",
-       {},
-       {{IndexFile::kFirst, 0, true, true},
-        {IndexFile::kLast, 0, true, true},
-        {IndexFile::kNext, 0, true, true},
-        {IndexFile::kPrevious, 0, true, true},
-        {IndexFile::kCurrent, 0, false, false}}},
-      {"three entries",
-       {{1, "A"}, {2, "B"}, {3, "C"}},
-       {{IndexFile::kNext, 1, false, false},  // From nowhere: the first entry.
-        {IndexFile::kPrevious, 0, false, true},
-        {IndexFile::kCurrent, 1, false, false},
-        {IndexFile::kNext, 2, false, false},
-        {IndexFile::kLast, 3, false, false},
-        {IndexFile::kNext, 0, true, false},
-        {IndexFile::kCurrent, 3, false, false},  // Stayed on the last entry.
-        {IndexFile::kPrevious, 2, false, false},
-        {IndexFile::kFirst, 1, false, false}}},
-      {"one entry",
-       {{4, "A"}},
-       {{IndexFile::kLast, 4, false, false},
-        {IndexFile::kNext, 0, true, false},
-        {IndexFile::kPrevious, 0, false, true},
-        {IndexFile::kCurrent, 4, false, false}}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    auto index = MakeNdx(KeyOf('C', 1));
-    BuildFrom(*index, c.rows);
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "step " << i);
-      const Step& s = c.steps[i];
-      StatusOr<std::uint32_t> r = index->Navigate(s.code);
-      ASSERT_TRUE(r.ok());
-      EXPECT_EQ(r.value(), s.result);
-      EXPECT_EQ(index->at_end(), s.at_end);
-      EXPECT_EQ(index->at_start(), s.at_start);
-    }
-  }
-}
-
-// After a write the index finds its place again from the remembered key and
-// record; when that entry is gone it goes on from where it stood.
-TEST_F(NdxTest, MovesAfterAWriteStartFromTheRememberedEntry) {
-  auto index = MakeNdx(KeyOf('C', 1));
-  BuildFrom(*index, {{1, "A"}, {2, "B"}, {3, "B"}, {4, "C"}});
-  ASSERT_EQ(index->Seek("B").value(), 2u);
-  ASSERT_EQ(index->Navigate(IndexFile::kNext).value(), 3u);
-  ASSERT_TRUE(index->UpdateKey(5, "A", true).ok());
-  EXPECT_EQ(index->current_record(), 3u);
-  EXPECT_EQ(index->Navigate(IndexFile::kNext).value(), 4u);
-  ASSERT_EQ(index->Navigate(IndexFile::kPrevious).value(), 3u);
-  // The current entry's key changes under it.
-  ASSERT_TRUE(index->UpdateKeyForRecord(3, "B", "D", false).ok());
-  EXPECT_EQ(index->Navigate(IndexFile::kNext).value(), 4u);
-  ASSERT_TRUE(index->Seek("B").ok());
-  ASSERT_TRUE(index->UpdateKeyForRecord(2, "B", "D", false).ok());
-  EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 5u);
-}
-
-TEST_F(NdxTest, FindRecordAndFindEntryPositionOnARowsEntry) {
-  auto index = MakeNdx(KeyOf('C', 2));
-  BuildFrom(*index, {{1, "XX"}, {2, "AB"}, {3, "XX"}, {4, "CD"}});
-  EXPECT_TRUE(index->FindRecord(3).value());
-  EXPECT_EQ(index->current_record(), 3u);
-  EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 1u);
-  EXPECT_FALSE(index->FindRecord(9).value());
-  EXPECT_TRUE(index->FindEntry(3, "XX").value());
-  EXPECT_EQ(index->Navigate(IndexFile::kCurrent).value(), 3u);
-  EXPECT_FALSE(index->FindEntry(3, "AB").value());
-  EXPECT_EQ(index->Navigate(IndexFile::kCurrent).value(), 3u);  // Did not move.
 }
 
 // Other writers store a record number in branch entries and the
@@ -510,14 +364,6 @@ TEST_F(NdxTest, DamagedFilesAreFault1020NotACrash) {
   }
 }
 
-TEST_F(NdxTest, InitOfAMissingFileIsFault2) {
-  NdxIndex index;
-  EXPECT_FALSE(index.Init(Path("NONE")).ok());
-  EXPECT_EQ(index.status_code(), 2);
-  EXPECT_EQ(TakeWarnings(),
-            "Storage fault 2 in file \"" + Path("NONE.NDX") + "\": the file does not exist.");
-}
-
 TEST_F(NdxTest, AFailingHeaderWriteInASplitShowsTheIndexingFaultBox) {
   auto index = MakeNdx(KeyOf('C', 4));
   for (int i = 1; i <= 42; ++i)
@@ -536,33 +382,6 @@ TEST_F(NdxTest, AFailingHeaderWriteInASplitShowsTheIndexingFaultBox) {
   EXPECT_EQ(index->status_code(), 101);
   EXPECT_EQ(TakeWarnings(), Entries({"Disk write error", "Storage fault 101 in file \"" + File() +
                                                              "\": Disk write error."}));
-}
-
-// The index keeps its header and path in memory; after a rollback it must
-// read them again (a kept root of 3 would point at a page the file no
-// longer has).
-TEST_F(NdxTest, ARolledBackSplitIsForgottenByTheIndex) {
-  auto index = MakeNdx(KeyOf('C', 4));
-  for (int i = 1; i <= 42; ++i)
-    ASSERT_TRUE(index->UpdateKey(i, NumberText(i, 4), true).ok());
-  const std::string before = Bytes();
-  ASSERT_EQ(index->Seek("  42").value(), 42u);
-  {
-    Journal journal;
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(index->JoinTransaction(journal).ok());
-    ASSERT_TRUE(index->UpdateKey(43, NumberText(43, 4), true).ok());
-    EXPECT_EQ(index->root(), 3u);
-    EXPECT_EQ(index->Seek("  43").value(), 43u);
-    journal.Rollback();
-    index->LeaveTransaction();
-  }
-  EXPECT_EQ(Bytes(), before);
-  EXPECT_EQ(index->Seek("  43").value(), 0u);
-  EXPECT_EQ(index->root(), 1u);
-  EXPECT_EQ(Forward(*index).size(), 42u);
-  ASSERT_TRUE(index->UpdateKey(44, NumberText(44, 4), true).ok());
-  EXPECT_EQ(CheckNdx(File()).problem, "");
 }
 
 }  // namespace

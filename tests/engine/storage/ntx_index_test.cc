@@ -1,7 +1,7 @@
 // NtxIndex: the bytes of new files and builds, the zero-filled numeric keys,
-// pages whose offset tables other programs permuted, equal keys, rows
-// without an entry, damaged files and the return to the file's bytes after a
-// rollback.
+// pages whose offset tables other programs permuted, rows without an entry,
+// deleting every key and damaged files. What NTX shares with NDX is in
+// index_file_test.cc.
 #include "storage/ntx_index.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/journal.h"
 #include "tests/engine/storage/index_fixture.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/index_checker.h"
@@ -167,57 +166,6 @@ TEST_F(NtxTest, BuildsOfOneTwoAndThreeLevelsPassTheChecker) {
   }
 }
 
-TEST_F(NtxTest, SeekFindsTheFirstKeyNotLessThanTheText) {
-  auto index = MakeNtx(KeyOf('C', 6));
-  std::vector<std::pair<std::uint32_t, std::string>> rows = {
-      {1, "JONES"}, {2, "SMITH"}, {3, "SMYTHE"}, {4, "ADAMS"}, {5, "SMITH"}};
-  for (int i = 6; i <= 300; ++i)
-    rows.emplace_back(i, "M" + std::to_string(i));  // Branch keys.
-  BuildFrom(*index, rows);
-  struct Case {
-    const char* text;
-    std::uint32_t result;
-    std::uint32_t current;
-    bool at_end;
-  };
-  const Case kCases[] = {
-      {"SMI", 2, 2, false},      {"SMITH", 2, 2, false},   {"SMITH    ", 2, 2, false},
-      {"SMITHSON", 0, 3, false}, {"SMJ", 0, 3, false},     {"", 4, 4, false},
-      {"M150", 150, 150, false}, {"M1500", 0, 151, false}, {"ZZZ", 0, 0, true},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    StatusOr<std::uint32_t> found = index->Seek(c.text);
-    ASSERT_TRUE(found.ok());
-    EXPECT_EQ(found.value(), c.result);
-    EXPECT_EQ(index->current_record(), c.current);
-    EXPECT_EQ(index->at_end(), c.at_end);
-  }
-}
-
-TEST_F(NtxTest, EqualKeysStandInTheOrderTheirEntriesWereMadeAcrossSplits) {
-  auto index = MakeNtx(KeyOf('C', 10));
-  std::vector<std::uint32_t> expected;
-  for (std::uint32_t record = 1; record <= 400; ++record) {
-    const std::uint32_t scrambled = (record * 37) % 401;
-    ASSERT_TRUE(index->UpdateKey(scrambled, scrambled % 3 == 0 ? "SAME" : "OTHER", true).ok());
-  }
-  for (std::uint32_t record = 1; record <= 400; ++record) {
-    const std::uint32_t scrambled = (record * 37) % 401;
-    if (scrambled % 3 != 0) expected.push_back(scrambled);
-  }
-  for (std::uint32_t record = 1; record <= 400; ++record) {
-    const std::uint32_t scrambled = (record * 37) % 401;
-    if (scrambled % 3 == 0) expected.push_back(scrambled);
-  }
-  EXPECT_EQ(Forward(*index), expected);
-  std::vector<std::uint32_t> reversed(expected.rbegin(), expected.rend());
-  EXPECT_EQ(Backward(*index), reversed);
-  const test::IndexWalk walk = CheckNtx(File());
-  EXPECT_EQ(walk.problem, "");
-  EXPECT_GT(walk.depth, 1);
-}
-
 TEST_F(NtxTest, ARewrittenRowWithoutAnEntryGetsOne) {
   auto index = MakeNtx(KeyOf('C', 4));
   ASSERT_TRUE(index->UpdateKey(1, "BBBB", true).ok());
@@ -351,36 +299,6 @@ TEST_F(NtxTest, DamagedFilesAreFault1020NotACrash) {
     EXPECT_EQ(TakeWarnings(), "Storage fault 1020 in file \"" + File() +
                                   "\": the index file breaks its page layout.");
   }
-}
-
-TEST_F(NtxTest, InitOfAMissingFileIsFault2) {
-  NtxIndex index;
-  EXPECT_FALSE(index.Init(Path("NONE")).ok());
-  EXPECT_EQ(index.status_code(), 2);
-  EXPECT_EQ(TakeWarnings(),
-            "Storage fault 2 in file \"" + Path("NONE.NTX") + "\": the file does not exist.");
-}
-
-TEST_F(NtxTest, ARolledBackRootSplitIsForgottenByTheIndex) {
-  auto index = MakeNtx(KeyOf('C', 10));
-  for (int i = 1; i <= 50; ++i)
-    ASSERT_TRUE(index->UpdateKey(i, NumberText(i, 10), true).ok());
-  const std::string before = Bytes();
-  {
-    Journal journal;
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(index->JoinTransaction(journal).ok());
-    ASSERT_TRUE(index->UpdateKey(51, NumberText(51, 10), true).ok());
-    EXPECT_NE(index->root(), 1024u);
-    journal.Rollback();
-    index->LeaveTransaction();
-  }
-  EXPECT_EQ(Bytes(), before);
-  EXPECT_EQ(index->Seek(NumberText(51, 10)).value(), 0u);
-  EXPECT_EQ(index->root(), 1024u);
-  EXPECT_EQ(Forward(*index).size(), 50u);
-  ASSERT_TRUE(index->UpdateKey(52, NumberText(52, 10), true).ok());
-  EXPECT_EQ(CheckNtx(File()).problem, "");
 }
 
 }  // namespace

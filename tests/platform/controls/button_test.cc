@@ -1,6 +1,7 @@
 // Buttons: what a click does to each kind (only automatic ones change their
 // check), radio groups, pressing with the mouse and with Space, BM_ state,
 // and the owner-drawn button's WM_DRAWITEM sequence.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,43 @@ TEST_F(ButtonScreenTest, OwnerDrawingShowsOnTheScreen) {
   Release(button, 5, 5);
   DestroyWindow(owner);
   EXPECT_TRUE(UnregisterClass("QuilOwnerOfDrawnButton", nullptr));
+}
+
+// A group box's frame runs along the middle of its title, broken where the
+// title is, so a control placed just below the title's line (as dialog
+// templates place them) is clear of it.
+TEST_F(ButtonScreenTest, AGroupBoxFrameRunsThroughTheMiddleOfItsTitle) {
+  const HWND group =
+      parent().Child("BUTTON", "&Output", WS_VISIBLE | BS_GROUPBOX, 10, 10, 160, 80, 60);
+  Pump();
+  const QImage image = WidgetOf(group)->grab().toImage();
+  TEXTMETRIC metrics;
+  const HDC dc = GetDC(group);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextMetrics(dc, &metrics);
+  ReleaseDC(group, dc);
+  const QColor ground = image.pixelColor(80, 60);  // Inside, under nothing.
+  // The first row that is not the background, at the right (clear of the title).
+  int line = -1;
+  for (int y = 0; y < image.height() && line < 0; ++y) {
+    if (image.pixelColor(140, y) != ground) line = y;
+  }
+  EXPECT_GE(line, metrics.tmHeight / 2 - 2);
+  EXPECT_LE(line, metrics.tmHeight / 2 + 2);
+  // Below the title the inside is clear all along.
+  for (int y = metrics.tmHeight + 1; y < metrics.tmHeight + 6; ++y) {
+    SCOPED_TRACE(y);
+    for (int x = 4; x < 150; x += 7)
+      EXPECT_EQ(image.pixelColor(x, y), ground) << x;
+  }
+  // The title breaks the line: on the line's row under the title, the
+  // background or the title's own pixels, never a whole run of the line.
+  int run = 0, longest = 0;
+  for (int x = 12; x < 40; ++x) {
+    run = image.pixelColor(x, line) == image.pixelColor(140, line) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 10);
 }
 
 }  // namespace

@@ -135,6 +135,88 @@ TEST_F(StaticTest, FrameKeepsWhatWasDrawnInside) {
 
 using ControlColorTest = ScreenTest;
 
+// A parent as the gallery is: its class background is the grey it answers
+// WM_CTLCOLOR with, and it paints a picture of its own over that (a red
+// band here, a shaded background there).
+struct PaintingParent {
+  PaintingParent() {
+    WNDCLASS wc;
+    wc.lpfnWndProc = &Proc;
+    wc.hbrBackground = CreateSolidBrush(kGrey);
+    wc.lpszClassName = "QuilPaintingParent";
+    EXPECT_NE(RegisterClass(&wc), 0);
+    class_brush = wc.hbrBackground;
+    brush = CreateSolidBrush(kGrey);
+    hwnd = CreateWindow("QuilPaintingParent", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
+                        nullptr, nullptr, nullptr, nullptr);
+  }
+  ~PaintingParent() {
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(UnregisterClass("QuilPaintingParent", nullptr));
+    DeleteObject(brush);
+    DeleteObject(class_brush);
+  }
+
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_CTLCOLOR:
+        SetTextColor(HDC(wparam), RGB(255, 255, 255));
+        SetBkColor(HDC(wparam), kGrey);
+        return brush.value();
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(hwnd, &ps);
+        const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        const RECT band{0, 0, 300, 60};
+        FillRect(dc, &band, red);
+        DeleteObject(red);
+        EndPaint(hwnd, &ps);
+        return 0;
+      }
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+
+  static inline HBRUSH brush;
+  HBRUSH class_brush;
+  HWND hwnd;
+};
+
+// A control whose text sits on its parent shows the parent's picture under
+// it when the parent answers with its own background's colour; its text
+// and its box or circle still show.
+TEST_F(ControlColorTest, OnTheParentsOwnBackgroundTheParentsPictureShowsThrough) {
+  PaintingParent parent;
+  struct Case {
+    const char* what;
+    const char* cls;
+    DWORD style;
+  };
+  const Case kCases[] = {
+      {"static", "STATIC", SS_LEFT},
+      {"check box", "BUTTON", BS_AUTOCHECKBOX},
+      {"radio button", "BUTTON", BS_RADIOBUTTON},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const HWND control = CreateWindow(c.cls, "Label", WS_CHILD | WS_VISIBLE | c.style, 10, 40, 150,
+                                      40, parent.hwnd, HMENU(9), nullptr, nullptr);
+    Pump();
+    const QImage image = quil::test::Render(parent.hwnd);
+    ASSERT_FALSE(image.isNull());
+    // Far from the text, the upper half is the parent's red, the lower its grey.
+    EXPECT_EQ(image.pixelColor(150, 45), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(150, 75), QColor(128, 128, 128));
+    int white = 0;
+    for (int y = 40; y < 80; ++y) {
+      for (int x = 10; x < 160; ++x)
+        white += image.pixelColor(x, y) == QColor(255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_GT(white, 20);  // The text.
+    DestroyWindow(control);
+  }
+}
+
 // Each control asks with its own kind as it paints, and shows the brush.
 TEST_F(ControlColorTest, ControlsAskWithTheirKindAndShowTheBrush) {
   ColorParent parent;

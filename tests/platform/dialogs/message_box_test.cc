@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,6 +121,64 @@ TEST_F(MessageBoxTest, TheBoxShowsTheTextsAndTheIconAsGiven) {
                           box->button(QMessageBox::Ok)->click();
                         });
   }
+}
+
+// The box as the programs' boxes looked: a frame with a caption and the
+// close button only, wide enough for the whole caption, and buttons with
+// plain captions.
+TEST_F(MessageBoxTest, TheFrameHoldsTheWholeCaptionAndTheButtonsHaveNoIcons) {
+  struct Case {
+    const char* what;
+    UINT flags;
+  };
+  const Case kCases[] = {
+      {"Yes/No", MB_YESNO | MB_ICONQUESTION}, {"OK", MB_OK}, {"Yes/No/Cancel", MB_YESNOCANCEL}};
+  const std::string caption = "Quil Gallery: A Rather Long Question";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    RunScreenMessageBox(nullptr, "Keep?", caption, c.flags, [&](QWidget* w) {
+      QMessageBox* box = AsBox(w);
+      const Qt::WindowFlags flags = box->windowFlags();
+      EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+      EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+      EXPECT_TRUE(flags & Qt::WindowTitleHint);
+      EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+      QFont bold = box->font();
+      bold.setBold(true);
+      EXPECT_GT(box->width(),
+                QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption)));
+      for (QAbstractButton* button : box->buttons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->icon().isNull());
+      }
+      box->buttons().front()->click();
+    });
+  }
+}
+
+// The focus goes back to the control that had it, and its window is the
+// active one again, so the next keys reach the control.
+TEST_F(MessageBoxTest, TheFocusGoesBackToTheControlThatHadIt) {
+  const HWND window = MakeLoggingWindow("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+  const HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 4, 100, 22,
+                                 window, HMENU(5), nullptr, nullptr);
+  SetFocus(edit);
+  Pump();
+  QWidget* const shown = WidgetOf(window);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), shown);
+  bool box_active = false;
+  RunScreenMessageBox(window, "t", "c", MB_OK, [&](QWidget* w) {
+    QCoreApplication::processEvents();
+    box_active = QApplication::activeWindow() == w;
+    AsBox(w)->button(QMessageBox::Ok)->click();
+  });
+  Pump();
+  EXPECT_TRUE(box_active);
+  EXPECT_TRUE(GetFocus() == edit);
+  EXPECT_EQ(QApplication::activeWindow(), shown);
+  EXPECT_EQ(QApplication::focusWidget(), KeyWidgetOf(edit));
+  DestroyWindow(window);
 }
 
 // A task-modal box disables every top-level window while it is open and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "platform/api/test_hooks.h"
@@ -141,19 +142,30 @@ TEST_F(ModalDialogTest, AProcedureInstanceTokenRunsTheDialog) {
   EXPECT_EQ(CallWindowProc(instance, nullptr, WM_NULL, 0, 0), 0);  // Still a known token.
 }
 
+// The owner's window is the active one again too, so the screen's keys
+// reach the control without a click.
 TEST_F(ModalDialogTest, TheFocusGoesBackToTheOwnersControlAfterwards) {
   IdleOwner owner;
   const HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 80, 20, owner.hwnd(),
                                  HMENU(44), nullptr, nullptr);
   SetFocus(edit);
+  Pump();
+  ASSERT_EQ(QApplication::activeWindow(), WidgetOf(owner.hwnd()));
   int focus_inside = 0;
+  QWidget* active_inside = nullptr;
   owner.Steps({[&](HWND dialog) {
+    QCoreApplication::processEvents();
     focus_inside = FocusId();
+    active_inside = QApplication::activeWindow();
     EndDialog(dialog, 0);
   }});
   Run(owner.hwnd());
+  Pump();
   EXPECT_EQ(focus_inside, 101);  // The dialog's first tab stop.
+  EXPECT_NE(active_inside, WidgetOf(owner.hwnd()));
   EXPECT_TRUE(GetFocus() == edit);
+  EXPECT_EQ(QApplication::activeWindow(), WidgetOf(owner.hwnd()));
+  EXPECT_EQ(QApplication::focusWidget(), KeyWidgetOf(edit));
 }
 
 // A procedure that does not paint (returns FALSE on WM_PAINT) must not make

@@ -213,6 +213,36 @@ TEST_F(GalleryTest, OwnerDrawnButtonsGetWmDrawItemForEachChange) {
   EXPECT_EQ(shown.pixelColor(270 + 4, 4 + 4), QColor(Qt::black));
 }
 
+// A focused check box or radio button shows a dotted rectangle in its text
+// colour (white here) around its caption, plain to see on the grey.
+TEST_F(GalleryTest, TheFocusedCheckBoxAndRadioButtonShowADottedMark) {
+  const auto white_pixels = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.red() >= 230 && c.green() >= 230 && c.blue() >= 230 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  for (const WORD id : {kBoldCheck, kAsciiRadio, kHardwareRadio}) {
+    SCOPED_TRACE(id);
+    RECT r;
+    GetWindowRect(Item(id), &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(main_, &at);
+    const QRect place(at.x, at.y, r.right - r.left, r.bottom - r.top);
+    SetFocus(Item(kNameEdit));
+    Pump();
+    const int unfocused = white_pixels(quil::test::Render(main_).copy(place));
+    SetFocus(Item(id));
+    Pump();
+    const QImage focused = quil::test::Render(main_).copy(place);
+    EXPECT_GT(white_pixels(focused) - unfocused, 40);
+  }
+}
+
 TEST_F(GalleryTest, TheScrollBarTellsItsMovesAndTheGalleryMovesIt) {
   Take();
   RECT r;
