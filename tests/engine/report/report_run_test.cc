@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/report/report_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/pdf_pages.h"
 
 namespace quil::report::test {
@@ -324,6 +325,98 @@ TEST_F(ReportRunTest, AReportWithoutATableStopsEachBandAtItsFirstColumn) {
   Text(report, QXRPT_ReportFooter, "The end", 0, 0);
   EXPECT_EQ(PageTexts(Print(report)), (Pages{{"Head", "The end"}}));
   EXPECT_EQ(TakeMessages(), Texts{});
+}
+
+// A page of a grouped report as a person sees it: bands, fonts, lines and
+// boxes where they belong, compared with the picture in tests/data that a
+// person has looked at (tests/data/README).
+TEST_F(ReportRunTest, AGroupedReportPageLooksAsItsReferencePicture) {
+  const char* kinds[] = {"Hardware", "Network", "Software"};
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 45; ++i) {
+    rows.push_back("Number = " + std::to_string(i) + ", Name = ^Request " + std::to_string(i) +
+                   "^, Kind = " + kinds[(i - 1) / 15] + ", Hours = " + std::to_string(i % 7) +
+                   ".5, Done = " + (i % 3 == 0 ? "T" : "F") + ", Due = 199403" +
+                   (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1));
+  }
+  MakeItems({{"Number", QXType_Numeric, 5, 0},
+             {"Name", QXType_Character, 20, 0},
+             {"Kind", QXType_Character, 10, 0},
+             {"Hours", QXType_Numeric, 6, 1},
+             {"Done", QXType_Logical, 1, 0},
+             {"Due", QXType_Date, 8, 0}},
+            "Number", rows);
+  const QXREPORT report = NewReport();
+  ASSERT_EQ(RPT_SETDLGTEXT(report, "Requests by kind"), 1);
+  const int16_t group = RPT_CREATEGROUP(report, "Kind", 1);
+  const int16_t totals = RPT_CREATEGROUP(report, "Kind", 0);
+  Size(report, QXRPT_ReportHeader, 60);
+  Size(report, QXRPT_PageHeader, 40);
+  Size(report, QXRPT_Detail, 20);
+  Size(report, group, 36);
+  Size(report, totals, 30);
+  Size(report, QXRPT_PageFooter, 30);
+  Size(report, QXRPT_ReportFooter, 40);
+  const LOGFONT title = [] {
+    LOGFONT font = Font(16, "MS Serif");
+    font.lfWeight = FW_BOLD;
+    return font;
+  }();
+  const LOGFONT bold = [] {
+    LOGFONT font = Font(10);
+    font.lfWeight = FW_BOLD;
+    return font;
+  }();
+  const LOGFONT italic = [] {
+    LOGFONT font = Font(9);
+    font.lfItalic = 1;
+    return font;
+  }();
+  const LOGFONT body = Font(10);
+  constexpr UINT kLine = DT_SINGLELINE | DT_NOCLIP;
+  int16_t ok = 1;
+  RPT_ADDTEXT(report, QXRPT_ReportHeader, "Support Desk - Requests by Kind", 0, 10, kPageWidth, 40,
+              kLine | DT_CENTER, kBlack, &title, &ok);
+  RPT_ADDRECT(report, QXRPT_ReportHeader, 0, 0, kPageWidth, 56, 2, PS_SOLID, 0x00FFFFFF, &ok);
+  const char* headings[] = {"No.", "Request", "Hours", "Done", "Due"};
+  const int16_t columns[] = {0, 70, 330, 440, 540};
+  for (int i = 0; i < 5; ++i) {
+    RPT_ADDTEXT(report, QXRPT_PageHeader, headings[i], columns[i], 10, 100, 20, kLine, kBlack,
+                &bold, &ok);
+  }
+  RPT_ADDLINE(report, QXRPT_PageHeader, 0, 36, kPageWidth, 36, 1, PS_SOLID, kBlack, &ok);
+  RPT_ADDRECT(report, group, 0, 6, kPageWidth, 26, 1, PS_SOLID, RGB(220, 220, 220), &ok);
+  RPT_ADDDBCOL(report, group, "Kind", "Upper case", 10, 8, 300, 20, kLine, kBlack, &bold, &ok);
+  RPT_ADDDBCOL(report, QXRPT_Detail, "Number", "0 (General)", 0, 0, 50, 20, kLine | DT_RIGHT,
+               kBlack, &body, &ok);
+  RPT_ADDDBCOL(report, QXRPT_Detail, "Name", "Asis", 70, 0, 250, 20, kLine, kBlack, &body, &ok);
+  RPT_ADDDBCOL(report, QXRPT_Detail, "Hours", "#,##0", 330, 0, 80, 20, kLine | DT_RIGHT,
+               RGB(0, 0, 160), &body, &ok);
+  RPT_ADDDBCOL(report, QXRPT_Detail, "Done", "Yes / No", 440, 0, 80, 20, kLine, kBlack, &body, &ok);
+  RPT_ADDDBCOL(report, QXRPT_Detail, "Due", "DD/MM/YYYY", 540, 0, 150, 20, kLine, kBlack, &body,
+               &ok);
+  RPT_ADDTEXT(report, totals, "Hours of the kind", 70, 4, 250, 20, kLine, kBlack, &italic, &ok);
+  RPT_ADDSUM(report, totals, "Hours", "#,##0", 330, 4, 80, 20, kLine | DT_RIGHT, kBlack, &bold,
+             totals, &ok);
+  RPT_ADDLINE(report, totals, 330, 2, 410, 2, 1, PS_SOLID, kBlack, &ok);
+  RPT_ADDLINE(report, QXRPT_PageFooter, 0, 4, kPageWidth, 4, 1, PS_DOT, kBlack, &ok);
+  RPT_ADDTEXT(report, QXRPT_PageFooter, "Page", 600, 8, 120, 20, kLine | DT_RIGHT, kBlack, &italic,
+              &ok);
+  RPT_ADDPAGENUM(report, QXRPT_PageFooter, "0 (General)", 725, 8, 45, 20, kLine, kBlack, &italic,
+                 &ok);
+  RPT_ADDTEXT(report, QXRPT_ReportFooter, "Requests", 70, 10, 200, 20, kLine, kBlack, &bold, &ok);
+  RPT_ADDCOUNT(report, QXRPT_ReportFooter, "Number", "0 (General)", 330, 10, 80, 20,
+               kLine | DT_RIGHT, kBlack, &bold, 0, &ok);
+  RPT_ADDAVG(report, QXRPT_ReportFooter, "Hours", "#,##0", 440, 10, 80, 20, kLine | DT_RIGHT,
+             kBlack, &bold, 0, &ok);
+  ASSERT_EQ(ok, 1);
+  OpenItems(report);
+  const PrintedDocument document = Print(report);
+  ASSERT_EQ(document.pages, 2);
+  EXPECT_EQ(TakeMessages(), Texts{});
+  const QImage page = quil::test::PdfPageImage(document.path, 1, 100);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(quil::test::MatchesReference(page, "report_page.png"));
 }
 
 }  // namespace

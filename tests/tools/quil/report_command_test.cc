@@ -47,9 +47,9 @@ class ReportCommandTest : public testing::Test {
 // Every row of the table, in order, one line each over the pages it needs,
 // with the column names and the page number on every page.
 TEST_F(ReportCommandTest, ATableIsPrintedRowByRowOverItsPages) {
-  const QuilRun run = RunQuil("report " + Catalog() +
-                              " history --columns number,date,orign,urgency -o " +
-                              Pdf("history.pdf"));
+  const QuilRun run =
+      RunQuil("report " + Catalog() + " history --columns number,date,orign,urgency -o " +
+              Pdf("history.pdf"));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Wrote " + Pdf("history.pdf")), std::string::npos) << run.out;
   const std::vector<std::string> pages = PdfPageTexts(Pdf("history.pdf"));
@@ -72,10 +72,10 @@ TEST_F(ReportCommandTest, ATableIsPrintedRowByRowOverItsPages) {
 }
 
 TEST_F(ReportCommandTest, ColumnsAConditionAnOrderAndATitleChooseWhatIsPrinted) {
-  const QuilRun run =
-      RunQuil("report " + Catalog() +
-              " srvca --columns number,orign --where \"urgency = ^1^\" --order date"
-              " --title \"Urgent requests\" -o " + Pdf("urgent.pdf"));
+  const QuilRun run = RunQuil("report " + Catalog() +
+                              " srvca --columns number,orign --where \"urgency = ^1^\" --order date"
+                              " --title \"Urgent requests\" -o " +
+                              Pdf("urgent.pdf"));
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<std::string> pages = PdfPageTexts(Pdf("urgent.pdf"));
   ASSERT_EQ(pages.size(), 1u);

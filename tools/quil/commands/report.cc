@@ -171,8 +171,8 @@ bool BuildReport(QXREPORT report, const std::vector<Column>& columns, const std:
   RPT_SETSECTIONSIZE(report, QXRPT_Detail, kPageWidth, 18);
   RPT_SETSECTIONSIZE(report, QXRPT_PageFooter, kPageWidth, 30);
   RPT_SETSECTIONSIZE(report, QXRPT_ReportFooter, kPageWidth, 30);
-  RPT_ADDTEXT(report, QXRPT_ReportHeader, title.c_str(), 0, 0, 560, 30, kLine, kBlack,
-              &title_font, &ok);
+  RPT_ADDTEXT(report, QXRPT_ReportHeader, title.c_str(), 0, 0, 560, 30, kLine, kBlack, &title_font,
+              &ok);
   RPT_ADDDATE(report, QXRPT_ReportHeader, "D Mmmm YYYY", 560, 6, 210, 24, kLine | DT_RIGHT, kBlack,
               &body_font, &ok);
   for (const Column& column : columns) {
@@ -181,8 +181,8 @@ bool BuildReport(QXREPORT report, const std::vector<Column>& columns, const std:
     const auto align = static_cast<int16_t>(kLine | AlignmentOf(column.type));
     RPT_ADDTEXT(report, QXRPT_PageHeader, column.name.c_str(), x, 4, width, 20, align, kBlack,
                 &heading_font, &ok);
-    RPT_ADDDBCOL(report, QXRPT_Detail, column.name.c_str(), FormatOf(column.type), x, 0, width,
-                 18, align, kBlack, &body_font, &ok);
+    RPT_ADDDBCOL(report, QXRPT_Detail, column.name.c_str(), FormatOf(column.type), x, 0, width, 18,
+                 align, kBlack, &body_font, &ok);
   }
   RPT_ADDLINE(report, QXRPT_PageHeader, 0, 26, kPageWidth, 26, 1, PS_SOLID, kBlack, &ok);
   RPT_ADDLINE(report, QXRPT_PageFooter, 0, 4, kPageWidth, 4, 1, PS_SOLID, kBlack, &ok);
@@ -190,8 +190,8 @@ bool BuildReport(QXREPORT report, const std::vector<Column>& columns, const std:
               &ok);
   RPT_ADDTEXT(report, QXRPT_PageFooter, "Page", 600, 8, 120, 20, kLine | DT_RIGHT, kBlack,
               &body_font, &ok);
-  RPT_ADDPAGENUM(report, QXRPT_PageFooter, "0 (General)", 725, 8, 45, 20, kLine, kBlack,
-                 &body_font, &ok);
+  RPT_ADDPAGENUM(report, QXRPT_PageFooter, "0 (General)", 725, 8, 45, 20, kLine, kBlack, &body_font,
+                 &ok);
   // Every row counts, whatever its first column holds.
   RPT_ADDCOUNT(report, QXRPT_ReportFooter, columns.front().name.c_str(), "0 (General)", 0, 8, 60,
                20, kLine | DT_RIGHT, kBlack, &heading_font, 0, &ok);
@@ -279,8 +279,9 @@ int RunReport(const ReportOptions& options) {
         if (folder.MoveTo(options.output)) {
           PrintOut("Wrote " + options.output + "\n");
         } else {
-          PrintOut("The pages went to the printer chosen in the print dialog; no PDF file was "
-                   "written.\n");
+          PrintOut(
+              "The pages went to the printer chosen in the print dialog; no PDF file was "
+              "written.\n");
         }
       }
     }
