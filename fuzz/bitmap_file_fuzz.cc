@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/platform.h"
-#include "report/bitmap_file.h"
+#include "report/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const quil::report::LoadedBitmap loaded =

@@ -4,6 +4,8 @@
 // print dialog's printer. It uses the engine through its exports, exactly as
 // a program does, and sits above the catalog layer.
 #pragma once
+
+#include "report/bitmap_file.h"  // BitmapFromFileBytes, LoadBitmapFile: outside input, fuzzed.
 // Not here on purpose: everything else. Programs reach the report writer
 // through its exports (include/quilbase.h); the library start needs only
 // Start().

@@ -15,17 +15,14 @@
 #include "platform/api/gdi_test_hooks.h"
 #include "platform/api/test_hooks.h"
 #include "platform/platform.h"
+#include "tests/engine/query/c_catalog.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::report::test {
 
-struct ColumnSpec {
-  const char* name;
-  int16_t type;
-  int16_t width = 0;
-  int16_t decimals = 0;
-};
+// Columns as the query layer's catalog tests describe them.
+using quil::query::test::ColumnSpec;
 
 inline constexpr int16_t kPageWidth = 770;
 inline constexpr int16_t kPageHeight = 1000;

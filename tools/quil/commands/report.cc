@@ -13,6 +13,7 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../name_lists.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -63,24 +64,6 @@ bool g_report_failed = false;
 void ReportMessage(const char* text) {
   g_report_failed = true;
   PrintError(std::string("quil report: ") + text + "\n");
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return text.substr(from, text.find_last_not_of(' ') - from + 1);
-}
-
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> names;
-  std::size_t from = 0;
-  while (from <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', from), list.size());
-    if (std::string name = Trim(list.substr(from, comma - from)); !name.empty())
-      names.push_back(std::move(name));
-    from = comma + 1;
-  }
-  return names;
 }
 
 int ShownCharacters(int16_t type, int16_t width) {
@@ -269,9 +252,7 @@ int RunReport(const ReportOptions& options) {
   bool printed = false;
   if (chosen && BuildReport(report, columns, title) &&
       RPT_OPENCATALOG(report, user, catalog.name().c_str(), table.c_str()) != 0) {
-    std::string order;
-    for (const std::string& name : SplitList(options.order))
-      order += (order.empty() ? "" : " + ") + name;
+    const std::string order = OrderText(options.order);
     if (order.empty() || RPT_SETORDER(report, order.c_str()) != 0) {
       const PrintFolderFor folder(options.output);
       printed = RPT_PRINTREPORT(report, 1) != 0;
