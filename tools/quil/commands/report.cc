@@ -230,46 +230,72 @@ class PrintFolderFor {
   std::optional<std::string> previous_;
 };
 
+// The session the report writer is handed: its own, ended by the report
+// (RPT_EXITDATABASE) with everything it opened, so that a run leaves no
+// table open in the session of the shell around it.
+constexpr const char* kReportUser = "QREPORT";
+
+void ReportWarning(const char* text) {
+  std::string out(text);
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  PrintError(out + "\n");
+}
+
+// Prints the report on the report's session `user`, whose catalog is loaded.
+bool Print(QXREPORT report, QXUSER user, const std::string& catalog, const std::string& table,
+           const ReportOptions& options) {
+  if (RPT_OPENCATALOG(report, user, catalog.c_str(), table.c_str()) == 0) return false;
+  const std::string order = OrderText(options.order);
+  if (!order.empty() && RPT_SETORDER(report, order.c_str()) == 0) return false;
+  const PrintFolderFor folder(options.output);
+  if (RPT_PRINTREPORT(report, 1) == 0) return false;
+  if (options.output.empty()) return true;
+  if (folder.MoveTo(options.output)) {
+    PrintOut("Wrote " + options.output + "\n");
+  } else {
+    PrintOut(
+        "The pages went to the printer chosen in the print dialog; no PDF file was "
+        "written.\n");
+  }
+  return true;
+}
+
 int RunReport(const ReportOptions& options) {
   CatalogScope catalog;
   if (!catalog.Load(options.catalog)) return kExitEngineFailure;
-  const QXUSER user = catalog.user();
-  std::string table = options.table;
-  if (!options.where.empty()) {
-    // The person's own condition over the person's own catalog, as quil
-    // show takes it.
-    const std::string expression = options.table + " RESTRICT ( " + options.where + " )";
-    if (DB_CREATEDERIVEDTABLE(user, catalog.name().c_str(), kSelection, expression.c_str()) == 0)
-      return kExitEngineFailure;
-    table = kSelection;
-  }
-  std::vector<Column> columns;
-  const bool chosen = ChooseColumns(user, table, options, &columns);
+  const QXUSER user = DB_INIT(kReportUser, 0);
+  if (user == 0) return kExitEngineFailure;
+  DB_SETWARNINGPROC(user, &ReportWarning);
   g_report_failed = false;
   const QXREPORT report = RPT_INIT(&ReportMessage, HWND());
-  if (report == 0) return kExitEngineFailure;
-  const std::string title = options.title.empty() ? options.table : options.title;
+  if (report == 0) {
+    DB_EXIT(user);
+    return kExitEngineFailure;
+  }
   bool printed = false;
-  if (chosen && BuildReport(report, columns, title) &&
-      RPT_OPENCATALOG(report, user, catalog.name().c_str(), table.c_str()) != 0) {
-    const std::string order = OrderText(options.order);
-    if (order.empty() || RPT_SETORDER(report, order.c_str()) != 0) {
-      const PrintFolderFor folder(options.output);
-      printed = RPT_PRINTREPORT(report, 1) != 0;
-      if (printed && !options.output.empty()) {
-        if (folder.MoveTo(options.output)) {
-          PrintOut("Wrote " + options.output + "\n");
-        } else {
-          PrintOut(
-              "The pages went to the printer chosen in the print dialog; no PDF file was "
-              "written.\n");
-        }
-      }
+  if (DB_LOADCATALOG(user, catalog.name().c_str(), catalog.path().c_str()) != 0) {
+    std::string table = options.table;
+    bool chosen = true;
+    if (!options.where.empty()) {
+      // The person's own condition over the person's own catalog, as quil
+      // show takes it.
+      const std::string expression = options.table + " RESTRICT ( " + options.where + " )";
+      chosen =
+          DB_CREATEDERIVEDTABLE(user, catalog.name().c_str(), kSelection, expression.c_str()) != 0;
+      table = kSelection;
     }
+    std::vector<Column> columns;
+    const std::string title = options.title.empty() ? options.table : options.title;
+    chosen = chosen && ChooseColumns(user, table, options, &columns) &&
+             BuildReport(report, columns, title);
+    printed = chosen && Print(report, user, catalog.name(), table, options);
+    // The selection goes with the report; the report's session ends.
+    if (!options.where.empty()) RPT_DROPTABLE(report);
     RPT_CLOSECATALOG(report);
   }
+  RPT_EXITDATABASE(report);
   RPT_DESTROY(report);
-  if (!options.where.empty()) DB_DROPTABLE(user, kSelection);
+  DB_EXIT(user);  // When the report never took the session; ignored otherwise.
   return printed && !g_report_failed ? kExitOk : kExitEngineFailure;
 }
 
