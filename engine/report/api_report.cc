@@ -52,15 +52,20 @@ Section* SectionFor(Report& report, std::int16_t code, std::string_view function
   return section;
 }
 
-// The steps every object call shares: the success flag, the handle, a
-// refusal of the arguments (`refusal` not empty), the section, the object.
-template <typename Make>
+// Arguments every object takes as they come.
+std::string NoRefusal() {
+  return {};
+}
+
+// The steps every object call shares: the success flag, the handle, the
+// refusal of its arguments (`refuse()` not empty), the section, the object.
+template <typename Refuse, typename Make>
 std::int16_t AddObject(QXREPORT handle, std::string_view function, std::int16_t code,
-                       std::int16_t* ok, std::string_view refusal, Make&& make) {
+                       std::int16_t* ok, Refuse&& refuse, Make&& make) {
   if (ok == nullptr || *ok == 0) return 0;
   *ok = 0;
   return ReportExport<std::int16_t>(handle, function, [&](Report& report) -> std::int16_t {
-    if (!refusal.empty()) {
+    if (const std::string refusal = refuse(); !refusal.empty()) {
       report.ShowMessage(refusal);
       return 0;
     }
@@ -97,17 +102,19 @@ std::int16_t AddTotal(std::string_view function, QXREPORT handle, std::int16_t s
                       const char* column, const char* format, int16_t x, int16_t y, int16_t width,
                       int16_t height, int16_t format_flags, COLORREF colour, const LOGFONT* font,
                       int16_t reset_code, int16_t* ok) {
-  return AddObject(handle, function, section, ok, ColumnRefusal(column, function), [&] {
-    return std::make_unique<Total>(Box(x, y, width, height), colour, Style(format_flags, font),
-                                   column, TextIn(format), reset_code);
-  });
+  return AddObject(
+      handle, function, section, ok, [&] { return ColumnRefusal(column, function); },
+      [&] {
+        return std::make_unique<Total>(Box(x, y, width, height), colour, Style(format_flags, font),
+                                       column, TextIn(format), reset_code);
+      });
 }
 
 template <typename Formatted>
 std::int16_t AddFormatted(std::string_view function, QXREPORT handle, std::int16_t section,
                           const char* format, int16_t x, int16_t y, int16_t width, int16_t height,
                           int16_t format_flags, COLORREF colour, const LOGFONT* font, int16_t* ok) {
-  return AddObject(handle, function, section, ok, {}, [&] {
+  return AddObject(handle, function, section, ok, NoRefusal, [&] {
     return std::make_unique<Formatted>(Box(x, y, width, height), colour, Style(format_flags, font),
                                        TextIn(format));
   });
@@ -210,7 +217,7 @@ QUIL_EXPORT int16_t RPT_SETDLGTEXT(QXREPORT report, const char* text) {
 QUIL_EXPORT int16_t RPT_ADDLINE(QXREPORT report, int16_t section, int16_t x1, int16_t y1,
                                 int16_t x2, int16_t y2, int16_t pen_width, int16_t pen_style,
                                 COLORREF colour, int16_t* ok) {
-  return AddObject(report, "RPT_AddLine", section, ok, {}, [&] {
+  return AddObject(report, "RPT_AddLine", section, ok, NoRefusal, [&] {
     return std::make_unique<LineObject>(RECT{x1, y1, x2, y2}, pen_width, pen_style, colour);
   });
 }
@@ -218,7 +225,7 @@ QUIL_EXPORT int16_t RPT_ADDLINE(QXREPORT report, int16_t section, int16_t x1, in
 QUIL_EXPORT int16_t RPT_ADDRECT(QXREPORT report, int16_t section, int16_t x, int16_t y,
                                 int16_t width, int16_t height, int16_t pen_width, int16_t pen_style,
                                 COLORREF fill, int16_t* ok) {
-  return AddObject(report, "RPT_AddRect", section, ok, {}, [&] {
+  return AddObject(report, "RPT_AddRect", section, ok, NoRefusal, [&] {
     return std::make_unique<BoxObject>(Box(x, y, width, height), pen_width, pen_style, fill,
                                        BoxObject::Shape::kRectangle);
   });
@@ -227,7 +234,7 @@ QUIL_EXPORT int16_t RPT_ADDRECT(QXREPORT report, int16_t section, int16_t x, int
 QUIL_EXPORT int16_t RPT_ADDCIRCLE(QXREPORT report, int16_t section, int16_t x, int16_t y,
                                   int16_t width, int16_t height, int16_t pen_width,
                                   int16_t pen_style, COLORREF fill, int16_t* ok) {
-  return AddObject(report, "RPT_AddCircle", section, ok, {}, [&] {
+  return AddObject(report, "RPT_AddCircle", section, ok, NoRefusal, [&] {
     return std::make_unique<BoxObject>(Box(x, y, width, height), pen_width, pen_style, fill,
                                        BoxObject::Shape::kEllipse);
   });
@@ -236,7 +243,7 @@ QUIL_EXPORT int16_t RPT_ADDCIRCLE(QXREPORT report, int16_t section, int16_t x, i
 QUIL_EXPORT int16_t RPT_ADDBITMAP(QXREPORT report, int16_t section, int16_t left, int16_t top,
                                   int16_t right, int16_t bottom, const char* file_name,
                                   int32_t options, int16_t* ok) {
-  return AddObject(report, "RPT_AddBitmap", section, ok, {}, [&] {
+  return AddObject(report, "RPT_AddBitmap", section, ok, NoRefusal, [&] {
     return std::make_unique<BitmapObject>(RECT{left, top, right, bottom}, TextIn(file_name),
                                           static_cast<DWORD>(options));
   });
@@ -245,23 +252,27 @@ QUIL_EXPORT int16_t RPT_ADDBITMAP(QXREPORT report, int16_t section, int16_t left
 QUIL_EXPORT int16_t RPT_ADDTEXT(QXREPORT report, int16_t section, const char* text, int16_t x,
                                 int16_t y, int16_t width, int16_t height, int16_t format_flags,
                                 COLORREF colour, const LOGFONT* font, int16_t* ok) {
-  return AddObject(report, "RPT_AddText", section, ok,
-                   text == nullptr ? msg::kTextIsNil : std::string_view(), [&] {
-                     return std::make_unique<TextObject>(Box(x, y, width, height), colour,
-                                                         Style(format_flags, font), text);
-                   });
+  return AddObject(
+      report, "RPT_AddText", section, ok,
+      [&] { return std::string(text == nullptr ? msg::kTextIsNil : std::string_view()); },
+      [&] {
+        return std::make_unique<TextObject>(Box(x, y, width, height), colour,
+                                            Style(format_flags, font), text);
+      });
 }
 
 QUIL_EXPORT int16_t RPT_ADDDBCOL(QXREPORT report, int16_t section, const char* column_name,
                                  const char* format, int16_t x, int16_t y, int16_t width,
                                  int16_t height, int16_t format_flags, COLORREF colour,
                                  const LOGFONT* font, int16_t* ok) {
-  return AddObject(report, "RPT_AddDBCol", section, ok, ColumnRefusal(column_name, "RPT_AddDBCol"),
-                   [&] {
-                     return std::make_unique<ColumnObject>(Box(x, y, width, height), colour,
-                                                           Style(format_flags, font), column_name,
-                                                           TextIn(format));
-                   });
+  return AddObject(
+      report, "RPT_AddDBCol", section, ok,
+      [&] { return ColumnRefusal(column_name, "RPT_AddDBCol"); },
+      [&] {
+        return std::make_unique<ColumnObject>(Box(x, y, width, height), colour,
+                                              Style(format_flags, font), column_name,
+                                              TextIn(format));
+      });
 }
 
 QUIL_EXPORT int16_t RPT_ADDPAGENUM(QXREPORT report, int16_t section, const char* format, int16_t x,
@@ -329,7 +340,7 @@ QUIL_EXPORT int16_t RPT_ADDUSERFUNC(QXREPORT report, int16_t section, QXREPORTUS
                                     int16_t x, int16_t y, int16_t width, int16_t height,
                                     int16_t format_flags, COLORREF colour, const LOGFONT* font,
                                     int16_t* ok) {
-  return AddObject(report, "RPT_AddUserFunc", section, ok, {}, [&] {
+  return AddObject(report, "RPT_AddUserFunc", section, ok, NoRefusal, [&] {
     return std::make_unique<UserFunctionObject>(Box(x, y, width, height), colour,
                                                 Style(format_flags, font), function);
   });
