@@ -69,14 +69,14 @@ endfunction()
 # quil_bench(<name> SOURCES <files...> LINK <targets...>)
 #
 # A benchmark of the engine gets bench/engine_main.cc, which runs library
-# start before the benchmarks.
+# start before the benchmarks, and the benchmarks' support (bench/support.h).
 function(quil_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   quil_links_engine(engine ${ARG_LINK})
   if(engine)
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/engine_main.cc)
-    target_link_libraries(${name} PRIVATE ${ARG_LINK} quil_library benchmark::benchmark
-                                          quil_warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} quil_library quil_bench_support
+                                          benchmark::benchmark quil_warnings)
   else()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name}

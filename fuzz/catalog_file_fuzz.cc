@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "schema/schema.h"
 
@@ -16,14 +17,7 @@ namespace {
 
 using quil::schema::CatalogRecord;
 
-quil::frame::Session& FuzzSession() {
-  static const QXUSER user = [] {
-    const QXUSER made = DB_INIT("FUZZ", 0);
-    DB_ENABLEERRORHANDLING(made, 0);
-    return made;
-  }();
-  return *quil::frame::FindSession(user);
-}
+using quil::fuzz::FuzzSession;
 
 // The catalog read from `bytes`, in the handle space; 0 when refused.
 quil::frame::Handle Read(std::span<const std::uint8_t> bytes) {

@@ -10,19 +10,13 @@
 #include <string_view>
 
 #include "frame/frame.h"
+#include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 
 namespace {
 
-quil::frame::Session& FuzzSession() {
-  static const QXUSER user = [] {
-    const QXUSER made = DB_INIT("FUZZ", 0);
-    DB_ENABLEERRORHANDLING(made, 0);
-    return made;
-  }();
-  return *quil::frame::FindSession(user);
-}
+using quil::fuzz::FuzzSession;
 
 constexpr const char* kPictures[] = {"YYYYMMDD", "DD/MM/YYYY", "mmm dd, yyyy", "W, D~ MMMM YY"};
 

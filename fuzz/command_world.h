@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 
@@ -25,13 +26,6 @@ struct CommandWorld {
   QXTABLE calls = 0;  // Held open (the Lines table is not).
   std::string directory;
 };
-
-inline void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "set-up failed: %s\n", what);
-    std::abort();
-  }
-}
 
 // Reports are dropped, except while the world is made.
 inline bool& SettingUp() {
@@ -45,8 +39,7 @@ inline void DropReport(const char* text) {
 inline const CommandWorld& TheCommandWorld() {
   static const CommandWorld world = [] {
     CommandWorld made;
-    made.directory = "/tmp/qdofuzz.XXXXXX";
-    Require(mkdtemp(made.directory.data()) != nullptr, "mkdtemp");
+    made.directory = ScratchDirectory("qdofuzz");
     Require(chdir(made.directory.c_str()) == 0, "chdir");
     made.user = DB_INIT("FUZZ", 0);
     Require(made.user != 0, "DB_INIT");
@@ -126,24 +119,7 @@ inline const CommandWorld& TheCommandWorld() {
 // The rows of the table in key order as their texts, and the count of
 // records.
 inline std::string Dump(QXUSER user, QXTABLE table) {
-  std::string text;
-  std::int32_t count = 0;
-  DB_GETNUMROWS(user, table, &count);
-  text += std::to_string(count) + ':';
-  std::uint8_t found = 0;
-  DB_GETFIRSTROW(user, table, &found);
-  while (found == 1) {
-    for (std::int16_t position = 1; position <= 6; ++position) {
-      int16_t length = 0;
-      if (DB_GETTEXTLENGTH_POS(user, table, position, &length) != 1 || length < 0) break;
-      std::string value(static_cast<std::size_t>(length) + 1, '\0');
-      if (DB_GETTEXT_POS(user, table, position, value.data()) != 1) break;
-      text += value.c_str();
-      text += '|';
-    }
-    DB_GETNEXTROW(user, table, &found);
-  }
-  return text;
+  return DumpRows(user, table, 6);
 }
 
 }  // namespace quil::fuzz

@@ -5,8 +5,6 @@
 // the calls end with a result and their messages, the rows stay as they
 // were, and a search that succeeds on both tables finds the same rows --
 // the index range holds every row that can satisfy the condition.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,25 +12,19 @@
 #include <string>
 #include <string_view>
 
-#include "frame/frame.h"
-#include "include/quilbase.h"
-#include "query/query.h"
-#include "schema/schema.h"
-#include "storage/storage.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
 namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
+using quil::fuzz::Check;
+using quil::fuzz::CreateTableFiles;
+using quil::fuzz::OpenTableHandle;
+using quil::fuzz::ScratchDirectory;
+using quil::fuzz::StartFuzzSession;
 using schema::ColumnType;
-
-void Check(const quil::Status& status) {
-  if (!status.ok()) {
-    std::fprintf(stderr, "set-up: %s\n", status.message().c_str());
-    std::abort();
-  }
-}
 
 struct World {
   QXUSER user = 0;
@@ -40,50 +32,6 @@ struct World {
   QXTABLE indexed = 0;
   QXTABLE plain = 0;
 };
-
-char TypeLetter(ColumnType type) {
-  switch (type) {
-    case ColumnType::kNumeric: return 'N';
-    case ColumnType::kDate: return 'D';
-    case ColumnType::kLogical: return 'L';
-    case ColumnType::kMemo: return 'M';
-    default: return 'C';
-  }
-}
-
-void CreateFiles(QXUSER user, schema::CatalogRecord& record, schema::TableDef& table) {
-  storage::ScopedCurrentUser current(user);
-  std::string stem = schema::DataFileName(record, table);
-  stem.erase(stem.find_last_of('.'));
-  storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
-  for (const auto& column : table.columns()) {
-    Check(creator.AddColumn(column->FieldName(), TypeLetter(column->type()), column->width(),
-                            column->decimals()));
-  }
-  Check(creator.Create());
-  table.NumberIndexes();
-  if (table.indexes().empty()) return;
-  auto store = storage::TableStore::OpenTable(stem, storage::IndexFormat::kNdx);
-  Check(store.status());
-  for (const auto& index : table.indexes()) {
-    auto expression = schema::IndexKeyExpression(*index);
-    Check(expression.status());
-    Check(store.value()
-              ->CreateIndex(schema::IndexFileStem(record, table, index->number), expression.value())
-              .status());
-  }
-}
-
-QXTABLE OpenTable(quil::frame::Session& session, schema::TableDef& table) {
-  storage::CallScope scope(session.self());
-  auto handle = query::NewTableHandle(session, table);
-  Check(handle.status());
-  auto* open = quil::frame::GlobalHandles().Find<query::OpenTable>(handle.value());
-  Check(open->OpenIndexes());
-  session.open_tables().Append(handle.value());
-  Check(scope.Finish());
-  return handle.value();
-}
 
 schema::TableDef& AddTable(schema::CatalogRecord& record, const char* name, const char* file,
                            std::uint32_t& id) {
@@ -134,10 +82,8 @@ void TearDown() {
 const World& TheWorld() {
   static const World& world = []() -> const World& {
     World& made = Made();
-    made.user = DB_INIT("FUZZ", 0);
-    DB_ENABLEERRORHANDLING(made.user, 0);
-    std::string directory = "/tmp/qcfuzz.XXXXXX";
-    if (mkdtemp(directory.data()) == nullptr) std::abort();
+    made.user = StartFuzzSession();
+    const std::string directory = ScratchDirectory("qcfuzz");
     auto owned = std::make_unique<schema::CatalogRecord>();
     schema::CatalogRecord& record = *owned;
     Check(schema::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
@@ -149,11 +95,11 @@ const World& TheWorld() {
     Check(schema::AddIndex(indexed, "", "N"));
     Check(schema::AddIndex(indexed, "", "D"));
     schema::TableDef& plain = AddTable(record, "PLAIN", "PLAIN.DBF", id);
-    CreateFiles(made.user, record, indexed);
-    CreateFiles(made.user, record, plain);
+    CreateTableFiles(made.user, record, indexed);
+    CreateTableFiles(made.user, record, plain);
     quil::frame::Session& session = *quil::frame::FindSession(made.user);
-    made.indexed = OpenTable(session, indexed);
-    made.plain = OpenTable(session, plain);
+    made.indexed = OpenTableHandle(session, indexed);
+    made.plain = OpenTableHandle(session, plain);
     for (const char* row : kRows) {
       if (DB_ADDROW(made.user, made.indexed, row) != 1) std::abort();
       if (DB_ADDROW(made.user, made.plain, row) != 1) std::abort();
@@ -168,19 +114,7 @@ const World& TheWorld() {
 }
 
 std::string Dump(QXUSER user, QXTABLE table) {
-  std::string text;
-  std::uint8_t found = 0;
-  DB_GETFIRSTROW(user, table, &found);
-  while (found == 1) {
-    for (std::int16_t position = 1; position <= 6; ++position) {
-      char value[1024] = "";
-      if (DB_GETTEXT_POS(user, table, position, value) != 1) break;
-      text += value;
-      text += '|';
-    }
-    DB_GETNEXTROW(user, table, &found);
-  }
-  return text;
+  return quil::fuzz::DumpRows(user, table, 6);
 }
 
 // The keys of the rows the condition reaches, walking forwards or

@@ -2,22 +2,17 @@
 // read from end to end -- every record, every column in every form -- then
 // counted again. A damaged file must end in a status or a fault, never in a
 // crash or a read outside the file; the sanitizers judge.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
-#include "storage/storage.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-std::string& Directory() {
-  static std::string directory = [] {
-    std::string name = "/tmp/qdbf.XXXXXX";
-    return std::string(mkdtemp(name.data()) != nullptr ? name : "/tmp");
-  }();
+const std::string& Directory() {
+  static const std::string directory = quil::fuzz::ScratchDirectory("qdbf");
   return directory;
 }
 

@@ -5,23 +5,18 @@
 // a read outside the file; the sanitizers judge.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
-#include "storage/storage.h"
+#include "fuzz/fuzz_support.h"
 
 namespace quil::fuzz {
 
 // A fresh directory per process, for the file under test.
 inline const std::string& IndexFuzzDirectory() {
-  static const std::string directory = [] {
-    std::string name = "/tmp/qidx.XXXXXX";
-    return std::string(mkdtemp(name.data()) != nullptr ? name : "/tmp");
-  }();
+  static const std::string directory = ScratchDirectory("qidx");
   return directory;
 }
 

@@ -16,12 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"
 
 namespace {
 
 namespace query = quil::query;
+using quil::fuzz::ScratchDirectory;
 
 constexpr int kMaxRows = 200;
 
@@ -79,8 +81,7 @@ const World& TheWorld() {
     World made;
     made.user = DB_INIT("FUZZ", 0);
     DB_SETWARNINGPROC(made.user, Ignore);
-    std::string directory = "/tmp/qrelfuzz.XXXXXX";
-    Require(mkdtemp(directory.data()) != nullptr, "set-up: directory");
+    const std::string directory = ScratchDirectory("qrelfuzz");
     const std::string file = directory + "/F.SC";
     const QXCATALOG catalog = DB_CREATECATALOG(made.user, "F", file.c_str());
     const uint16_t format = QXFormat_dBase4 + 256 * QXIndex_NDX;

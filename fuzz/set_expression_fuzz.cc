@@ -5,8 +5,6 @@
 // condition and set expression). Each call runs inside a transaction that is
 // rolled back after it, so the tables stay as they were; a call that fails
 // must have changed nothing even before the rollback.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,25 +13,19 @@
 #include <string>
 #include <string_view>
 
-#include "frame/frame.h"
-#include "include/quilbase.h"
-#include "query/query.h"
-#include "schema/schema.h"
-#include "storage/storage.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
 namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
+using quil::fuzz::Check;
+using quil::fuzz::CreateTableFiles;
+using quil::fuzz::OpenTableHandle;
+using quil::fuzz::ScratchDirectory;
+using quil::fuzz::StartFuzzSession;
 using schema::ColumnType;
-
-void Check(const quil::Status& status) {
-  if (!status.ok()) {
-    std::fprintf(stderr, "set-up: %s\n", status.message().c_str());
-    std::abort();
-  }
-}
 
 struct World {
   QXUSER user = 0;
@@ -62,51 +54,11 @@ void TearDown() {
   DB_EXIT(world.user);
 }
 
-// The files of `table`: data file, binary column file when needed, one index
-// file per index.
-void CreateFiles(QXUSER user, schema::CatalogRecord& record, schema::TableDef& table) {
-  storage::ScopedCurrentUser current(user);
-  std::string stem = schema::DataFileName(record, table);
-  stem.erase(stem.find_last_of('.'));
-  storage::DbfCreator creator(stem, storage::MemoVariant::kDbase4);
-  for (const auto& column : table.columns()) {
-    char letter = 'C';
-    if (column->type() == ColumnType::kNumeric) letter = 'N';
-    if (column->type() == ColumnType::kDate) letter = 'D';
-    if (column->type() == ColumnType::kLogical) letter = 'L';
-    Check(creator.AddColumn(column->FieldName(), letter, column->width(), column->decimals()));
-  }
-  Check(creator.Create());
-  table.NumberIndexes();
-  auto store = storage::TableStore::OpenTable(stem, storage::IndexFormat::kNdx);
-  Check(store.status());
-  for (const auto& index : table.indexes()) {
-    auto expression = schema::IndexKeyExpression(*index);
-    Check(expression.status());
-    Check(store.value()
-              ->CreateIndex(schema::IndexFileStem(record, table, index->number), expression.value())
-              .status());
-  }
-}
-
-QXTABLE OpenTable(quil::frame::Session& session, schema::TableDef& table) {
-  storage::CallScope scope(session.self());
-  auto handle = query::NewTableHandle(session, table);
-  Check(handle.status());
-  auto* open = quil::frame::GlobalHandles().Find<query::OpenTable>(handle.value());
-  Check(open->OpenIndexes());
-  session.open_tables().Append(handle.value());
-  Check(scope.Finish());
-  return handle.value();
-}
-
 const World& TheWorld() {
   static const World world = [] {
     World made;
-    made.user = DB_INIT("FUZZ", 0);
-    DB_ENABLEERRORHANDLING(made.user, 0);
-    std::string directory = "/tmp/qsfuzz.XXXXXX";
-    if (mkdtemp(directory.data()) == nullptr) std::abort();
+    made.user = StartFuzzSession();
+    const std::string directory = ScratchDirectory("qsfuzz");
     auto owned = std::make_unique<schema::CatalogRecord>();
     schema::CatalogRecord& record = *owned;
     Check(schema::StartCatalog(record, "FUZZ", directory + "/FUZZ.SC"));
@@ -136,11 +88,11 @@ const World& TheWorld() {
     Check(schema::SetPrimaryKey(*child.value(), "K + I"));
     Check(schema::AddForeignKey(*child.value(), "K", "PARENT",
                                 schema::kUpdateCascade | schema::kDeleteCascade));
-    CreateFiles(made.user, record, *parent.value());
-    CreateFiles(made.user, record, *child.value());
+    CreateTableFiles(made.user, record, *parent.value());
+    CreateTableFiles(made.user, record, *child.value());
     quil::frame::Session& session = *quil::frame::FindSession(made.user);
-    made.parent = OpenTable(session, *parent.value());
-    made.child = OpenTable(session, *child.value());
+    made.parent = OpenTableHandle(session, *parent.value());
+    made.child = OpenTableHandle(session, *child.value());
     if (DB_ADDROW(made.user, made.parent, "K = P1, N = 1.5, T = ^one^") != 1) std::abort();
     if (DB_ADDROW(made.user, made.child, "K = P1, I = 1") != 1) std::abort();
     return made;
@@ -153,22 +105,7 @@ const World& TheWorld() {
 // The visible rows of a table as their stored text, and the count of
 // records (deleted ones included).
 std::string Dump(QXUSER user, QXTABLE table) {
-  std::string text;
-  std::int32_t count = 0;
-  DB_GETNUMROWS(user, table, &count);
-  text += std::to_string(count) + ':';
-  std::uint8_t found = 0;
-  DB_GETFIRSTROW(user, table, &found);
-  while (found == 1) {
-    for (std::int16_t position = 1; position <= 5; ++position) {
-      char value[256] = "";
-      if (DB_GETTEXT_POS(user, table, position, value) != 1) break;
-      text += value;
-      text += '|';
-    }
-    DB_GETNEXTROW(user, table, &found);
-  }
-  return text;
+  return quil::fuzz::DumpRows(user, table, 5);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 //   Reindex         DB_REINDEX of that table, against REINDEX.
 //
 // bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
-#include <stdlib.h>
-
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -27,40 +25,20 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "include/quilbase.h"
 
 namespace {
+
+using quil::bench::BenchSession;
+using quil::bench::Next;
+using quil::bench::Require;
+using quil::bench::Scratch;
 
 constexpr int kTables = 10;
 constexpr int kOpenRows = 1'000;
 constexpr int kRestructureRows = 10'000;
 constexpr int kPackRows = 1'000'000;
-
-std::filesystem::path Scratch(const std::string& name) {
-  static const std::filesystem::path root = [] {
-    std::string dir = "/tmp/qcbench.XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    return std::filesystem::path(dir);
-  }();
-  const std::filesystem::path dir = root / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench: %s failed\n", what);
-    std::abort();
-  }
-}
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same rows everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
 
 // Row i of every table: ID N(8) = i, NAME C(20) from the generator,
 // AMOUNT N(10,2).
@@ -85,23 +63,11 @@ std::string Named(const char* prefix, int number) {
   return text;
 }
 
-// A session whose failures go to standard error rather than a box.
-QXUSER Session() {
-  static const QXUSER user = [] {
-    const QXUSER u = DB_INIT("BENCH", 0);
-    Require(u != 0, "DB_INIT");
-    DB_SETNOTIFYWINDOW(u, nullptr);
-    DB_SETWARNINGPROC(u, [](const char* text) { std::fprintf(stderr, "engine: %s\n", text); });
-    return u;
-  }();
-  return user;
-}
-
 // Writes catalog "B" with `tables` tables T0.. (NAME of width `width`).
 void WriteCatalog(const std::filesystem::path& dir, int tables, int width) {
   const std::string file = (dir / "B.SC").string();
   std::filesystem::remove(file);
-  const QXUSER user = Session();
+  const QXUSER user = BenchSession();
   const QXCATALOG catalog = DB_CREATECATALOG(user, "B", file.c_str());
   Require(catalog != 0, "DB_CREATECATALOG");
   for (int t = 0; t < tables; ++t) {
@@ -123,11 +89,11 @@ void WriteCatalog(const std::filesystem::path& dir, int tables, int width) {
 }
 
 void OpenCatalog(const std::filesystem::path& dir) {
-  Require(DB_LOADCATALOG(Session(), "B", (dir / "B.SC").c_str()) == 1, "DB_LOADCATALOG");
-  Require(DB_OPENCATALOG(Session(), "B") == 1, "DB_OPENCATALOG");
+  Require(DB_LOADCATALOG(BenchSession(), "B", (dir / "B.SC").c_str()) == 1, "DB_LOADCATALOG");
+  Require(DB_OPENCATALOG(BenchSession(), "B") == 1, "DB_OPENCATALOG");
 }
 void UnloadCatalog() {
-  Require(DB_UNLOADCATALOG(Session(), "B") == 1, "DB_UNLOADCATALOG");
+  Require(DB_UNLOADCATALOG(BenchSession(), "B") == 1, "DB_UNLOADCATALOG");
 }
 
 // Appends `rows` records to the empty data file the opening made (the
@@ -332,7 +298,7 @@ QXTABLE OpenCopy(const std::filesystem::path& dir) {
   std::filesystem::remove_all(dir);
   std::filesystem::copy(PackSource(), dir);
   OpenCatalog(dir);
-  const QXTABLE table = DB_OPENTABLE(Session(), "T0");
+  const QXTABLE table = DB_OPENTABLE(BenchSession(), "T0");
   Require(table != 0, "DB_OPENTABLE");
   return table;
 }
@@ -343,9 +309,9 @@ void EngineOnCopy(benchmark::State& state, Work work) {
     state.PauseTiming();
     const QXTABLE table = OpenCopy(Scratch("pack") / "copy");
     state.ResumeTiming();
-    Require(work(Session(), table) == 1, "pack or reindex");
+    Require(work(BenchSession(), table) == 1, "pack or reindex");
     state.PauseTiming();
-    DB_CLOSETABLE(Session(), table);
+    DB_CLOSETABLE(BenchSession(), table);
     UnloadCatalog();
     state.ResumeTiming();
   }

@@ -6,8 +6,6 @@
 // name over an index on name and reads both columns of every row.
 //
 // bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "query/query.h"
@@ -28,30 +27,14 @@ namespace {
 namespace schema = quil::schema;
 namespace query = quil::query;
 namespace storage = quil::storage;
+using quil::bench::Check;
+using quil::bench::Next;
 
 constexpr int kRows = 100'000;
 
 const std::string& Directory() {
-  static const std::string directory = [] {
-    std::string name = "/tmp/qwbench.XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    return name;
-  }();
+  static const std::string directory = quil::bench::Scratch("ordered_walk").string();
   return directory;
-}
-
-void Check(const quil::Status& status) {
-  if (!status.ok()) {
-    std::fprintf(stderr, "engine: %s\n", status.message().c_str());
-    std::abort();
-  }
-}
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same sequence everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
 }
 
 struct Row {

@@ -13,8 +13,6 @@
 //
 // A join costs one key search per left row, so these run in n log n; a
 // nested loop would not finish here. bench/ratios.py prints the ratios.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,29 +21,20 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "include/quilbase.h"
 
 namespace {
+
+using quil::bench::Next;
+using quil::bench::Require;
+using quil::bench::Scratch;
 
 constexpr int kParents = 100'000;
 constexpr int kChildren = 100'000;
 constexpr int kGroups = 1000;
 
-void Require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "set-up: %s\n", what);
-    std::abort();
-  }
-}
-
 void Ignore(const char*) {}
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same sequence everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
 
 std::string Numbered(char letter, int number, int digits) {
   std::string text = std::to_string(number);
@@ -142,8 +131,7 @@ QXTABLE Derived(QXUSER user, const char* name, const char* expression) {
 World& TheWorld() {
   static World world = [] {
     World made;
-    std::string directory = "/tmp/qrelbench.XXXXXX";
-    Require(mkdtemp(directory.data()) != nullptr, "directory");
+    const std::string directory = Scratch("relational").string();
     made.user = DB_INIT("BENCH", 0);
     DB_SETWARNINGPROC(made.user, Ignore);
     DefineCatalog(made.user, directory + "/BENCH.SC");

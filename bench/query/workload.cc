@@ -1,7 +1,5 @@
 #include "bench/query/workload.h"
 
-#include <stdlib.h>
-
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -15,13 +13,6 @@ constexpr const char* kCatalog = "W";
 constexpr const char* kCatalogFile = "W.SC";
 constexpr const char* kTable = "WORK";
 constexpr const char* kSqliteFile = "work.db";
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same rows everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
 
 constexpr std::array<std::string_view, 16> kWords = {
     "Smith",  "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore",
@@ -129,37 +120,6 @@ std::string AddRowExpression(const WorkloadRow& row) {
                 static_cast<int>(row.key), row.code.c_str(), row.name.c_str(),
                 static_cast<int>(row.qty), row.due.c_str());
   return text;
-}
-
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench: %s failed\n", what);
-    std::abort();
-  }
-}
-
-fs::path Scratch(const std::string& name) {
-  static const fs::path root = [] {
-    std::string dir = "/tmp/qqbench.XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    return fs::path(dir);
-  }();
-  const fs::path dir = root / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-QXUSER BenchSession() {
-  static const QXUSER user = [] {
-    const QXUSER u = DB_INIT("BENCH", 0);
-    Require(u != 0, "DB_INIT");
-    DB_SETNOTIFYWINDOW(u, nullptr);
-    DB_SETWARNINGPROC(u, [](const char* text) { std::fprintf(stderr, "engine: %s\n", text); });
-    Require(DB_SETDEFAULTDATEFORMAT(u, "") == 1, "DB_SETDEFAULTDATEFORMAT");
-    return u;
-  }();
-  return user;
 }
 
 // ---- EngineWorkload ------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "include/quilbase.h"
 
 namespace quil::bench {
@@ -51,16 +52,6 @@ const std::vector<WorkloadRow>& WorkloadRows();
 // DB_ADDROW's set expression for a row: "KEY = 1, CODE = ^...^, NAME =
 // ^...^, QTY = -5, DUE = 19930101".
 std::string AddRowExpression(const WorkloadRow& row);
-
-// Aborts with `what` on standard error unless `ok`.
-void Require(bool ok, const char* what);
-
-// A fresh, empty directory `name` below this run's scratch directory.
-std::filesystem::path Scratch(const std::string& name);
-
-// The benchmark session: failures go to standard error, not to a box; the
-// default date picture is YYYYMMDD.
-QXUSER BenchSession();
 
 // The engine's WORK table in a directory of its own, open; closed and its
 // catalog unloaded when destroyed.

@@ -4,8 +4,6 @@
 // rewrites. SQLite runs on a file with synchronous=OFF, as the engine never
 // asks the system to flush. bench/ratios.py pairs BM_X_engine with
 // BM_X_sqlite and prints the ratio.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,42 +13,23 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "frame/frame.h"
 #include "storage/storage.h"
 
 namespace {
 
 namespace storage = quil::storage;
+using quil::bench::Check;
+using quil::bench::Next;
 
 constexpr int kRecords = 100'000;
 constexpr std::uint64_t kIndexBytes = 64ull << 20;  // As a large index file.
 constexpr int kLookupDepth = 5;                     // Pages read per lookup.
 
-const std::string& Directory() {
-  static const std::string directory = [] {
-    std::string name = "/tmp/qbench.XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    return name;
-  }();
-  return directory;
-}
-
 std::string PathOf(const std::string& name) {
-  return Directory() + "/" + name;
-}
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same sequence everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
-
-void Check(const quil::Status& status) {
-  if (!status.ok()) {
-    std::fprintf(stderr, "storage: %s\n", status.message().c_str());
-    std::abort();
-  }
+  static const std::filesystem::path directory = quil::bench::Scratch("files");
+  return (directory / name).string();
 }
 
 // A table of NAME C(40), QTY N(10,2), NOTES M with `records` rows.
@@ -84,24 +63,9 @@ const std::string& ScanTable() {
 }
 
 // The same rows in SQLite.
-class SqliteDb {
+class SqliteDb : public quil::bench::SqliteDb {
  public:
-  explicit SqliteDb(const std::string& name) {
-    sqlite3_open(PathOf(name).c_str(), &db_);
-    Exec("PRAGMA synchronous=OFF");
-  }
-  ~SqliteDb() { sqlite3_close(db_); }
-  SqliteDb(const SqliteDb&) = delete;
-  SqliteDb& operator=(const SqliteDb&) = delete;
-  void Exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-    return statement;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
+  explicit SqliteDb(const std::string& name) : quil::bench::SqliteDb(PathOf(name)) {}
 };
 
 void FillSqlite(SqliteDb& db, int records) {

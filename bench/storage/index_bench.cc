@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "bench/support.h"
 #include "storage/storage.h"
 
 namespace {
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using quil::Status;
 using quil::StatusOr;
+using quil::bench::Next;
 using quil::storage::CompiledKey;
 using quil::storage::IndexFile;
 
@@ -46,9 +48,7 @@ const std::vector<Row>& Rows() {
     out.reserve(kRows);
     std::uint64_t x = 88172645463325252u;
     for (int i = 0; i < kRows; ++i) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
+      Next(x);
       Row row;
       row.text = std::to_string(1'000'000'000 + x % 9'000'000'000);
       const long long cents = static_cast<long long>((x >> 20) % 100'000'000);
@@ -64,12 +64,7 @@ const std::vector<Row>& Rows() {
 }
 
 const fs::path& Dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / "qidxbench";
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-  }();
+  static const fs::path dir = quil::bench::Scratch("index");
   return dir;
 }
 
@@ -239,9 +234,7 @@ const std::vector<const Row*>& SeekRows() {
     std::vector<const Row*> out;
     std::uint64_t x = 2463534242u;
     for (int i = 0; i < kSeeks; ++i) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
+      Next(x);
       out.push_back(&Rows()[x % kRows]);
     }
     return out;

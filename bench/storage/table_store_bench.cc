@@ -30,11 +30,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/support.h"
 #include "storage/storage.h"
 
 namespace {
 
 namespace storage = quil::storage;
+using quil::bench::Check;
+using quil::bench::Next;
 using storage::IndexFormat;
 using storage::TableStore;
 
@@ -43,31 +46,9 @@ constexpr int kAppends = 100'000;
 constexpr int kRewrites = 20'000;
 constexpr int kSeekRows = 100'000;
 
-const std::string& Directory() {
-  static const std::string directory = [] {
-    std::string name = "/tmp/qtsbench.XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    return name;
-  }();
-  return directory;
-}
-
 std::string PathOf(const std::string& name) {
-  return Directory() + "/" + name;
-}
-
-std::uint64_t Next(std::uint64_t& x) {  // xorshift64: the same sequence everywhere.
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
-
-void Check(const quil::Status& status) {
-  if (!status.ok()) {
-    std::fprintf(stderr, "storage: %s\n", status.message().c_str());
-    std::abort();
-  }
+  static const std::filesystem::path directory = quil::bench::Scratch("table_store");
+  return (directory / name).string();
 }
 
 struct Row {
@@ -244,28 +225,10 @@ void EngineRewrites(benchmark::State& state, IndexFormat format, const std::stri
 
 // ---- The SQLite side -------------------------------------------------------
 
-class SqliteDb {
+class SqliteDb : public quil::bench::SqliteDb {
  public:
-  explicit SqliteDb(const std::string& name) {
-    sqlite3_open(PathOf(name).c_str(), &db_);
-    Exec("PRAGMA synchronous=OFF");
-  }
-  ~SqliteDb() { sqlite3_close(db_); }
-  SqliteDb(const SqliteDb&) = delete;
-  SqliteDb& operator=(const SqliteDb&) = delete;
+  explicit SqliteDb(const std::string& name) : quil::bench::SqliteDb(PathOf(name)) {}
 
-  void Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::fprintf(stderr, "sqlite: %s\n", error);
-      std::abort();
-    }
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
-    return statement;
-  }
   // A fresh table t with its two indexes.
   void Reset() {
     Exec("DROP TABLE IF EXISTS t");
@@ -286,9 +249,6 @@ class SqliteDb {
     Exec("COMMIT");
     sqlite3_finalize(insert);
   }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 void SqliteSeeks(benchmark::State& state) {

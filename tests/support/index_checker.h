@@ -1,27 +1,16 @@
 // Test support: walks whole NDX and NTX files straight from their bytes and
-// reports the first rule they break, independently of the engine's reader
-// (nothing here includes engine code).
+// reports the first rule they break, independently of the engine's reader:
+// the walk is tools/dbcheck's index reader (index_file.h lists its rules),
+// which quil check reads through as well, and nothing here includes engine
+// code.
 //
 //   const test::IndexWalk walk = test::CheckNdx(dir.file("T.NDX"));
 //   ASSERT_EQ(walk.problem, "");
 //   EXPECT_EQ(walk.entries.size(), 3000u);
 //
-// What the walk checks:
-// - NDX: header fields (root and page count in range, key length, entry size
-//   = key length + 8 rounded up to 4, keys per page = 504 div entry size, key
-//   type 0 or 1 with 8-byte keys for 1, expression ended by 0x00); every
-//   page reached from the root lies in the file and below the page count and
-//   is reached once; a page holds at most the keys per page; every branch
-//   page has at least two children; branch entry i (below the last) carries
-//   the greatest key of its subtree; keys along the leaves never descend
-//   (numbers and dates by value); no record appears twice.
-// - NTX: header fields (signature 6, version 1, item size = key length + 8,
-//   items per page = 1020 div (key length + 10) - 1 made even, half of it,
-//   root a page in the file, expression ended by 0x00); each page read through
-//   its own offset table; every page but an empty root holds a key; branch
-//   items lead to pages in the file, each reached once; the in-order walk
-//   never descends; no record appears twice. With `identity_tables`, also
-//   that every page carries the identity offset table.
+// Beyond the layout rules, every entry names a record other than 0 and no
+// record appears twice. NTX pages must carry the identity offset table the
+// engine writes unless `identity_tables` is false.
 #pragma once
 
 #include <cstdint>

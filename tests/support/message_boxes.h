@@ -1,5 +1,7 @@
 // MessageBoxRecorder: while alive, every message box is recorded instead of
 // shown and answered with a scripted answer (IDOK unless told otherwise).
+// Recorders nest: a test's own recorder inside its fixture's takes the boxes
+// until it ends, then the fixture's records again.
 #pragma once
 
 #include <deque>
@@ -24,8 +26,11 @@ class MessageBoxRecorder {
   void Clear() { boxes_.clear(); }
 
  private:
+  int Record(const MessageBoxCall& call);
+
   std::vector<MessageBoxCall> boxes_;
   std::deque<int> answers_;
+  MessageBoxRecorder* outer_;  // The recorder this one stands in for, or null.
 };
 
 }  // namespace quil::test

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "catalog_file.h"
 #include "command.h"
 #include "platform/platform.h"
 
@@ -30,6 +29,13 @@ std::string CatalogNameOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<dbcheck::CatalogFile> ReadCatalogFacts(const std::string& path) {
+  dbcheck::CatalogFile catalog;
+  std::string error;
+  if (!dbcheck::ReadCatalogFile(Utf8FromAnsi(path), &catalog, &error)) return std::nullopt;
+  return catalog;
+}
 
 std::string CatalogPath(std::string argument) {
   const std::size_t slash = argument.find_last_of("/\\");

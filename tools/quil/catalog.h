@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dbcheck/catalog_file.h"
 #include "quilbase.h"
 #include "schema_text.h"
 
@@ -13,6 +14,13 @@ namespace quil::cli {
 // The catalog file a CATALOG argument names: ".sc" is added when the last
 // component has no extension.
 std::string CatalogPath(std::string argument);
+
+// The catalog file at `path` (ANSI, as the arguments are) read from its
+// bytes, for the facts the engine's interface does not hand out; nullopt
+// when it cannot be read or is not a catalog of the current layout. quil
+// reads the file (never writes it); everything else it learns through the
+// engine.
+std::optional<dbcheck::CatalogFile> ReadCatalogFacts(const std::string& path);
 
 // Loads and opens the catalog of a file for the session, and unloads it at
 // the end of the command, unless the shell holds it for all its commands.

@@ -330,12 +330,12 @@ std::string Join(const auto& values) {
   return text;
 }
 
-std::vector<std::string> OptionLines(const TableFacts& table) {
+std::vector<std::string> OptionLines(const dbcheck::CatalogTable& table) {
   if (table.kind != 1) return {"   Expression \"" + table.expression + "\""};
   std::vector<std::string> lines;
   lines.push_back("   Index Name \"" + table.index_name + "\"");
-  const int data = table.format & 0xFF;
-  const int index = table.format >> 8;
+  const int data = table.data_format;
+  const int index = table.index_format;
   lines.push_back(std::string("   Format ") + (data == QXFormat_dBase4 ? "dBase4" : "dBase3") +
                   (index == QXIndex_NTX ? " NTX" : " NDX"));
   if (!table.previous_extension.empty())
@@ -344,15 +344,15 @@ std::vector<std::string> OptionLines(const TableFacts& table) {
   lines.push_back("   Numeric Overflows " + std::to_string(table.numeric_overflows));
   lines.push_back("   Conversion Errors " + std::to_string(table.conversion_errors));
   std::vector<std::uint32_t> ids;
-  for (const ColumnFacts& column : table.columns) {
+  for (const dbcheck::CatalogColumn& column : table.columns) {
     ids.push_back(column.id);
   }
   if (!ids.empty()) lines.push_back("   Column Ids " + Join(ids));
   std::vector<std::uint16_t> options;
-  for (const ForeignKeyFacts& key : table.foreign_keys)
+  for (const dbcheck::CatalogForeignKey& key : table.foreign_keys)
     options.push_back(key.options);
   if (!options.empty()) lines.push_back("   Foreign Key Options " + Join(options));
-  for (const ColumnFacts& column : table.columns) {
+  for (const dbcheck::CatalogColumn& column : table.columns) {
     if (column.type == QXType_Binary && !column.default_text.empty())
       lines.push_back("   Binary Default " + column.name + " \"" + column.default_text + "\"");
   }
@@ -365,7 +365,7 @@ Schema ParseSchemaText(std::string_view text, std::vector<SchemaError>* errors) 
   return Parser(errors).Parse(text);
 }
 
-std::string FullSchemaText(std::string_view listing, const CatalogFacts& facts) {
+std::string FullSchemaText(std::string_view listing, const dbcheck::CatalogFile& facts) {
   // Each table's block ends with an empty line; its optional lines follow
   // as one more group, before the next table's heading.
   std::string out;

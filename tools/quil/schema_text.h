@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog_file.h"
+#include "dbcheck/catalog_file.h"
 
 namespace quil::cli {
 
@@ -85,7 +85,9 @@ struct SchemaError {
 // found on; the schema is complete only when there are none.
 Schema ParseSchemaText(std::string_view text, std::vector<SchemaError>* errors);
 
-// The engine's listing with each table's optional lines added.
-std::string FullSchemaText(std::string_view listing, const CatalogFacts& facts);
+// The engine's listing with each table's optional lines added, from the
+// facts of the catalog file the engine's interface does not hand out (index
+// base names, formats, settings, column ids, foreign-key options).
+std::string FullSchemaText(std::string_view listing, const dbcheck::CatalogFile& facts);
 
 }  // namespace quil::cli

@@ -62,38 +62,15 @@ class CatalogOpenFaultTest : public test::CatalogOpenTest {
     run_ = dir_.path() / name;
     std::filesystem::create_directory(run_);
     catalog_file_ = (run_ / "S.SC").string();
-    WriteCatalogAt({Customers(20)});
+    WriteCatalogAt(catalog_file_, {Customers(20)});
     ASSERT_EQ(DB_LOADCATALOG(user_, "S", catalog_file_.c_str()), 1) << Entries();
     ASSERT_EQ(DB_OPENCATALOG(user_, "S"), 1) << Entries();
     PutRows("CUSTOMER", {{{"ID", "1"}, {"NAME", "Anna"}, {"NOTES", "first"}, {"PIC", "a"}},
                          {{"ID", "2"}, {"NAME", "Bert"}, {"NOTES", ""}, {"PIC", "bb"}},
                          {{"ID", "3"}, {"NAME", "Carl"}, {"NOTES", "third"}, {"PIC", ""}}});
     Unload();
-    WriteCatalogAt({Customers(30), Orders()});
+    WriteCatalogAt(catalog_file_, {Customers(30), Orders()});
     ASSERT_EQ(DB_LOADCATALOG(user_, "S", catalog_file_.c_str()), 1) << Entries();
-  }
-
-  void WriteCatalogAt(const std::vector<TableSpec>& tables) {
-    // The fixture writes the catalog of its own directory; this is the run's.
-    std::filesystem::remove(catalog_file_);
-    const QXCATALOG catalog = DB_CREATECATALOG(user_, "S", catalog_file_.c_str());
-    ASSERT_NE(catalog, 0) << Entries();
-    for (const TableSpec& table : tables) {
-      const QXTABLEDEF def =
-          DB_DEFINETABLE(user_, catalog, table.name.c_str(), table.file.c_str(),
-                         table.index.c_str(), static_cast<int16_t>(table.format), "");
-      ASSERT_NE(def, 0) << Entries();
-      for (const ColumnSpec& c : table.columns) {
-        ASSERT_EQ(DB_DEFINECOLUMN(user_, def, c.name.c_str(), static_cast<int16_t>(c.type), c.width,
-                                  c.decimals, c.default_text.c_str(), c.id),
-                  1);
-      }
-      ASSERT_EQ(DB_DEFINEPK(user_, def, table.primary_key.c_str()), 1);
-      for (const std::string& index : table.indexes) {
-        ASSERT_EQ(DB_DEFINEINDEX(user_, def, index.c_str()), 1);
-      }
-    }
-    ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << Entries();
   }
 
   // Fails the n-th `op` of one opening for n = 1, 2, ... and checks the

@@ -19,32 +19,13 @@
 #include "include/quilbase.h"
 #include "schema/schema.h"
 #include "tests/engine/schema/catalog_fixture.h"
+#include "tests/support/catalog_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::catalog::test {
 
-struct ColumnSpec {
-  std::string name;
-  int type = QXType_Character;
-  std::int16_t width = 0;
-  std::int16_t decimals = 0;
-  std::string default_text;
-  std::int32_t id = 0;
-};
-
-struct TableSpec {
-  std::string name;
-  std::string file;
-  std::string index = "IX";
-  std::uint16_t format = QXFormat_dBase4 + 256 * QXIndex_NDX;
-  std::vector<ColumnSpec> columns;
-  std::string primary_key;
-  std::vector<std::string> indexes;
-  std::int16_t character_overflows = 3;
-  std::int16_t numeric_overflows = 1;
-  std::int16_t conversion_errors = 1;
-  std::string previous_extension;
-};
+using quil::test::ColumnSpec;
+using quil::test::TableSpec;
 
 // A session test with a fresh directory and a catalog "S" in it. Busy
 // notifications go nowhere unless a test names a window: the wait dialog
@@ -57,30 +38,10 @@ class CatalogOpenTest : public quil::test::SessionTest {
 
   // Writes the catalog file of `tables` (replacing the one there; its
   // backup stays) through the definition exports.
-  void WriteCatalog(const std::vector<TableSpec>& tables) {
-    std::filesystem::remove(CatalogFile());
-    const QXCATALOG catalog = DB_CREATECATALOG(user_, "S", CatalogFile().c_str());
-    ASSERT_NE(catalog, 0) << Entries();
-    for (const TableSpec& table : tables) {
-      const QXTABLEDEF def = DB_DEFINETABLE(user_, catalog, table.name.c_str(), table.file.c_str(),
-                                            table.index.c_str(), static_cast<int16_t>(table.format),
-                                            table.previous_extension.c_str());
-      ASSERT_NE(def, 0) << Entries();
-      for (const ColumnSpec& c : table.columns) {
-        ASSERT_EQ(DB_DEFINECOLUMN(user_, def, c.name.c_str(), static_cast<int16_t>(c.type), c.width,
-                                  c.decimals, c.default_text.c_str(), c.id),
-                  1)
-            << Entries();
-      }
-      ASSERT_EQ(DB_DEFINEPK(user_, def, table.primary_key.c_str()), 1) << Entries();
-      for (const std::string& index : table.indexes) {
-        ASSERT_EQ(DB_DEFINEINDEX(user_, def, index.c_str()), 1) << Entries();
-      }
-      ASSERT_EQ(DB_SETCHARACTEROVERFLOWS(user_, def, table.character_overflows), 1);
-      ASSERT_EQ(DB_SETNUMERICOVERFLOWS(user_, def, table.numeric_overflows), 1);
-      ASSERT_EQ(DB_SETCONVERSIONERRORS(user_, def, table.conversion_errors), 1);
-    }
-    ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << Entries();
+  void WriteCatalog(const std::vector<TableSpec>& tables) { WriteCatalogAt(CatalogFile(), tables); }
+  void WriteCatalogAt(const std::string& file, const std::vector<TableSpec>& tables) {
+    std::filesystem::remove(file);
+    ASSERT_EQ(quil::test::WriteCatalog(user_, "S", file, tables), "") << Entries();
   }
 
   // Loads and opens the catalog: the result of DB_OPENCATALOG (a failed

@@ -38,27 +38,10 @@ TableSpec People() {
 
 class RegistryTest : public catalog::test::CatalogOpenTest {
  protected:
-  RegistryTest() {
-    other_ = DB_INIT("OTHER", 0);
-    EXPECT_NE(other_, 0);
-    DB_ENABLEERRORHANDLING(other_, 0);
-  }
+  RegistryTest() { other_ = quil::test::StartSession("OTHER", quil::test::Delivery::kKeptInList); }
   ~RegistryTest() override { DB_EXIT(other_); }
 
-  EntryList OtherEntries() {
-    EntryList entries;
-    const std::string text = frame::FindSession(other_)->warnings().Take();
-    if (text.empty()) return entries;
-    const std::string separator(frame::WarningList::kSeparator);
-    std::size_t from = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, from)) {
-      entries.push_back(text.substr(from, at - from));
-      from = at + separator.size();
-    }
-    entries.push_back(text.substr(from));
-    return entries;
-  }
+  EntryList OtherEntries() { return quil::test::TakeEntries(other_); }
 
   // The catalog with PEOPLE (three rows) written and opened by the user;
   // the rows go straight into the data file, so its index files are

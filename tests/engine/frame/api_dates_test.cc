@@ -14,12 +14,10 @@
 #include "frame/frame.h"
 #include "frame/messages.h"
 #include "include/quilbase.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/session_fixture.h"
 
 namespace quil::frame {
 namespace {
-
-using test::MessageBoxRecorder;
 
 std::string Lib(int number) {
   char buffer[QUILTOOL_MAX_TEXT + 1] = {};
@@ -50,19 +48,12 @@ class MessageBuffer {
   char bytes_[kRoom + 16];
 };
 
-class DateExportTest : public testing::Test {
+// The engine's own delivery: a failing call shows its box, which no test
+// here expects.
+class DateExportTest : public quil::test::SessionTest {
  protected:
-  void SetUp() override {
-    user_ = DB_INIT("dates", 0);
-    ASSERT_NE(user_, 0);
-  }
-  void TearDown() override {
-    DB_EXIT(user_);
-    EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
-  }
-
-  MessageBoxRecorder boxes_;
-  QXUSER user_ = 0;
+  DateExportTest() : SessionTest("dates", quil::test::Delivery::kMessageBoxes) {}
+  void TearDown() override { EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text; }
 };
 
 TEST_F(DateExportTest, ValidDateFormatAnswersWithThePictureCheck) {

@@ -24,16 +24,16 @@ using quil::test::ReadFile;
 using quil::test::WriteFile;
 using Strings = std::vector<std::string>;
 
-const TableSpec kItems = {"Items",
-                          "ITEMS.DBF",
-                          "IT",
-                          {{"Code", QXType_Character, 6},
-                           {"Name", QXType_Character, 12, 0, "none"},
-                           {"Price", QXType_Numeric, 8, 2, "1.50"},
-                           {"Since", QXType_Date},
-                           {"Active", QXType_Logical, 0, 0, "T"}},
-                          "Code",
-                          {"Name"}};
+const TableSpec kItems = {.name = "Items",
+                          .file = "ITEMS.DBF",
+                          .index = "IT",
+                          .columns = {{"Code", QXType_Character, 6},
+                                      {"Name", QXType_Character, 12, 0, "none"},
+                                      {"Price", QXType_Numeric, 8, 2, "1.50"},
+                                      {"Since", QXType_Date},
+                                      {"Active", QXType_Logical, 0, 0, "T"}},
+                          .primary_key = "Code",
+                          .indexes = {"Name"}};
 const std::vector<const char*> kItemColumns = {"Code", "Name", "Price", "Since", "Active"};
 
 // The same columns, empty, for the rows read back.
@@ -41,16 +41,25 @@ TableSpec CopyOfItems() {
   TableSpec copy = kItems;
   copy.name = "Copy";
   copy.file = "COPY.DBF";
-  copy.index_name = "CO";
+  copy.index = "CO";
   return copy;
 }
 
-const TableSpec kNotes = {
-    "Notes", "NOTES.DBF", "NO", {{"Id", QXType_Numeric, 4}, {"Text", QXType_Memo}}, "Id"};
-const TableSpec kBlobs = {
-    "Blobs", "BLOBS.DBF", "BL", {{"Id", QXType_Numeric, 4}, {"Data", QXType_Binary}}, "Id"};
-const TableSpec kSerial = {
-    "Serial", "SERIAL.DBF", "SE", {{"Id", QXType_AutoKey, 6}, {"Name", QXType_Character, 8}}, "Id"};
+const TableSpec kNotes = {.name = "Notes",
+                          .file = "NOTES.DBF",
+                          .index = "NO",
+                          .columns = {{"Id", QXType_Numeric, 4}, {"Text", QXType_Memo}},
+                          .primary_key = "Id"};
+const TableSpec kBlobs = {.name = "Blobs",
+                          .file = "BLOBS.DBF",
+                          .index = "BL",
+                          .columns = {{"Id", QXType_Numeric, 4}, {"Data", QXType_Binary}},
+                          .primary_key = "Id"};
+const TableSpec kSerial = {.name = "Serial",
+                           .file = "SERIAL.DBF",
+                           .index = "SE",
+                           .columns = {{"Id", QXType_AutoKey, 6}, {"Name", QXType_Character, 8}},
+                           .primary_key = "Id"};
 
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');

@@ -1,7 +1,8 @@
 // Test support for the C-interface tests of DB_DO and the ASCII calls: a
 // session whose warning procedure keeps every delivered report, a catalog
-// defined, written, loaded and opened through the exports, and small
-// helpers that read a table's rows back through the exports.
+// defined (tests/support/catalog_builder.h), written, loaded and opened
+// through the exports, and small helpers that read a table's rows back
+// through the exports.
 #pragma once
 
 #include <cstdint>
@@ -12,32 +13,20 @@
 #include <gtest/gtest.h>
 
 #include "include/quilbase.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/catalog_builder.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::query::test {
 
-struct ColumnSpec {
-  const char* name;
-  int16_t type;
-  int16_t width = 0;
-  int16_t decimals = 0;
-  const char* default_text = "";
-};
+using quil::test::ColumnSpec;
+using quil::test::TableSpec;
 
-struct TableSpec {
-  const char* name;
-  const char* file;
-  const char* index_name;
-  std::vector<ColumnSpec> columns;
-  const char* primary_key;             // Null: none.
-  std::vector<const char*> indexes{};  // Column lists.
-};
-
-class CCatalogTest : public testing::Test {
+// A session (user id SHOP) whose warning procedure keeps every delivered
+// report.
+class CCatalogTest : public quil::test::SessionTest {
  protected:
-  CCatalogTest();
-  ~CCatalogTest() override;
+  CCatalogTest() : SessionTest("SHOP", quil::test::Delivery::kReported) {}
 
   // Defines the tables in a new catalog "SHOP", writes it, loads and opens
   // it. Must succeed.
@@ -51,13 +40,13 @@ class CCatalogTest : public testing::Test {
   std::vector<std::string> Rows(QXTABLE table, const std::vector<const char*>& columns);
 
   // The reports delivered since the last call, each whole.
-  std::vector<std::string> TakeDelivered();
+  static std::vector<std::string> TakeDelivered() { return quil::test::DeliveredReports::Take(); }
   // The entries of one report, split at the separator line.
-  static std::vector<std::string> Entries(const std::string& report);
+  static std::vector<std::string> Entries(const std::string& report) {
+    return quil::test::SplitEntries(report);
+  }
 
-  quil::test::MessageBoxRecorder boxes_;
   quil::test::TempDir dir_;
-  QXUSER user_ = 0;
 };
 
 }  // namespace quil::query::test

@@ -16,14 +16,14 @@ namespace {
 using quil::test::WriteFile;
 using Strings = std::vector<std::string>;
 
-const TableSpec kCalls = {"Calls",
-                          "CALLS.DBF",
-                          "CA",
-                          {{"Number", QXType_Numeric, 4},
-                           {"Status", QXType_Character, 8, 0, "Open"},
-                           {"Qty", QXType_Numeric, 4}},
-                          "Number",
-                          {"Status"}};
+const TableSpec kCalls = {.name = "Calls",
+                          .file = "CALLS.DBF",
+                          .index = "CA",
+                          .columns = {{"Number", QXType_Numeric, 4},
+                                      {"Status", QXType_Character, 8, 0, "Open"},
+                                      {"Qty", QXType_Numeric, 4}},
+                          .primary_key = "Number",
+                          .indexes = {"Status"}};
 
 // The rows as Number|Status|Qty, DB_GETTEXT's texts.
 const Strings kStart = {"   1|Open|   1", "   2|Open|   2", "  42|Open|   3"};

@@ -11,16 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "quilbase.h"
+#include "tests/support/catalog_builder.h"
 #include "tests/support/independent_readers.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_session.h"
 
 namespace {
 
-std::string delivered;  // What the warning procedure received last.
-void KeepWarnings(const char* text) {
-  delivered = text;
-}
+using quil::test::DeliveredReports;
 
 class OpenTableCTest : public testing::Test {
  protected:
@@ -34,39 +33,30 @@ class OpenTableCTest : public testing::Test {
         quil::test::RunIndependentReader("write-dbf", dir_.file("CUST.DBF"), request);
     EXPECT_EQ(written.exit_code, 0) << written.out;
 
-    user_ = DB_INIT("SHOP", 0);
-    EXPECT_NE(user_, 0);
-    DB_SETWARNINGPROC(user_, KeepWarnings);
     const std::string catalog_file = dir_.file("SHOP.SC");
-    const QXCATALOG catalog = DB_CREATECATALOG(user_, "SHOP", catalog_file.c_str());
-    const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog, "CUST", "CUST.DBF", "CU",
-                                            QXFormat_dBase3 + 256 * QXIndex_NDX, nullptr);
-    struct Column {
-      const char* name;
-      int16_t type, width, decimals;
-    };
-    const Column kColumns[] = {
-        {"NUMBER", QXType_Character, 6, 0}, {"NAME", QXType_Character, 10, 0},
-        {"AMOUNT", QXType_Numeric, 9, 2},   {"SINCE", QXType_Date, 0, 0},
-        {"ACTIVE", QXType_Logical, 0, 0},   {"NOTES", QXType_Memo, 0, 0}};
-    int32_t id = 0;
-    for (const Column& column : kColumns) {
-      EXPECT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width,
-                                column.decimals, "", ++id),
-                1);
-    }
-    EXPECT_EQ(DB_DEFINEPK(user_, table, "NUMBER"), 1);
-    EXPECT_EQ(DB_DEFINEINDEX(user_, table, "NAME"), 1);
-    EXPECT_EQ(DB_WRITECATALOG(user_, catalog), 1) << delivered;
-    EXPECT_EQ(DB_LOADCATALOG(user_, "SHOP", catalog_file.c_str()), 1) << delivered;
-    EXPECT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << delivered;
-    delivered.clear();
+    const quil::test::TableSpec cust = {.name = "CUST",
+                                        .file = "CUST.DBF",
+                                        .index = "CU",
+                                        .format = QXFormat_dBase3 + 256 * QXIndex_NDX,
+                                        .columns = {{"NUMBER", QXType_Character, 6},
+                                                    {"NAME", QXType_Character, 10},
+                                                    {"AMOUNT", QXType_Numeric, 9, 2},
+                                                    {"SINCE", QXType_Date},
+                                                    {"ACTIVE", QXType_Logical},
+                                                    {"NOTES", QXType_Memo}},
+                                        .primary_key = "NUMBER",
+                                        .indexes = {"NAME"}};
+    EXPECT_EQ(quil::test::WriteCatalog(user_, "SHOP", catalog_file, {cust}), "")
+        << DeliveredReports::TakeText();
+    EXPECT_EQ(DB_LOADCATALOG(user_, "SHOP", catalog_file.c_str()), 1)
+        << DeliveredReports::TakeText();
+    EXPECT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << DeliveredReports::TakeText();
+    DeliveredReports::Clear();
   }
-  ~OpenTableCTest() override { DB_EXIT(user_); }
 
   std::string Text(QXTABLE table, const char* column) {
     char text[256] = "?";
-    EXPECT_EQ(DB_GETTEXT(user_, table, column, text), 1) << delivered;
+    EXPECT_EQ(DB_GETTEXT(user_, table, column, text), 1) << DeliveredReports::TakeText();
     return text;
   }
 
@@ -83,20 +73,21 @@ class OpenTableCTest : public testing::Test {
 
   quil::test::MessageBoxRecorder boxes_;
   quil::test::TempDir dir_;
-  QXUSER user_ = 0;
+  quil::test::TestSession session_{"SHOP", quil::test::Delivery::kReported};
+  QXUSER user_ = session_.user();
 };
 
 using Strings = std::vector<std::string>;
 
 TEST_F(OpenTableCTest, ATableOfAnotherProgramIsWalkedReadAndFoundByReference) {
   QXTABLE table = DB_OPENTABLE(user_, "CUST");
-  ASSERT_NE(table, 0) << delivered;
+  ASSERT_NE(table, 0) << DeliveredReports::TakeText();
   int32_t count = 0;
   EXPECT_EQ(DB_GETNUMROWS(user_, table, &count), 1);
   EXPECT_EQ(count, 3);
 
   EXPECT_EQ(Names(table), (Strings{"Carl", "Anna", "Bert"}));  // Primary-key order.
-  ASSERT_EQ(DB_SETORDER(user_, table, "Name"), 1) << delivered;
+  ASSERT_EQ(DB_SETORDER(user_, table, "Name"), 1) << DeliveredReports::TakeText();
   EXPECT_EQ(Names(table), (Strings{"Anna", "Bert", "Carl"}));
 
   uint8_t found = 0;
@@ -129,11 +120,12 @@ TEST_F(OpenTableCTest, ATableOfAnotherProgramIsWalkedReadAndFoundByReference) {
   EXPECT_STREQ(reference, "000002");
   ASSERT_EQ(DB_CLOSETABLE(user_, table), 1);
   EXPECT_EQ(DB_GETFIRSTROW(user_, table, &found), 0);
-  EXPECT_EQ(delivered, "Error in \"DB_GetFirstRow\" - invalid table handle or table is not open.");
+  EXPECT_EQ(DeliveredReports::Take(),
+            (Strings{"Error in \"DB_GetFirstRow\" - invalid table handle or table is not open."}));
 
   table = DB_OPENTABLE(user_, "CUST");
-  ASSERT_NE(table, 0) << delivered;
-  ASSERT_EQ(DB_GETROWBYREF(user_, table, reference), 1) << delivered;
+  ASSERT_NE(table, 0) << DeliveredReports::TakeText();
+  ASSERT_EQ(DB_GETROWBYREF(user_, table, reference), 1) << DeliveredReports::TakeText();
   EXPECT_EQ(Text(table, "NAME"), "Anna");
   ASSERT_EQ(DB_GETNEXTROW(user_, table, &found), 1);  // On in primary-key order.
   EXPECT_EQ(Text(table, "NAME"), "Bert");

@@ -32,9 +32,6 @@ char TypeLetter(ColumnType type) {
 }  // namespace
 
 QueryTest::QueryTest() {
-  user_ = DB_INIT("TESTER", 0);
-  EXPECT_NE(user_, 0);
-  DB_ENABLEERRORHANDLING(user_, 0);
   auto record = std::make_unique<schema::CatalogRecord>();
   const Status started = schema::StartCatalog(*record, "SALES", dir_.file("SALES.SC"));
   EXPECT_TRUE(started.ok()) << started.message();
@@ -49,7 +46,6 @@ QueryTest::~QueryTest() {
       (void)CloseTableHandle(*session, table);
   }
   frame::GlobalHandles().Remove(catalog_handle_);
-  DB_EXIT(user_);
 }
 
 schema::TableDef& QueryTest::Table(std::string_view name, std::string_view file,
@@ -146,21 +142,6 @@ void QueryTest::AddBufferedRow(QXTABLE table) {
   const Status appended = AppendWithAutoKey(open, assigned.value());
   ASSERT_TRUE(appended.ok()) << appended.message();
   ASSERT_TRUE(scope.Finish().ok());
-}
-
-std::vector<std::string> QueryTest::TakeEntries() {
-  std::vector<std::string> entries;
-  const std::string text = session().warnings().Take();
-  if (text.empty()) return entries;
-  const std::string_view separator = frame::WarningList::kSeparator;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, from)) {
-    entries.push_back(text.substr(from, at - from));
-    from = at + separator.size();
-  }
-  entries.push_back(text.substr(from));
-  return entries;
 }
 
 }  // namespace quil::query::test

@@ -1,4 +1,4 @@
-// Test support for the query layer: a session, a catalog record whose
+// Test support for the query layer: a session (SessionTest), a catalog record whose
 // directory is a fresh temporary directory, base tables defined through the
 // catalog's definition operations, their files written as catalog opening
 // writes them (data and memo file, binary column file, one index file per
@@ -18,7 +18,7 @@
 #include "include/quilbase.h"
 #include "query/query.h"
 #include "schema/schema.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::query::test {
@@ -26,12 +26,11 @@ namespace quil::query::test {
 inline constexpr std::uint16_t kDbase4Ndx = schema::kFormatDbase4 + 256 * schema::kIndexNdx;
 inline constexpr std::uint16_t kDbase3Ntx = schema::kFormatDbase3 + 256 * schema::kIndexNtx;
 
-class QueryTest : public testing::Test {
+class QueryTest : public quil::test::SessionTest {
  protected:
   QueryTest();
   ~QueryTest() override;
 
-  frame::Session& session() { return *frame::FindSession(user_); }
   schema::CatalogRecord& catalog() { return *catalog_; }
 
   // A base table that must be accepted, with its columns ("NAME C 10", see
@@ -64,12 +63,7 @@ class QueryTest : public testing::Test {
   // auto keys, then the append. Must succeed.
   void AddBufferedRow(QXTABLE table);
 
-  // The entries added since the last call, one string each.
-  std::vector<std::string> TakeEntries();
-
-  quil::test::MessageBoxRecorder boxes_;
   quil::test::TempDir dir_;
-  QXUSER user_ = 0;
 
  private:
   schema::CatalogRecord* catalog_ = nullptr;

@@ -8,77 +8,45 @@
 namespace quil::query::test {
 namespace {
 
-std::string delivered;
-void KeepWarnings(const char* text) {
-  delivered += text;
-}
-
-struct ColumnSpec {
-  const char* name;
-  int16_t type;
-  int16_t width;
-};
-
-struct TableSpec {
-  const char* name;
-  const char* file;
-  const char* index;
-  std::vector<ColumnSpec> columns;
-  const char* key;
-  const char* foreign_key;  // Column list, or nullptr.
-  const char* parent;
-  const char* extra_index;  // Or nullptr.
-};
+using quil::test::TableSpec;
 
 const std::vector<TableSpec>& Tables() {
   static const std::vector<TableSpec> tables = {
-      {"CUST",
-       "CUST.DBF",
-       "CU",
-       {{"CUSTNO", QXType_Character, 4},
-        {"NAME", QXType_Character, 10},
-        {"CITY", QXType_Character, 8}},
-       "CUSTNO",
-       nullptr,
-       nullptr,
-       "CITY"},
-      {"CALLS",
-       "CALLS.DBF",
-       "CA",
-       {{"CALLNO", QXType_Character, 5},
-        {"CUSTNO", QXType_Character, 4},
-        {"TOPIC", QXType_Character, 10},
-        {"QTY", QXType_Numeric, 5}},
-       "CALLNO",
-       "CUSTNO",
-       "CUST",
-       nullptr},
-      {"NOTES",
-       "NOTES.DBF",
-       "NO",
-       {{"NOTENO", QXType_Character, 4},
-        {"CALLNO", QXType_Character, 5},
-        {"NOTE", QXType_Character, 8}},
-       "NOTENO",
-       "CALLNO",
-       "CALLS",
-       nullptr},
-      {"ITEMS",
-       "ITEMS.DBF",
-       "IT",
-       {{"ITEMNO", QXType_Character, 3}, {"LABEL", QXType_Character, 6}},
-       "ITEMNO",
-       nullptr,
-       nullptr,
-       nullptr},
-      {"EVENTS",
-       "EVENTS.DBF",
-       "EV",
-       {{"EVNO", QXType_Character, 3}, {"DAY", QXType_Date, 0}},
-       "EVNO",
-       nullptr,
-       nullptr,
-       nullptr},
+      {.name = "CUST",
+       .file = "CUST.DBF",
+       .index = "CU",
+       .columns = {{"CUSTNO", QXType_Character, 4},
+                   {"NAME", QXType_Character, 10},
+                   {"CITY", QXType_Character, 8}},
+       .primary_key = "CUSTNO",
+       .indexes = {"CITY"}},
+      {.name = "CALLS",
+       .file = "CALLS.DBF",
+       .index = "CA",
+       .columns = {{"CALLNO", QXType_Character, 5},
+                   {"CUSTNO", QXType_Character, 4},
+                   {"TOPIC", QXType_Character, 10},
+                   {"QTY", QXType_Numeric, 5}},
+       .primary_key = "CALLNO",
+       .foreign_keys = {{"CUSTNO", "CUST"}}},
+      {.name = "NOTES",
+       .file = "NOTES.DBF",
+       .index = "NO",
+       .columns = {{"NOTENO", QXType_Character, 4},
+                   {"CALLNO", QXType_Character, 5},
+                   {"NOTE", QXType_Character, 8}},
+       .primary_key = "NOTENO",
+       .foreign_keys = {{"CALLNO", "CALLS"}}},
+      {.name = "ITEMS",
+       .file = "ITEMS.DBF",
+       .index = "IT",
+       .columns = {{"ITEMNO", QXType_Character, 3}, {"LABEL", QXType_Character, 6}},
+       .primary_key = "ITEMNO"},
+      {.name = "EVENTS",
+       .file = "EVENTS.DBF",
+       .index = "EV",
+       .columns = {{"EVNO", QXType_Character, 3}, {"DAY", QXType_Date, 0}},
+       .primary_key = "EVNO"},
   };
   return tables;
 }
@@ -150,34 +118,10 @@ const DataSet& NoMatchData() {
   return data;
 }
 
-RelationalTest::RelationalTest() {
-  delivered.clear();
-  user_ = DB_INIT("RELX", 0);
-  EXPECT_NE(user_, 0);
-  DB_SETWARNINGPROC(user_, KeepWarnings);
-  const std::string file = dir_.file("SHOP.SC");
-  catalog_ = DB_CREATECATALOG(user_, "SHOP", file.c_str());
-  for (const TableSpec& spec : Tables()) {
-    const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog_, spec.name, spec.file, spec.index,
-                                            QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
-    EXPECT_NE(table, 0) << delivered;
-    int32_t id = 0;
-    for (const ColumnSpec& column : spec.columns) {
-      EXPECT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width, 0, "", ++id),
-                1)
-          << delivered;
-    }
-    EXPECT_EQ(DB_DEFINEPK(user_, table, spec.key), 1) << delivered;
-    if (spec.foreign_key != nullptr) {
-      EXPECT_EQ(DB_DEFINEFK(user_, table, spec.foreign_key, spec.parent, 0), 1) << delivered;
-    }
-    if (spec.extra_index != nullptr) {
-      EXPECT_EQ(DB_DEFINEINDEX(user_, table, spec.extra_index), 1) << delivered;
-    }
-  }
-  EXPECT_EQ(DB_WRITECATALOG(user_, catalog_), 1) << delivered;
-  EXPECT_EQ(DB_LOADCATALOG(user_, "SHOP", file.c_str()), 1) << delivered;
-  EXPECT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << delivered;
+RelationalTest::RelationalTest() : SessionTest("RELX", quil::test::Delivery::kReported) {
+  EXPECT_EQ(quil::test::WriteCatalog(user_, "SHOP", CatalogFile(), Tables()), "") << Delivered();
+  EXPECT_EQ(DB_LOADCATALOG(user_, "SHOP", CatalogFile().c_str()), 1) << Delivered();
+  EXPECT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << Delivered();
 
   EXPECT_EQ(sqlite3_open(":memory:", &sql_), SQLITE_OK);
   for (const TableSpec& spec : Tables()) {
@@ -189,12 +133,11 @@ RelationalTest::RelationalTest() {
     }
     Exec(sql_, create + ")");
   }
-  delivered.clear();
+  quil::test::DeliveredReports::Clear();
 }
 
 RelationalTest::~RelationalTest() {
   sqlite3_close(sql_);
-  DB_EXIT(user_);
 }
 
 void RelationalTest::Load(const DataSet& data) {
@@ -202,8 +145,8 @@ void RelationalTest::Load(const DataSet& data) {
   for (std::size_t t = 0; t < std::size(rows); ++t) {
     const TableSpec& spec = Tables()[t];
     if (rows[t]->empty()) continue;
-    const QXTABLE table = DB_OPENTABLE(user_, spec.name);
-    ASSERT_NE(table, 0) << delivered;
+    const QXTABLE table = DB_OPENTABLE(user_, spec.name.c_str());
+    ASSERT_NE(table, 0) << Delivered();
     for (const Row& row : *rows[t]) {
       std::string set;
       std::string values;
@@ -212,10 +155,10 @@ void RelationalTest::Load(const DataSet& data) {
           set += ", ";
           values += ", ";
         }
-        set += std::string(spec.columns[i].name) + " = ^" + row[i] + "^";
+        set += spec.columns[i].name + " = ^" + row[i] + "^";
         values += spec.columns[i].type == QXType_Numeric ? row[i] : Quoted(row[i]);
       }
-      ASSERT_EQ(DB_ADDROW(user_, table, set.c_str()), 1) << set << ": " << delivered;
+      ASSERT_EQ(DB_ADDROW(user_, table, set.c_str()), 1) << set << ": " << Delivered();
       Exec(sql_, std::string("INSERT INTO ") + spec.name + " VALUES (" + values + ")");
     }
     ASSERT_EQ(DB_CLOSETABLE(user_, table), 1);
@@ -223,7 +166,7 @@ void RelationalTest::Load(const DataSet& data) {
 }
 
 std::string RelationalTest::Derive(const char* name, const char* expression) {
-  delivered.clear();
+  quil::test::DeliveredReports::Clear();
   if (DB_CREATEDERIVEDTABLE(user_, "SHOP", name, expression) == 1) return "";
   return Delivered();
 }
@@ -299,9 +242,7 @@ Rows RelationalTest::Query(const std::string& sql, std::vector<std::string>* nam
 }
 
 std::string RelationalTest::Delivered() {
-  std::string text = std::move(delivered);
-  delivered.clear();
-  return text;
+  return quil::test::DeliveredReports::TakeText();
 }
 
 }  // namespace quil::query::test

@@ -15,7 +15,8 @@
 #include <sqlite3.h>
 
 #include "include/quilbase.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/catalog_builder.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::query::test {
@@ -40,7 +41,7 @@ const DataSet& EmptyData();
 // Customers and items, but no calls and no notes: no join finds a partner.
 const DataSet& NoMatchData();
 
-class RelationalTest : public testing::Test {
+class RelationalTest : public quil::test::SessionTest {
  protected:
   RelationalTest();
   ~RelationalTest() override;
@@ -59,14 +60,12 @@ class RelationalTest : public testing::Test {
   // The rows and the column names of `sql` on SQLite (NULL as "").
   Rows Query(const std::string& sql, std::vector<std::string>* names = nullptr);
 
+  // The reports delivered since the last call, one text.
   std::string Delivered();
   // The catalog file's name, for loading it again in a new session.
   std::string CatalogFile() const { return dir_.file("SHOP.SC"); }
 
-  quil::test::MessageBoxRecorder boxes_;
   quil::test::TempDir dir_;
-  QXUSER user_ = 0;
-  QXCATALOG catalog_ = 0;
   sqlite3* sql_ = nullptr;
 };
 

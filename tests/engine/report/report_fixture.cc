@@ -9,7 +9,7 @@
 namespace quil::report::test {
 namespace {
 
-// The procedures take no context, so what they keep is the process's.
+// The error procedure takes no context, so what it keeps is the process's.
 std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
@@ -17,19 +17,12 @@ std::vector<std::string>& Messages() {
 void KeepMessage(const char* text) {
   Messages().emplace_back(text);
 }
-std::vector<std::string>& Delivered() {
-  static std::vector<std::string> delivered;
-  return delivered;
-}
-void KeepDelivered(const char* text) {
-  Delivered().emplace_back(text);
-}
 
 }  // namespace
 
-ReportTest::ReportTest() {
+ReportTest::ReportTest() : SessionTest("REPORTS", quil::test::Delivery::kReported) {
   Messages().clear();
-  Delivered().clear();
+  quil::test::DeliveredReports::Clear();
   setenv("QUIL_PRINT_DIR", dir_.file("print").c_str(), 1);
   LogPrintedPages(true);
   TakePrintedDocuments();
@@ -38,9 +31,6 @@ ReportTest::ReportTest() {
     ++dialogs_;
     return answer_;
   });
-  user_ = DB_INIT("REPORTS", 0);
-  EXPECT_NE(user_, 0);
-  DB_SETWARNINGPROC(user_, KeepDelivered);
 }
 
 ReportTest::~ReportTest() {
@@ -48,13 +38,12 @@ ReportTest::~ReportTest() {
     RPT_DESTROY(report);
   for (HWND window : windows_)
     DestroyWindow(window);
-  DB_EXIT(user_);
   SetPrintDlgHook(nullptr);
   LogPrintedPages(false);
   TakePrintedDocuments();
   unsetenv("QUIL_PRINT_DIR");
   Messages().clear();
-  Delivered().clear();
+  quil::test::DeliveredReports::Clear();
 }
 
 void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* primary_key,
@@ -65,22 +54,11 @@ void ReportTest::MakeItems(const std::vector<ColumnSpec>& columns, const char* p
   const std::filesystem::path folder = dir_.path() / ("catalog" + std::to_string(++catalogs_));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "SHOP.SC").string();
-  const QXCATALOG catalog = DB_CREATECATALOG(user_, "SHOP", file.c_str());
-  ASSERT_NE(catalog, 0) << testing::PrintToString(TakeDelivered());
-  const QXTABLEDEF table = DB_DEFINETABLE(user_, catalog, table_name, "ITEMS.DBF", "ITEMS",
-                                          QXFormat_dBase4 + 256 * QXIndex_NDX, nullptr);
-  ASSERT_NE(table, 0) << testing::PrintToString(TakeDelivered());
-  int32_t id = 0;
-  for (const ColumnSpec& column : columns) {
-    ASSERT_EQ(DB_DEFINECOLUMN(user_, table, column.name, column.type, column.width, column.decimals,
-                              "", ++id),
-              1)
-        << column.name << testing::PrintToString(TakeDelivered());
-  }
-  if (primary_key != nullptr) {
-    ASSERT_EQ(DB_DEFINEPK(user_, table, primary_key), 1);
-  }
-  ASSERT_EQ(DB_WRITECATALOG(user_, catalog), 1) << testing::PrintToString(TakeDelivered());
+  quil::test::TableSpec spec{
+      .name = table_name, .file = "ITEMS.DBF", .index = "ITEMS", .columns = columns};
+  if (primary_key != nullptr) spec.primary_key = primary_key;
+  ASSERT_EQ(quil::test::WriteCatalog(user_, "SHOP", file, {spec}), "")
+      << testing::PrintToString(TakeDelivered());
   ASSERT_EQ(DB_LOADCATALOG(user_, "SHOP", file.c_str()), 1);
   ASSERT_EQ(DB_OPENCATALOG(user_, "SHOP"), 1) << testing::PrintToString(TakeDelivered());
   const QXTABLE items = DB_OPENTABLE(user_, table_name);
@@ -176,7 +154,7 @@ std::vector<std::string> ReportTest::TakeMessages() {
 }
 
 std::vector<std::string> ReportTest::TakeDelivered() {
-  return std::exchange(Delivered(), {});
+  return quil::test::DeliveredReports::Take();
 }
 
 LOGFONT ReportTest::Font(int points, const char* face) {

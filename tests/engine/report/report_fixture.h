@@ -15,20 +15,20 @@
 #include "platform/api/gdi_test_hooks.h"
 #include "platform/api/test_hooks.h"
 #include "platform/platform.h"
-#include "tests/engine/query/c_catalog.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/catalog_builder.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::report::test {
 
-// Columns as the query layer's catalog tests describe them.
-using quil::query::test::ColumnSpec;
+using quil::test::ColumnSpec;
 
 inline constexpr int16_t kPageWidth = 770;
 inline constexpr int16_t kPageHeight = 1000;
 inline constexpr COLORREF kBlack = 0;
 
-class ReportTest : public testing::Test {
+// The session (user id REPORTS) keeps the reports delivered to it.
+class ReportTest : public quil::test::SessionTest {
  protected:
   ReportTest();
   ~ReportTest() override;
@@ -69,9 +69,7 @@ class ReportTest : public testing::Test {
 
   static LOGFONT Font(int points = 10, const char* face = "MS Sans Serif");
 
-  quil::test::MessageBoxRecorder boxes_;
   quil::test::TempDir dir_;
-  QXUSER user_ = 0;
   PrintDlgAnswer answer_;
   int dialogs_ = 0;                // Print dialogs shown.
   int catalogs_ = 0;               // Catalogs made.

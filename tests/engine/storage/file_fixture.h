@@ -1,6 +1,6 @@
 // The world most storage-file tests start from: a fresh directory, a session
-// that is current while the test runs (so file objects report to it), and
-// its warning text.
+// (SessionTest, with the engine's own delivery) that is current while the
+// test runs (so file objects report to it), and its warning text.
 #pragma once
 
 #include <memory>
@@ -11,25 +11,22 @@
 #include "frame/frame.h"
 #include "include/quilbase.h"
 #include "storage/current_session.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quil::storage {
 
-class FileTest : public testing::Test {
+class FileTest : public test::SessionTest {
  protected:
-  FileTest() : user_(DB_INIT("FILES", 0)), current_(std::make_unique<ScopedCurrentUser>(user_)) {}
-  ~FileTest() override {
-    current_.reset();
-    DB_EXIT(user_);
-  }
+  FileTest()
+      : SessionTest("FILES", test::Delivery::kMessageBoxes),
+        current_(std::make_unique<ScopedCurrentUser>(user_)) {}
 
-  frame::Session& session() { return *frame::FindSession(user_); }
   // The warning entries so far, leaving the list empty.
   std::string TakeWarnings() { return session().warnings().Take(); }
   std::string Path(const std::string& name) const { return dir_.file(name); }
 
   test::TempDir dir_;
-  QXUSER user_;
   std::unique_ptr<ScopedCurrentUser> current_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "quilbase.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_session.h"
 #include "tests/tools/quil/demo_fixture.h"
 
 namespace quil::test {
@@ -17,31 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string>& Reports() {
-  static std::vector<std::string> reports;
-  return reports;
-}
-void KeepReport(const char* text) {
-  Reports().emplace_back(text);
-}
-
 // A session with both demo catalogs of a copy of the demo database loaded
 // and open.
 class DemoCatalogs {
  public:
   explicit DemoCatalogs(const fs::path& directory) {
-    Reports().clear();
-    user_ = DB_INIT("DEMOTEST", 0);
-    EXPECT_NE(user_, 0);
-    DB_SETWARNINGPROC(user_, KeepReport);
     for (const auto& [name, file] :
          {std::pair{"srvca11", "srvca11.SC"}, {"summona", "summona.sc"}}) {
       EXPECT_EQ(DB_LOADCATALOG(user_, name, (directory / file).c_str()), 1)
-          << testing::PrintToString(Reports());
-      EXPECT_EQ(DB_OPENCATALOG(user_, name), 1) << testing::PrintToString(Reports());
+          << testing::PrintToString(DeliveredReports::Take());
+      EXPECT_EQ(DB_OPENCATALOG(user_, name), 1) << testing::PrintToString(DeliveredReports::Take());
     }
   }
-  ~DemoCatalogs() { DB_EXIT(user_); }
   DemoCatalogs(const DemoCatalogs&) = delete;
   DemoCatalogs& operator=(const DemoCatalogs&) = delete;
 
@@ -49,7 +37,7 @@ class DemoCatalogs {
 
   QXTABLE Open(const char* table) {
     const QXTABLE handle = DB_OPENTABLE(user_, table);
-    EXPECT_NE(handle, 0) << table << ": " << testing::PrintToString(Reports());
+    EXPECT_NE(handle, 0) << table << ": " << testing::PrintToString(DeliveredReports::Take());
     return handle;
   }
 
@@ -79,7 +67,8 @@ class DemoCatalogs {
   }
 
  private:
-  QXUSER user_ = 0;
+  TestSession session_{"DEMOTEST", Delivery::kReported};
+  QXUSER user_ = session_.user();
 };
 
 TEST(QuilDemo, TablesHaveTheColumnsTheProgramsUseInTheirPositions) {

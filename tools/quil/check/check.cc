@@ -1,7 +1,7 @@
 #include "check/check.h"
 
-#include "check/catalog_file.h"
 #include "check/table_check.h"
+#include "dbcheck/catalog_file.h"
 
 namespace quil::check {
 
@@ -11,9 +11,9 @@ std::string FormatFinding(const Finding& finding) {
 
 CheckResult CheckCatalog(const std::string& catalog_file, const std::string& table) {
   CheckResult result;
-  CatalogFile catalog;
+  dbcheck::CatalogFile catalog;
   std::string error;
-  if (!ReadCatalogFile(catalog_file, &catalog, &error)) {
+  if (!dbcheck::ReadCatalogFile(catalog_file, &catalog, &error)) {
     result.error = BaseName(catalog_file) + ": " + error;
     return result;
   }

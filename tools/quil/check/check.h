@@ -1,13 +1,15 @@
 // quil check: an independent verifier of a catalog's table files. It reads
 // the system catalog file and every data, memo, binary-column and index
-// file with readers of its own, so a fault of the engine's writers cannot
-// hide itself behind the same code reading it back. It never writes.
+// file with readers that share nothing with the engine (tools/dbcheck, and
+// its own for the data, memo and binary-column files), so a fault of the
+// engine's writers cannot hide itself behind the same code reading it back.
+// It never writes.
 //
-//   catalog_file.h  the system catalog file: tables, columns, keys, indexes
-//   files.h         little-endian fields, whole-file reads, names found
-//                   without regard to letter case
-//   table_check.h   the data, memo and binary-column files of one table,
-//                   and its index files
+//   table_check.h   the checks of one table: its data, memo and
+//                   binary-column files, and its index files against them
+//
+// A new check of a table is one more Check... function there, called from
+// CheckCatalog with the table's catalog definition and its DataFile.
 #pragma once
 
 #include <string>

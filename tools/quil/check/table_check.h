@@ -7,11 +7,29 @@
 #include <string_view>
 #include <vector>
 
-#include "check/catalog_file.h"
 #include "check/check.h"
-#include "check/files.h"
+#include "dbcheck/catalog_file.h"
+#include "dbcheck/files.h"
 
 namespace quil::check {
+
+using dbcheck::BaseName;
+using dbcheck::CatalogColumn;
+using dbcheck::CatalogIndex;
+using dbcheck::CatalogTable;
+using dbcheck::FileBytes;
+using dbcheck::FindFile;
+using dbcheck::kAutoKey;
+using dbcheck::kBinary;
+using dbcheck::kCharacter;
+using dbcheck::kDate;
+using dbcheck::kLogical;
+using dbcheck::kMemo;
+using dbcheck::kNumeric;
+using dbcheck::ReadWholeFile;
+using dbcheck::SameName;
+using dbcheck::Stem;
+using dbcheck::Upper;
 
 // A field descriptor as the data file holds it.
 struct Field {

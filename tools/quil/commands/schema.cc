@@ -5,7 +5,6 @@
 #include <string>
 
 #include "../catalog.h"
-#include "../catalog_file.h"
 #include "../command.h"
 #include "platform/platform.h"
 

@@ -1,15 +1,15 @@
-// The system catalog file as the check needs it: the base tables with their
-// file names, formats, columns and the index list the engine makes from the
-// keys and index definitions when it reads the file (the primary key's
-// index first, then the foreign keys', then the user-defined ones, each
-// only when no earlier index leads with the same columns).
+// The system catalog file read from its bytes: every table record with its
+// names, formats, settings, columns, keys and user-defined indexes, and the
+// index list the engine makes from them when it reads the file (the primary
+// key's index first, then the foreign keys', then the user-defined ones,
+// each only when no earlier index leads with the same columns).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace quil::check {
+namespace quil::dbcheck {
 
 // Column type codes of the catalog.
 enum ColumnType : int {
@@ -26,12 +26,21 @@ struct CatalogColumn {
   int type = 0;
   std::string name;
   uint32_t id = 0;
-  int width = 0;
+  int width = 0;  // The data file field's: Date 8, Memo 10, Logical 1, Binary 12.
   int decimals = 0;
+  std::string default_text;  // Empty for AutoKey columns, which store none.
 };
 
+// A column list of a key or an index: positions in CatalogTable::columns,
+// in key order.
 struct CatalogIndex {
-  std::vector<int> columns;  // Positions in CatalogTable::columns, in key order.
+  std::vector<int> columns;
+};
+
+struct CatalogForeignKey {
+  std::vector<int> columns;
+  uint16_t options = 0;
+  std::string referenced_table;
 };
 
 struct CatalogTable {
@@ -41,8 +50,17 @@ struct CatalogTable {
   std::string name;
   std::string index_name;
   std::string file_name;
+  std::string previous_extension;
+  std::string expression;  // A derived table's relational expression.
+  // Base tables from here on.
+  int16_t character_overflows = 0;
+  int16_t numeric_overflows = 0;
+  int16_t conversion_errors = 0;
   std::vector<CatalogColumn> columns;
-  std::vector<CatalogIndex> indexes;  // Index n is indexes[n - 1].
+  CatalogIndex primary_key;  // No columns: the table has none.
+  std::vector<CatalogForeignKey> foreign_keys;
+  std::vector<CatalogIndex> user_indexes;  // As stored, in index order.
+  std::vector<CatalogIndex> indexes;       // The engine's list: index n is indexes[n - 1].
 };
 
 struct CatalogFile {
@@ -67,4 +85,4 @@ std::string KeyExpression(const CatalogTable& table, const CatalogIndex& index);
 // in three digits, ".NDX" or ".NTX".
 std::string IndexFileName(const CatalogTable& table, int number);
 
-}  // namespace quil::check
+}  // namespace quil::dbcheck

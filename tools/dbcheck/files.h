@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quil::check {
+namespace quil::dbcheck {
 
 // A file read whole, with bounds-checked little-endian readers: a field
 // that lies beyond the end reads as 0, so callers test sizes first where it
@@ -54,4 +54,4 @@ std::string Stem(const std::string& name);
 // The last path component of `path`.
 std::string BaseName(const std::string& path);
 
-}  // namespace quil::check
+}  // namespace quil::dbcheck

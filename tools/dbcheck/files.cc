@@ -1,4 +1,4 @@
-#include "check/files.h"
+#include "dbcheck/files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace quil::check {
+namespace quil::dbcheck {
 
 uint8_t FileBytes::U8(std::size_t offset) const {
   return Has(offset, 1) ? static_cast<uint8_t>(bytes_[offset]) : 0;
@@ -72,4 +72,4 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace quil::check
+}  // namespace quil::dbcheck

@@ -1,12 +1,12 @@
-#include "check/catalog_file.h"
+#include "dbcheck/catalog_file.h"
 
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
-#include "check/files.h"
+#include "dbcheck/files.h"
 
-namespace quil::check {
+namespace quil::dbcheck {
 namespace {
 
 constexpr uint16_t kVersionWord1 = 38530;
@@ -101,11 +101,11 @@ bool CatalogReader::ReadColumn(CatalogColumn* column, std::string* error) {
   column->id = U32();
   switch (column->type) {
     case kCharacter:
-      Skip(41);
+      column->default_text = Text(41);
       column->width = U16();
       break;
     case kNumeric:
-      Skip(41);
+      column->default_text = Text(41);
       column->width = U16();
       column->decimals = U16();
       break;
@@ -113,7 +113,7 @@ bool CatalogReader::ReadColumn(CatalogColumn* column, std::string* error) {
     case kDate:
     case kMemo:
     case kLogical:
-    case kBinary: Skip(41); break;
+    case kBinary: column->default_text = Text(41); break;
     default:
       *error = "column \"" + column->name + "\" has the unknown type code " +
                std::to_string(column->type);
@@ -137,16 +137,18 @@ bool CatalogReader::ReadTable(CatalogTable* table, std::string* error) {
   table->name = Text(41);
   table->index_name = Text(9);
   table->file_name = Text(13);
-  Skip(13);  // The previous-format extension.
+  table->previous_extension = Text(13);
   const uint16_t expression_length = U16();
-  Skip(expression_length);
+  table->expression = Text(expression_length);
   Skip(4 + 110);  // The table's version stamp and reserved bytes.
   if (table->kind == 2) return !failed_;
   if (table->kind != 1) {
     *error = "table \"" + table->name + "\" has the unknown kind " + std::to_string(table->kind);
     return false;
   }
-  Skip(6);  // The overflow and conversion settings.
+  table->character_overflows = static_cast<int16_t>(U16());
+  table->numeric_overflows = static_cast<int16_t>(U16());
+  table->conversion_errors = static_cast<int16_t>(U16());
   const uint32_t column_count = U32();
   for (uint32_t i = 0; i < column_count && !failed_; ++i) {
     CatalogColumn column;
@@ -158,16 +160,21 @@ bool CatalogReader::ReadTable(CatalogTable* table, std::string* error) {
   if (key_length != 0) {
     const auto columns = Columns(*table, key, error);
     if (!columns) return false;
+    table->primary_key.columns = *columns;
     if (!columns->empty()) AddIndexFor(table, *columns);
   }
   const uint32_t foreign_keys = U32();
   for (uint32_t i = 0; i < foreign_keys && !failed_; ++i) {
     const uint16_t length = U16();
     const std::string list = Text(length);
-    Skip(2 + 41);  // Options and the referenced table.
+    CatalogForeignKey foreign_key;
+    foreign_key.options = U16();
+    foreign_key.referenced_table = Text(41);
     const auto columns = Columns(*table, list, error);
     if (!columns) return false;
+    foreign_key.columns = *columns;
     if (!columns->empty()) AddIndexFor(table, *columns);
+    table->foreign_keys.push_back(std::move(foreign_key));
   }
   const uint32_t indexes = U32();
   for (uint32_t i = 0; i < indexes && !failed_; ++i) {
@@ -175,6 +182,7 @@ bool CatalogReader::ReadTable(CatalogTable* table, std::string* error) {
     const std::string list = Text(length);
     const auto columns = Columns(*table, list, error);
     if (!columns) return false;
+    table->user_indexes.push_back(CatalogIndex{*columns});
     if (!columns->empty()) AddIndexFor(table, *columns);
   }
   return !failed_;
@@ -238,4 +246,4 @@ std::string IndexFileName(const CatalogTable& table, int number) {
   return table.index_name + digits + (table.index_format == 2 ? ".NTX" : ".NDX");
 }
 
-}  // namespace quil::check
+}  // namespace quil::dbcheck

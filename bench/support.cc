@@ -1,0 +1,67 @@
+#include "bench/support.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+
+namespace quil::bench {
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "bench: %s failed\n", what);
+  std::abort();
+}
+
+void Check(const Status& status) {
+  if (status.ok()) return;
+  std::fprintf(stderr, "bench: %s\n", status.message().c_str());
+  std::abort();
+}
+
+std::filesystem::path Scratch(const std::string& name) {
+  static const std::filesystem::path root = [] {
+    std::string dir = "/tmp/qbench.XXXXXX";
+    Require(mkdtemp(dir.data()) != nullptr, "mkdtemp");
+    return std::filesystem::path(dir);
+  }();
+  const std::filesystem::path dir = root / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+SqliteDb::SqliteDb(const std::string& path, const char* pragmas) {
+  Require(sqlite3_open(path.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
+  Exec(pragmas);
+}
+
+SqliteDb::~SqliteDb() {
+  sqlite3_close(db_);
+}
+
+void SqliteDb::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return;
+  std::fprintf(stderr, "bench: sqlite: %s: %s\n", sql, error != nullptr ? error : "");
+  std::abort();
+}
+
+sqlite3_stmt* SqliteDb::Prepare(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  Require(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK, sql);
+  return statement;
+}
+
+QXUSER BenchSession() {
+  static const QXUSER user = [] {
+    const QXUSER u = DB_INIT("BENCH", 0);
+    Require(u != 0, "DB_INIT");
+    DB_SETNOTIFYWINDOW(u, nullptr);
+    DB_SETWARNINGPROC(u, [](const char* text) { std::fprintf(stderr, "engine: %s\n", text); });
+    Require(DB_SETDEFAULTDATEFORMAT(u, "") == 1, "DB_SETDEFAULTDATEFORMAT");
+    return u;
+  }();
+  return user;
+}
+
+}  // namespace quil::bench

@@ -1,0 +1,62 @@
+// What every engine benchmark stands on: a scratch directory per run, set-up
+// failures that end the run, one generator, the SQLite side's database and
+// the benchmark session.
+//
+//   const std::filesystem::path dir = bench::Scratch("restructure");
+//   std::uint64_t x = 88172645463325252ull;
+//   const std::uint64_t n = bench::Next(x);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "frame/frame.h"
+#include "include/quilbase.h"
+
+namespace quil::bench {
+
+// Aborts with "bench: <what> failed" on standard error unless `ok`: a
+// benchmark whose set-up failed measures nothing.
+void Require(bool ok, const char* what);
+// The same for a status, with its message.
+void Check(const Status& status);
+
+// A fresh, empty directory `name` below this run's scratch directory
+// (/tmp/qbench.XXXXXX, made on first use and left for a person to look at).
+std::filesystem::path Scratch(const std::string& name);
+
+// xorshift64 on `state`: the same sequence on every run and machine, so the
+// engine and SQLite get the same rows.
+inline std::uint64_t Next(std::uint64_t& state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
+// The SQLite side of a comparison: a database at `path` (":memory:" too)
+// with `pragmas` run first. A statement that fails ends the run.
+class SqliteDb {
+ public:
+  explicit SqliteDb(const std::string& path, const char* pragmas = "PRAGMA synchronous=OFF");
+  ~SqliteDb();
+  SqliteDb(const SqliteDb&) = delete;
+  SqliteDb& operator=(const SqliteDb&) = delete;
+
+  sqlite3* get() const { return db_; }
+  void Exec(const char* sql);
+  sqlite3_stmt* Prepare(const char* sql);
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The benchmark session, started on first use: failures go to standard
+// error, not to a box; there is no busy window; the default date picture
+// is YYYYMMDD.
+QXUSER BenchSession();
+
+}  // namespace quil::bench
