@@ -17,11 +17,12 @@ namespace {
 using quil::Fill;
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::ColumnBinding;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 namespace msg = quil::query::msg;
 
 constexpr std::string_view kByName = "QUIL_GetTextBounded";
@@ -71,7 +72,7 @@ std::int16_t Read(std::string_view function, QXUSER user, QXTABLE table, const A
     if (!binding.ok()) return binding.status();
     if (Status done = Deliver(*binding.value(), answer); !done.ok()) {
       Clear(answer);
-      return WithErrorIn(session, function, done);
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -85,7 +86,7 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
               [&](Session& session, OpenTable& open) -> StatusOr<ColumnBinding*> {
                 const std::string_view name = quil::TextIn(column);
                 StatusOr<ColumnBinding*> binding = open.FindBinding(name);
-                if (!binding.ok()) return WithErrorIn(session, kByName, binding.status());
+                if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(kByName));
                 if (binding.value() != nullptr) return binding;
                 session.AddWarning(Fill(msg::kColumnUnknown, "column", name));
                 return quil::frame::ErrorIn(kByName);

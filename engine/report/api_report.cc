@@ -4,7 +4,6 @@
 // engine's own exports, exactly as a program's would.
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -19,22 +18,27 @@ namespace {
 
 using quil::Fill;
 using quil::TextIn;
+using quil::frame::UncheckedCall;
 using namespace quil::report;
 
 // Runs `body(Report&) -> R` for a valid report handle, with the report
-// marked as in use; R{} after the invalid-handle box. Nothing is thrown out:
-// a failed allocation is the function's "Out of Memory." message.
+// marked as in use; R{} after the invalid-handle box. A report call has no
+// session to report to: running out of memory is the function's "Out of
+// Memory." message on the report's error path.
 template <typename R, typename Body>
 R ReportExport(QXREPORT handle, std::string_view function, Body&& body) noexcept {
-  Report* report = CheckReport(handle, function);
-  if (report == nullptr) return R{};
-  try {
-    ReportCall call(*report);
-    return body(*report);
-  } catch (const std::bad_alloc&) {
-    report->ShowMessage(Fill(msg::kOutOfMemory, "function", function));
-    return R{};
-  }
+  return UncheckedCall(R{}, [&]() -> R {
+    Report* report = CheckReport(handle, function);
+    if (report == nullptr) return R{};
+    const auto out_of_memory = [&]() -> R {
+      report->ShowMessage(Fill(msg::kOutOfMemory, "function", function));
+      return R{};
+    };
+    return UncheckedCall(out_of_memory, [&]() -> R {
+      ReportCall call(*report);
+      return body(*report);
+    });
+  });
 }
 
 // A report call that must not run while another call on the report is in
@@ -137,12 +141,9 @@ std::int16_t SetBreak(QXREPORT handle, std::string_view function, std::string_vi
 }  // namespace
 
 QUIL_EXPORT QXREPORT RPT_INIT(QXREPORTERRORPROC error_procedure, HWND parent) {
-  QXREPORT handle = 0;
-  try {
-    handle = quil::frame::GlobalHandles().Add(std::make_unique<Report>(error_procedure, parent));
-  } catch (const std::bad_alloc&) {
-    handle = 0;
-  }
+  const QXREPORT handle = UncheckedCall(QXREPORT{0}, [&] {
+    return quil::frame::GlobalHandles().Add(std::make_unique<Report>(error_procedure, parent));
+  });
   if (handle == 0) {
     const std::string text(msg::kInitOutOfMemory);
     if (error_procedure != nullptr) {
@@ -155,10 +156,12 @@ QUIL_EXPORT QXREPORT RPT_INIT(QXREPORTERRORPROC error_procedure, HWND parent) {
 }
 
 QUIL_EXPORT int16_t RPT_DESTROY(QXREPORT report) {
-  Report* record = CheckReport(report, "RPT_Destroy");
-  if (record == nullptr || InUse(*record, "RPT_Destroy", 0)) return 0;
-  quil::frame::GlobalHandles().Remove(report);
-  return 1;
+  return UncheckedCall(int16_t{0}, [&]() -> int16_t {
+    Report* record = CheckReport(report, "RPT_Destroy");
+    if (record == nullptr || InUse(*record, "RPT_Destroy", 0)) return 0;
+    quil::frame::GlobalHandles().Remove(report);
+    return 1;
+  });
 }
 
 QUIL_EXPORT int16_t RPT_SETPAGESIZE(QXREPORT report, int16_t width, int16_t height, int16_t spare1,
@@ -413,20 +416,22 @@ QUIL_EXPORT int16_t RPT_IMPORTSNAPSHOT(QXREPORT report, QXUSER user, const char*
 }
 
 QUIL_EXPORT int16_t RPT_DROPTABLE(QXREPORT report) {
-  Report* record = FindReport(report);
-  if (record == nullptr) return 0;
-  ReportCall call(*record);
-  if (record->table_name.empty()) return 1;
-  const std::string table = record->table_name;
-  if (record->run.snapshot_created) {
-    // The report's own handle would make the index drop refuse the table as
-    // open; dropping the table closes it anyway.
-    if (record->table != 0) DB_CLOSETABLE(record->user, record->table);
-    record->table = 0;
-    DB_DROPINDEX(record->user, record->catalog_name.c_str(), table.c_str(), table.c_str());
-  }
-  DB_DROPTABLE(record->user, table.c_str());
-  return 1;
+  return UncheckedCall(int16_t{0}, [&]() -> int16_t {
+    Report* record = FindReport(report);
+    if (record == nullptr) return 0;
+    ReportCall call(*record);
+    if (record->table_name.empty()) return 1;
+    const std::string table = record->table_name;
+    if (record->run.snapshot_created) {
+      // The report's own handle would make the index drop refuse the table
+      // as open; dropping the table closes it anyway.
+      if (record->table != 0) DB_CLOSETABLE(record->user, record->table);
+      record->table = 0;
+      DB_DROPINDEX(record->user, record->catalog_name.c_str(), table.c_str(), table.c_str());
+    }
+    DB_DROPTABLE(record->user, table.c_str());
+    return 1;
+  });
 }
 
 QUIL_EXPORT int16_t RPT_PRINTREPORT(QXREPORT report, int16_t first_page_number) {

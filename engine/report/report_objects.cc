@@ -27,10 +27,6 @@ std::string TodayDateString() {
   return text;
 }
 
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // The session's default date picture; the engine's own when the session is
 // gone.
 std::string DefaultPicture(const Report& report) {
@@ -215,7 +211,7 @@ TextOutcome ColumnObject::GetText(Report& report, bool second, std::string& text
       break;
     }
     case QXType_Date: {
-      if (format_.empty() || IsBlank(value)) {
+      if (format_.empty() || IsAllSpaces(value)) {
         text = format_.empty() ? value : std::string();
         break;
       }

@@ -115,12 +115,11 @@ std::string LogicalFormat(std::string_view format, std::string_view text) {
 
 NumberText ReadNumber(std::string_view text) {
   NumberText out;
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
+  text = TrimSpaces(text);
+  if (text.empty()) {
     out.empty = true;
     return out;
   }
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
   if (text.front() == '+') text.remove_prefix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out.value);
   out.is_number = error == std::errc() && end == text.data() + text.size() && !text.empty();

@@ -1,21 +1,18 @@
 #include "name_lists.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "text.h"
 
 namespace quil::cli {
-
-std::string Trim(const std::string& text) {
-  const std::size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return text.substr(from, text.find_last_not_of(' ') - from + 1);
-}
 
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> names;
   std::size_t from = 0;
   while (from <= list.size()) {
     const std::size_t comma = std::min(list.find(',', from), list.size());
-    if (std::string name = Trim(list.substr(from, comma - from)); !name.empty())
+    if (std::string name(Trim(std::string_view(list).substr(from, comma - from))); !name.empty())
       names.push_back(std::move(name));
     from = comma + 1;
   }

@@ -7,9 +7,6 @@
 
 namespace quil::cli {
 
-// `text` without the spaces at either end.
-std::string Trim(const std::string& text);
-
 // The names of a comma-separated list, trimmed; empty ones are dropped.
 std::vector<std::string> SplitList(const std::string& list);
 

@@ -12,6 +12,7 @@
 #include "../catalog.h"
 #include "../command.h"
 #include "../name_lists.h"
+#include "../text.h"
 #include "../text_table.h"
 #include "platform/platform.h"
 
@@ -81,7 +82,7 @@ bool ReadValue(QXUSER user, QXTABLE table, const Column& column, std::string* va
   std::string text(static_cast<std::size_t>(std::max<std::int16_t>(length, 10)) + 1, '\0');
   if (DB_GETTEXT_POS(user, table, column.position, text.data()) == 0) return false;
   text.resize(text.find('\0'));
-  *value = column.type == QXType_Memo ? text : Trim(text);
+  *value = column.type == QXType_Memo ? text : std::string(Trim(text));
   return true;
 }
 
