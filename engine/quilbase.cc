@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "library.h"
 #include "query/query.h"
+#include "report/report.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
 #include "window/window.h"
@@ -20,6 +21,7 @@ bool StartLibrary() {
     schema::Start();
     query::Start();
     catalog::Start();
+    report::Start();
     // The table viewer's window classes, once the engine is ready.
     if (!window::Start()) return false;
     assert(frame::TheUpcalls().complete());

@@ -68,8 +68,9 @@ std::int16_t Read(std::string_view function, QXUSER user, QXTABLE table, const A
   Clear(answer);
   return TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(function, msg::kLeadInRetrieving));
-    QUIL_ASSIGN_OR_RETURN(ColumnBinding * binding, find(session, open));
-    if (Status done = Deliver(*binding, answer); !done.ok()) {
+    StatusOr<ColumnBinding*> binding = find(session, open);
+    if (!binding.ok()) return binding.status();
+    if (Status done = Deliver(*binding.value(), answer); !done.ok()) {
       Clear(answer);
       return Chain(session, done, ErrorIn(function));
     }
@@ -88,7 +89,7 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
                 if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(kByName));
                 if (binding.value() != nullptr) return binding;
                 session.AddWarning(Fill(msg::kColumnUnknown, "column", name));
-                return ErrorIn(kByName);
+                return quil::frame::ErrorIn(kByName);
               });
 }
 
@@ -100,6 +101,6 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t 
                     position > 0 ? open.VisibleAt(static_cast<std::size_t>(position)) : nullptr;
                 if (binding != nullptr) return binding;
                 session.AddWarning(msg::kPositionOutOfRange);
-                return ErrorIn(kByPosition);
+                return quil::frame::ErrorIn(kByPosition);
               });
 }
