@@ -1,9 +1,9 @@
 // The request files: how a request travels from the request client
 // (summona) to the support desk (srvca11), which run in one folder. Both
-// programs compile this module in; it reaches files only through the
-// platform's file API (and the system's advisory lock for the sender's
-// lock file), so the programs keep to the engine's and the platform's
-// public headers.
+// programs link this small module (quil_requests) and include this header;
+// it reaches files only through the platform's file API (and the system's
+// advisory lock for the senders' lock file), so it asks nothing of the
+// engine and nothing of the platform beyond its public header.
 //
 // A request is three files, each holding one text and nothing else (no
 // header, no length, no terminator, no final line break; an empty text is an
