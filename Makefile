@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs and configures what it needs.
-.PHONY: setup run test check-fast asan bench fuzz format format-check hooks tidy clean
+.PHONY: setup run client test check-fast asan bench fuzz format format-check hooks tidy clean
 
 JOBS ?= $(shell nproc)
 
@@ -10,6 +10,14 @@ run: setup
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target quil
 	tools/dev/run.sh $(ARGS)
+
+# The request client in the demo folder (made with `quil demo` when it has no
+# summona.sc), where the support desk runs too.
+client: setup
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j$(JOBS) --target summona quil
+	test -e demo/summona.sc || build/dev/bin/quil demo demo
+	cd demo && ../build/dev/bin/summona
 
 test: setup
 	cmake --preset dev
