@@ -541,9 +541,11 @@ void OnType(HWND main, bool software) {
   LoadCategories(main, software ? TheDesk().sware : TheDesk().hware);
 }
 
+// The help window takes the keys from here on; Number has the focus when
+// the desk has them again.
 void OnHelp(HWND main) {
-  QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_CONTENTS, "");
   FocusNumber(main);
+  QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_CONTENTS, "");
 }
 
 // The status line's hint for a field that takes the focus.

@@ -125,7 +125,7 @@ TEST_P(DeskOnX11, ARequestTypedSavedAndMovedIsInTheHistory) {
   // first row, Up brings the row before it (the new request 1), Enter
   // loads it into the fields.
   ASSERT_TRUE(Keys({"Tab", "Tab", "Down", "Up", "Return"}));
-  ASSERT_TRUE(x_->Key("Tab"));  // To Originator, whose Alt letters work.
+  ASSERT_TRUE(x_->Key("Tab"));    // To Originator, whose Alt letters work.
   ASSERT_TRUE(x_->Key("alt+e"));  // Move: "Entry Added to History Database."
   ASSERT_NO_FATAL_FAILURE(AnswerBox(window_));
 
