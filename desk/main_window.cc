@@ -195,12 +195,6 @@ const char* CheckedType(HWND main) {
   return IsDlgButtonChecked(main, kHardwareRadio) ? "Hardware" : "Software";
 }
 
-void RefreshAnswerButton(HWND main) {
-  Desk& desk = TheDesk();
-  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
-  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
-}
-
 LRESULT OnCreate(HWND main) {
   Desk& desk = TheDesk();
   QuilToolAttachWindow(main, 20);
@@ -625,6 +619,12 @@ void OnDestroy(HWND main) {
 }
 
 }  // namespace
+
+void RefreshAnswerButton(HWND main) {
+  Desk& desk = TheDesk();
+  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
+  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
+}
 
 void ClearRequestFields(HWND main) {
   const Desk& desk = TheDesk();
