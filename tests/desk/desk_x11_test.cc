@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,19 +88,6 @@ class DeskOnX11 : public testing::TestWithParam<bool> {
     ASSERT_TRUE(x_->WaitForFocus(window)) << "the keys did not come back from the box";
   }
 
-  // The window's _MOTIF_WM_HINTS (flags, functions, decorations, ...).
-  std::vector<unsigned long> MotifHints(const std::string& window) {
-    const std::string out = x_->Tool({"xprop", "-id", window, "_MOTIF_WM_HINTS"}).out;
-    std::vector<unsigned long> hints;
-    const std::size_t equals = out.find('=');
-    if (equals == std::string::npos) return hints;
-    std::stringstream values(out.substr(equals + 1));
-    std::string value;
-    while (std::getline(values, value, ','))
-      hints.push_back(std::stoul(value, nullptr, 0));
-    return hints;
-  }
-
   std::unique_ptr<XSession> x_;
   XProgram* desk_ = nullptr;
   std::string demo_;
@@ -125,7 +111,7 @@ TEST_P(DeskOnX11, ARequestTypedSavedAndMovedIsInTheHistory) {
   // first row, Up brings the row before it (the new request 1), Enter
   // loads it into the fields.
   ASSERT_TRUE(Keys({"Tab", "Tab", "Down", "Up", "Return"}));
-  ASSERT_TRUE(x_->Key("Tab"));  // To Originator, whose Alt letters work.
+  ASSERT_TRUE(x_->Key("Tab"));    // To Originator, whose Alt letters work.
   ASSERT_TRUE(x_->Key("alt+e"));  // Move: "Entry Added to History Database."
   ASSERT_NO_FATAL_FAILURE(AnswerBox(window_));
 
@@ -135,7 +121,7 @@ TEST_P(DeskOnX11, ARequestTypedSavedAndMovedIsInTheHistory) {
   ASSERT_TRUE(x_->WaitForFocus(history));
   if (GetParam()) {
     // A caption alone: the window manager is offered no close function.
-    const std::vector<unsigned long> hints = MotifHints(history);
+    const std::vector<unsigned long> hints = x_->MotifHints(history);
     ASSERT_GE(hints.size(), 2u);
     EXPECT_NE(hints[0] & 0x1, 0u) << "functions given";
     EXPECT_EQ(hints[1] & 0x20, 0u) << "no close function";
