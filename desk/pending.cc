@@ -1,8 +1,7 @@
-// The main window's commands whose dialogs and intake come later: the
-// print-report, search and maintenance dialogs, the about box and the
-// Answer button say so in a box instead of doing nothing, and the request
-// poll does nothing yet. Each is replaced by its own file when it is built
-// (the dialogs as <dialog>_dialog.cc, the intake beside the main window).
+// The main window's commands whose dialogs come later: the print-report,
+// search and maintenance dialogs and the about box say so in a box instead
+// of doing nothing. Each is replaced by its own <dialog>_dialog.cc when it
+// is built.
 #include <string>
 
 #include "desk/desk.h"
@@ -33,13 +32,5 @@ void RunMaintenanceDialog(HWND main) {
 void RunAboutBox(HWND main) {
   NotYetAvailable(main, "The about box");
 }
-
-void AnswerWaitingRequest(HWND main) {
-  NotYetAvailable(main, "Answering waiting requests");
-}
-
-// FIXME: the intake of requests sent by the client (the help-request
-// dialog, the later table) lands with the request client.
-void PollForRequests(HWND /*main*/) {}
 
 }  // namespace desk
