@@ -60,10 +60,6 @@ struct HelpRequest {
 };
 HelpRequest* g_request = nullptr;
 
-void WriteStatus(HWND main, const char* text) {
-  SetWindowText(GetDlgItem(main, kStatusLine), text);
-}
-
 // Answer Now: the main window cleared (today's date, the next number), then
 // the texts read into Description, Category and Originator; a file that
 // could not be read leaves its field, and those after it, as Clear left them.
@@ -72,12 +68,10 @@ void AnswerNow(const HelpRequest& request) {
   QuilToolPressButton(GetDlgItem(main, kClearButton), 0, 0);
   const requests::RequestRead read = request.poll->Read();
   const WORD fields[] = {kDescriptionEdit, kCategoryEdit, kOriginatorEdit};
-  const std::string* texts[] = {&read.request.problem, &read.request.category,
-                                &read.request.from};
+  const std::string* texts[] = {&read.request.problem, &read.request.category, &read.request.from};
   for (int i = 0; i < read.files_read; ++i) {
     SetWindowText(GetDlgItem(main, fields[i]), texts[i]->c_str());
   }
-  WriteStatus(main, msg::kIntakeDone);
 }
 
 // A text as the "later" table keeps it: cut to `limit`, without carets (a
@@ -92,22 +86,20 @@ bool StoreForLater(const requests::Request& request) {
   const Desk& desk = TheDesk();
   if (desk.later == 0) return false;
   const std::string expression = "problem=^" + LaterText(request.problem, kLaterProblem) +
-                                 "^,name=^" + LaterText(request.from, kLaterName) +
-                                 "^,catagory=^" + LaterText(request.category, kLaterCategory) +
-                                 "^";
+                                 "^,name=^" + LaterText(request.from, kLaterName) + "^,catagory=^" +
+                                 LaterText(request.category, kLaterCategory) + "^";
   return DB_ADDROW(desk.user, desk.later, expression.c_str()) != 0;
 }
 
 // Answer Later: the request as a row of the "later" table. The boxes are a
-// person's only; a failure keeps the request's files for the next poll and
-// says so in the status line.
+// person's only; after a failure the poll keeps the request's files for the
+// next poll.
 HelpRequestEnd AnswerLater(const HelpRequest& request) {
   const bool stored = StoreForLater(request.poll->Read().request);
   if (!request.automatic) {
     MessageBox(request.dialog, stored ? msg::kLaterAdded : msg::kLaterAddError, msg::kServica,
                MB_OK);
   }
-  WriteStatus(request.main, stored ? msg::kIntakeDone : msg::kRequestKept);
   return stored ? HelpRequestEnd::kSavedForLater : HelpRequestEnd::kNotSaved;
 }
 
@@ -188,9 +180,8 @@ LRESULT DLGPROC_HELP_REQUEST(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 
 HelpRequestEnd RunHelpRequestDialog(HWND main, const requests::RequestPoll& poll) {
   HelpRequest request{.main = main, .poll = &poll, .dialog = {}};
-  const int result =
-      DialogBoxParam(TheDesk().instance, kHelpRequestTemplate, main, &DLGPROC_HELP_REQUEST,
-                     reinterpret_cast<LPARAM>(&request));
+  const int result = DialogBoxParam(TheDesk().instance, kHelpRequestTemplate, main,
+                                    &DLGPROC_HELP_REQUEST, reinterpret_cast<LPARAM>(&request));
   g_request = nullptr;
   if (result < 0) return HelpRequestEnd::kNotShown;
   return static_cast<HelpRequestEnd>(result);

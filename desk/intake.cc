@@ -19,6 +19,7 @@
 
 #include "companion/companion.h"
 #include "desk/desk.h"
+#include "desk/messages.h"
 #include "requests/requests.h"
 
 namespace desk {
@@ -70,6 +71,19 @@ bool FindLaterRow(const std::string& reference) {
   return false;
 }
 
+// The status line once the dialog has ended: emptied after an answer,
+// the request's fate when it could not be stored; nullptr leaves it.
+const char* StatusAfter(HelpRequestEnd end) {
+  switch (end) {
+    case HelpRequestEnd::kAnsweredNow:
+    case HelpRequestEnd::kSavedForLater: return msg::kIntakeDone;
+    case HelpRequestEnd::kNotSaved: return msg::kRequestKept;
+    case HelpRequestEnd::kDismissed:
+    case HelpRequestEnd::kNotShown: return nullptr;
+  }
+  return nullptr;
+}
+
 void SetAnswerEnabled(HWND main, bool enabled) {
   EnableWindow(GetDlgItem(main, kAnswerButton), enabled ? TRUE : FALSE);
 }
@@ -99,7 +113,13 @@ void PollForRequests(HWND main) {
   const requests::RequestPoll poll;
   HelpRequestEnd end = HelpRequestEnd::kDismissed;
   if (poll.waiting()) end = RunHelpRequestDialog(main, poll);
-  if (IsWindow(main) && TheDesk().user != 0) RefreshAnswerButton(main);
+  if (IsWindow(main) && TheDesk().user != 0) {
+    RefreshAnswerButton(main);
+    // After the dialog has given the focus back, whose hint would cover it.
+    if (const char* status = StatusAfter(end)) {
+      SetWindowText(GetDlgItem(main, kStatusLine), status);
+    }
+  }
   // A request that is in neither the fields nor the "later" table stays
   // for the next poll.
   if (end == HelpRequestEnd::kNotSaved || end == HelpRequestEnd::kNotShown) return;
