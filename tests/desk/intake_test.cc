@@ -278,8 +278,8 @@ TEST_F(IntakeTest, AnswerLeavesTheRowWaitingUntilSaveHasStoredIt) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(AnswerEnabled());
   const auto shown = [this] {
-    return Text(kOriginatorEdit) + "|" + Text(kCategoryEdit) + "|" + Text(kDescriptionEdit) +
-           "|" + Text(kNumberEdit);
+    return Text(kOriginatorEdit) + "|" + Text(kCategoryEdit) + "|" + Text(kDescriptionEdit) + "|" +
+           Text(kNumberEdit);
   };
   Press(kAnswerButton);
   EXPECT_EQ(shown(), "Ann|Printer|Printer jammed|2");
@@ -353,8 +353,9 @@ TEST_F(IntakeTest, APollTickInsideABoxWaitsForTheNextTick) {
   {
     PatientBoxes person(60000, {IDYES}, [this] { return State(); });
     Press(kModifyButton);
-    EXPECT_EQ(person.seen(), (Lines{"Confirm Modify: Modify this database entry? | waiting, 0 later",
-                                    "Servica: Entry Modified in Servica Database. | waiting, 0 later"}));
+    EXPECT_EQ(person.seen(),
+              (Lines{"Confirm Modify: Modify this database entry? | waiting, 0 later",
+                     "Servica: Entry Modified in Servica Database. | waiting, 0 later"}));
   }
   EXPECT_GE(TicksWhileDisabled(), 2);
   EXPECT_EQ(checker().Column("srvca", "orign"), (Lines{"Bob", "Gone"}));
