@@ -70,9 +70,8 @@ class IntakeOnX11 : public testing::TestWithParam<bool> {
 
   // Started in the demo folder, as a person starts it.
   XProgram& LaunchIn(const char* program, const std::vector<std::string>& env = {}) {
-    return x_->Launch("/bin/sh", {"-c", "cd " + ShellQuoted(demo_) + " && exec " +
-                                            ShellQuoted(program)},
-                      env);
+    return x_->Launch("/bin/sh",
+                      {"-c", "cd " + ShellQuoted(demo_) + " && exec " + ShellQuoted(program)}, env);
   }
 
   // The client: the problem in two lines, the name, a category when
