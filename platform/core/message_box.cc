@@ -59,16 +59,6 @@ std::string FallbackReport(LPCSTR caption, LPCSTR text) {
   return report;
 }
 
-HWND TopLevelOf(HWND hwnd) {
-  const WindowRecord* w = FindWindowRecord(hwnd);
-  while (w != nullptr && (w->style & WS_CHILD) != 0) {
-    const WindowRecord* up = FindWindowRecord(w->parent);
-    if (up == nullptr) break;
-    w = up;
-  }
-  return w == nullptr ? HWND() : w->self;
-}
-
 std::vector<HWND> DisableForMessageBox(HWND owner, UINT flags) {
   std::vector<HWND> disabled;
   const auto disable = [&disabled](HWND hwnd) {

@@ -25,8 +25,5 @@ std::string FallbackReport(LPCSTR caption, LPCSTR text);
 // EnableAfterMessageBox (those still alive).
 std::vector<HWND> DisableForMessageBox(HWND owner, UINT flags);
 void EnableAfterMessageBox(const std::vector<HWND>& disabled);
-// The top-level window `hwnd` belongs to (itself when it is one); nullptr
-// for a window that is not alive.
-HWND TopLevelOf(HWND hwnd);
 
 }  // namespace plat

@@ -7,7 +7,6 @@
 // none mixed with another's -- and none may be lost.
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -73,35 +72,18 @@ TEST_F(DeskTest, EveryRequestOfTwoSendersArrivesOnceAndWholeThroughThePoll) {
   }
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
 
-  std::map<Row, std::pair<int, int>> expected;
-  for (int sender = 1; sender <= kSenders; ++sender) {
-    for (int n = 0; n < kPerSender; ++n) {
-      const requests::Request request = requests::test::StressRequest(sender, n);
-      expected.emplace(Row{{"problem", AsStoredInMemo(request.problem)},
-                           {"name", request.from},
-                           {"catagory", request.category}},
-                       std::make_pair(sender, n));
-    }
-  }
-  std::map<std::pair<int, int>, int> arrivals;
-  std::vector<int> next(kSenders + 1, 0);  // Each sender's requests come in its order.
-  int strangers = 0;
+  // The rows as requests, in the table's order, against the requests sent.
+  std::vector<std::string> received;
   for (const Row& row : checker().Rows("later", {"problem", "name", "catagory"})) {
-    const auto found = expected.find(row);
-    if (found == expected.end()) {
-      if (++strangers <= 5) ADD_FAILURE() << "not a whole request: " << row.at("name");
-      continue;
-    }
-    const auto [sender, n] = found->second;
-    ++arrivals[found->second];
-    EXPECT_EQ(n, next[sender]) << "sender " << sender << " out of order";
-    next[sender] = n + 1;
+    received.push_back(
+        requests::test::RequestLine({row.at("problem"), row.at("catagory"), row.at("name")}));
   }
-  EXPECT_EQ(strangers, 0);
-  EXPECT_EQ(arrivals.size(), expected.size()) << "requests lost";
-  for (const auto& [which, count] : arrivals) {
-    EXPECT_EQ(count, 1) << "sender " << which.first << " request " << which.second;
-  }
+  const std::vector<std::string> faults = requests::test::ArrivalFaults(
+      received, kSenders, kPerSender, [](const requests::Request& request) {
+        return requests::test::RequestLine(
+            {AsStoredInMemo(request.problem), request.category, request.from});
+      });
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace
