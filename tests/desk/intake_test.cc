@@ -382,6 +382,26 @@ TEST_F(IntakeTest, APollTickInsideABoxWaitsForTheNextTick) {
   EXPECT_FALSE(Waiting());
 }
 
+// A box of one of the smaller windows keeps the poll waiting too.
+TEST_F(IntakeTest, APollTickInsideABoxOfTheContactsWindowWaitsForTheNextTick) {
+  checker().Add("contact", "name=^Ann^, phone=^1^");
+  ASSERT_TRUE(Start());
+  Press(kContactsButton);
+  const HWND contacts = TheDesk().contacts_window;
+  ASSERT_TRUE(IsWindow(contacts));
+  SendMessage(GetDlgItem(contacts, kContactsViewer), TBV_SELECT, 0, MAKELPARAM(0, 0));
+  ASSERT_NO_FATAL_FAILURE(Send("Incoming", "Mail", "Ann"));
+  {
+    PatientBoxes person(60000, {IDNO}, [this] { return State(); });
+    Press(kContactsDelete, contacts);
+    EXPECT_EQ(person.seen(),
+              Lines{"Confirm Delete: Delete this database entry? | waiting, 0 later"});
+  }
+  EXPECT_TRUE(Waiting());
+  Tick();  // The next tick offers it; nobody reacts.
+  EXPECT_EQ(Later(), std::vector<Row>{LaterRow("Incoming", "Ann", "Mail")});
+}
+
 // A user function of the report that lets 30 s pass while the job prints:
 // the poll's tick comes due and the job's abort procedure dispatches it.
 int16_t LetAPollComeDue(QXUSER, QXTABLE, char*) {
