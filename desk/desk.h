@@ -217,10 +217,13 @@ std::string CurrentRowReference(QXTABLE table);
 // show (after DB_EDITSFROMROW), or forgets it.
 void RememberLoadedRow(QXTABLE table);
 void ForgetLoadedRow();
+// Whether a request of the request table is loaded: false, after a message
+// box owned by `owner`, when none is or the loaded row is one of the
+// history.
+bool CheckLoadedRequest(HWND owner);
 // Makes the loaded row the current row of the request table for a command
-// that changes it (Modify, Move, print-current). False, after a message box
-// owned by `owner`, when no request is loaded or the loaded row is one of
-// the history.
+// that changes it (Modify, Move, print-current): CheckLoadedRequest, then
+// the row found again by its reference.
 bool MakeLoadedRequestCurrent(HWND owner);
 // The largest request number plus 1, in 32-bit arithmetic (1 for an empty
 // table); 0 when that would need more than five digits.

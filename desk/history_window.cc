@@ -25,9 +25,8 @@ constexpr AltKey kKeys[] = {
     {'H', kHistoryHelp, true},
 };
 
-constexpr ViewerTitle kTitles[] = {{0, "Problem"},       {2, "Description"},
-                                   {9, "Assigned Date"}, {1, "Catagory"},
-                                   {10, "Completed Date"}, {3, "Originator"}};
+constexpr ViewerTitle kTitles[] = {{0, "Problem"},  {2, "Description"},     {9, "Assigned Date"},
+                                   {1, "Catagory"}, {10, "Completed Date"}, {3, "Originator"}};
 
 const TableWindowSpec kSpec = {
     .class_name = kHistoryClass,

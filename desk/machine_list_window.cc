@@ -39,8 +39,8 @@ constexpr PaintedLabel kLabels[] = {
 };
 
 constexpr AltKey kKeys[] = {
-    {'A', kEquipmentAdd, true},     {'D', kEquipmentDone, true},     {'E', kEquipmentDelete, true},
-    {'M', kEquipmentModify, true},  {'I', kIdNumberEdit, false},     {'P', kPurchaseDateEdit, false},
+    {'A', kEquipmentAdd, true},      {'D', kEquipmentDone, true}, {'E', kEquipmentDelete, true},
+    {'M', kEquipmentModify, true},   {'I', kIdNumberEdit, false}, {'P', kPurchaseDateEdit, false},
     {'S', kSerialNumberEdit, false},
 };
 

@@ -109,8 +109,8 @@ constexpr RequestField kFields[] = {
 
 // The order of the values in Save's and Modify's set expressions.
 constexpr WORD kExpressionOrder[] = {
-    kDescriptionEdit, kDateEdit,      kOriginatorEdit,    kAssignedEdit,
-    kAssignedDateEdit, kNumberEdit,   kUrgencyEdit,       kCompletedEdit,
+    kDescriptionEdit,   kDateEdit,     kOriginatorEdit, kAssignedEdit,
+    kAssignedDateEdit,  kNumberEdit,   kUrgencyEdit,    kCompletedEdit,
     kCompletedDateEdit, kCategoryEdit, kFixEdit,
 };
 
@@ -129,9 +129,9 @@ WNDPROC SubclassFor(int slot) {
 // making, and the window goes on without the rest.
 void MakeControls(HWND main) {
   for (const ControlSpec& c : kControls) {
-    const HWND control = CreateWindow(
-        c.window_class, c.text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | c.style, c.x, c.y,
-        c.width, c.height, main, HMENU(c.id), TheDesk().instance, nullptr);
+    const HWND control =
+        CreateWindow(c.window_class, c.text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | c.style, c.x,
+                     c.y, c.width, c.height, main, HMENU(c.id), TheDesk().instance, nullptr);
     if (!control) return;
     if (c.tab != 0) QuilToolNumberControl(control, static_cast<int16_t>(c.tab));
     if (c.slot != 0)
@@ -178,9 +178,8 @@ bool SetUpViewer(HWND main) {
     WPARAM column;
     const char* text;
   };
-  static constexpr Title kTitles[] = {{0, "Problem"},       {2, "Description"},
-                                      {9, "Assigned Date"}, {1, "Catagory"},
-                                      {10, "Completed Date"}, {3, "Originator"}};
+  static constexpr Title kTitles[] = {{0, "Problem"},  {2, "Description"},     {9, "Assigned Date"},
+                                      {1, "Catagory"}, {10, "Completed Date"}, {3, "Originator"}};
   for (const Title& title : kTitles) {
     SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
   }
@@ -466,6 +465,7 @@ void OnSave(HWND main) {
 
 void OnModify(HWND main) {
   Desk& desk = TheDesk();
+  if (!CheckLoadedRequest(main)) return;
   if (MessageBox(main, msg::kModifyQuestion, msg::kConfirmModify,
                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
@@ -567,10 +567,16 @@ const char* HintFor(WORD id) {
 // True when the command was the window's; the rest go to DefWindowProc.
 bool OnClick(HWND main, WORD id) {
   switch (id) {
-    case kDeleteButton: OnDelete(main); FocusNumber(main); return true;
+    case kDeleteButton:
+      OnDelete(main);
+      FocusNumber(main);
+      return true;
     case kModifyButton: OnModify(main); return true;
     case kPrintButton: RunPrintReportDialog(main); return true;
-    case kSearchButton: RunSearchDialog(main); FocusNumber(main); return true;
+    case kSearchButton:
+      RunSearchDialog(main);
+      FocusNumber(main);
+      return true;
     case kExitButton: ShutDown(main); return true;
     case kHelpButton: OnHelp(main); return true;
     case kContactsButton: OpenContactsWindow(main); return true;
@@ -599,8 +605,8 @@ LRESULT OnCommand(HWND main, WPARAM wparam, LPARAM lparam) {
     OnCategoryChosen(main);
     return 0;
   }
-  const bool focus = (code == EN_SETFOCUS && id != kCategoryList) ||
-                     (code == LBN_SETFOCUS && id == kCategoryList);
+  const bool focus =
+      (code == EN_SETFOCUS && id != kCategoryList) || (code == LBN_SETFOCUS && id == kCategoryList);
   if (const char* hint = HintFor(id); focus && hint != nullptr) {
     SetWindowText(Item(main, kStatusLine), hint);
     return 0;

@@ -25,9 +25,9 @@ struct MovedColumn {
   bool date;
 };
 constexpr MovedColumn kMovedColumns[] = {
-    {"descrip", false}, {"date", true},       {"orign", false},           {"assigned", false},
+    {"descrip", false},      {"date", true},     {"orign", false},     {"assigned", false},
     {"assigned_date", true}, {"urgency", false}, {"completed", false}, {"completed_date", true},
-    {"type_lb", false}, {"fix", false},       {"type", false},
+    {"type_lb", false},      {"fix", false},     {"type", false},
 };
 
 // The leading decimal digits of a stored number as a value, 0 without any
@@ -116,7 +116,7 @@ void ForgetLoadedRow() {
   TheDesk().loaded = LoadedRow{};
 }
 
-bool MakeLoadedRequestCurrent(HWND owner) {
+bool CheckLoadedRequest(HWND owner) {
   const Desk& desk = TheDesk();
   if (desk.loaded.empty()) {
     MessageBox(owner, msg::kNoLoadedRequest, msg::kServica, MB_OK | MB_ICONHAND);
@@ -126,6 +126,12 @@ bool MakeLoadedRequestCurrent(HWND owner) {
     MessageBox(owner, msg::kLoadedRowIsHistory, msg::kServica, MB_OK | MB_ICONHAND);
     return false;
   }
+  return true;
+}
+
+bool MakeLoadedRequestCurrent(HWND owner) {
+  const Desk& desk = TheDesk();
+  if (!CheckLoadedRequest(owner)) return false;
   // A row another program deleted meanwhile is reported by the engine.
   return DB_GETROWBYREF(desk.user, desk.requests, desk.loaded.reference.c_str()) != 0;
 }

@@ -117,8 +117,7 @@ bool OpenDatabase() {
   }
   if (DB_LOADCATALOG(desk.user, kCatalogName, catalog_path.c_str()) == 0)
     return StartupFailed(msg::kCouldNotLoadCatalog);
-  if (DB_OPENCATALOG(desk.user, kCatalogName) == 0)
-    return StartupFailed(msg::kCouldNotOpenCatalog);
+  if (DB_OPENCATALOG(desk.user, kCatalogName) == 0) return StartupFailed(msg::kCouldNotOpenCatalog);
   for (const RequiredTable& table : kRequiredTables) {
     desk.*table.handle = DB_OPENTABLE(desk.user, table.name);
     if (desk.*table.handle == 0) return StartupFailed(table.failure);
@@ -142,9 +141,9 @@ HWND StartDesk(HINSTANCE instance) {
   RegisterResources(instance);
   if (!RegisterClasses(instance)) return nullptr;
   if (!OpenDatabase()) return nullptr;
-  const HWND main = CreateWindow(kMainClass, kMainTitle,
-                                 WS_VISIBLE | WS_MAXIMIZE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 0, 0, 640, 480, nullptr, nullptr, instance, nullptr);
+  const HWND main = CreateWindow(
+      kMainClass, kMainTitle, WS_VISIBLE | WS_MAXIMIZE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+      0, 0, 640, 480, nullptr, nullptr, instance, nullptr);
   if (!main) return nullptr;
   UpdateWindow(main);
   desk.icon = LoadIcon(instance, kIconName);
@@ -152,8 +151,7 @@ HWND StartDesk(HINSTANCE instance) {
   return main;
 }
 
-int DeskWinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/,
-                int /*show*/) {
+int DeskWinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/, int /*show*/) {
   if (!StartDesk(instance)) return 0;
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) {

@@ -331,9 +331,9 @@ LRESULT TableWindowProc(const TableWindowSpec& spec, HWND hwnd, UINT message, WP
 }
 
 int OpenTableWindow(const TableWindowSpec& spec, HWND owner) {
-  const HWND hwnd = CreateWindow(spec.class_name, spec.caption, WS_VISIBLE | WS_CAPTION,
-                                 CW_USEDEFAULT, 0, spec.width, spec.height, owner, nullptr,
-                                 TheDesk().instance, nullptr);
+  const HWND hwnd =
+      CreateWindow(spec.class_name, spec.caption, WS_VISIBLE | WS_CAPTION, CW_USEDEFAULT, 0,
+                   spec.width, spec.height, owner, nullptr, TheDesk().instance, nullptr);
   if (!hwnd) return 0;
   UpdateWindow(hwnd);
   return 1;

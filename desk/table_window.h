@@ -59,17 +59,17 @@ struct TableWindowSpec {
   QXTABLE Desk::*table;
   HWND Desk::*open_window;  // Where the desk keeps the open window; may be null.
   std::span<const TableControl> controls;
-  std::span<const BoundEdit> fields;  // In binding order.
-  std::span<const WORD> add_order;    // The fields in the order of Add's expression.
-  WORD key_field;                     // The field of the primary key (Add finds the row by it).
+  std::span<const BoundEdit> fields;   // In binding order.
+  std::span<const WORD> add_order;     // The fields in the order of Add's expression.
+  WORD key_field;                      // The field of the primary key (Add finds the row by it).
   std::span<const WORD> main_buttons;  // Disabled in the main window while open.
   std::span<const PaintedLabel> labels;
   std::span<const AltKey> keys;
   WORD other_key;  // Focused by any other Alt+letter.
   std::span<const ViewerTitle> titles;
-  bool align_titles_again;  // Before the titles are set.
+  bool align_titles_again;                       // Before the titles are set.
   WORD viewer, done, add, modify, remove, help;  // 0: the window has none.
-  WORD first_focus;  // At creation and after each change.
+  WORD first_focus;                              // At creation and after each change.
   const char* added;
   const char* add_error;
   const char* modified;
