@@ -19,11 +19,10 @@ std::string WithoutTrailingBlanks(std::string text) {
 // The catalog made from its schema text, and opened once so that its table
 // files exist before the desk (or a test that damages one) comes.
 void MakeCatalog(const quil::test::TempDir& dir) {
-  const quil::test::CommandRun made =
-      quil::test::RunCommand(quil::test::ShellQuoted(QUIL_PROGRAM) + " create " +
-                             quil::test::ShellQuoted(dir.file("srvca11.SC")) + " --from " +
-                             quil::test::ShellQuoted(QUIL_DATA_DIR "/srvca11.schema.txt") +
-                             " 2>&1");
+  const quil::test::CommandRun made = quil::test::RunCommand(
+      quil::test::ShellQuoted(QUIL_PROGRAM) + " create " +
+      quil::test::ShellQuoted(dir.file("srvca11.SC")) + " --from " +
+      quil::test::ShellQuoted(QUIL_DATA_DIR "/srvca11.schema.txt") + " 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
   const QXUSER user = quil::test::StartSession("MAKER", quil::test::Delivery::kReported);
   EXPECT_EQ(DB_LOADCATALOG(user, "srvca11", dir.file("srvca11.SC").c_str()), 1);

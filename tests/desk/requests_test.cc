@@ -3,11 +3,11 @@
 // carets, two-digit years), the next request number at the edges of its
 // arithmetic, and Modify, Move and Delete acting on the request the fields
 // show or the viewer selects -- never on wherever the table's cursor went.
-#include <QTest>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <QTest>
+#include <gtest/gtest.h>
 
 #include "tests/desk/desk_fixture.h"
 
@@ -17,8 +17,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> kRequestColumns = {
-    "number", "date",    "orign",     "assigned",       "assigned_date", "urgency",
-    "completed", "completed_date", "type_lb", "fix",  "type",          "descrip"};
+    "number",    "date",           "orign",   "assigned", "assigned_date", "urgency",
+    "completed", "completed_date", "type_lb", "fix",      "type",          "descrip"};
 
 // The viewer's column of request numbers (the table's seventh column).
 constexpr int kNumberColumn = 6;
@@ -183,10 +183,11 @@ TEST_F(RequestsTest, ModifyChangesTheLoadedRequestWhereverTheCursorWent) {
   EXPECT_EQ(TakeBoxes(), (Lines{"Confirm Modify: Modify this database entry?",
                                 "Servica: Entry Modified in Servica Database."}));
   const std::vector<Row> rows = checker().Rows("srvca", {"number", "orign", "completed_date"});
-  EXPECT_EQ(rows, (std::vector<Row>{
-                      {{"number", "1"}, {"orign", "Ann"}, {"completed_date", ""}},
-                      {{"number", "2"}, {"orign", "Bob, the builder"}, {"completed_date", "20270103"}},
-                      {{"number", "3"}, {"orign", "Cy"}, {"completed_date", ""}}}));
+  EXPECT_EQ(rows,
+            (std::vector<Row>{
+                {{"number", "1"}, {"orign", "Ann"}, {"completed_date", ""}},
+                {{"number", "2"}, {"orign", "Bob, the builder"}, {"completed_date", "20270103"}},
+                {{"number", "3"}, {"orign", "Cy"}, {"completed_date", ""}}}));
 
   // No leaves everything; Clear unloads.
   boxes_.Answer({IDNO});

@@ -3,11 +3,11 @@
 // while open, Add with what people type, Modify on the entry loaded or
 // added, Delete on the selected entry only, Done and closing, and their
 // Alt+letter tables.
-#include <QTest>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <QTest>
+#include <gtest/gtest.h>
 
 #include "companion/companion.h"
 #include "tests/desk/desk_fixture.h"
@@ -67,11 +67,23 @@ TEST_F(TableWindowsTest, EachWindowTakesTheMainWindowsButtonsWhileOpen) {
     WORD focus;
   };
   const Case kCases[] = {
-      {kEquipmentButton, kEquipmentClass, "Servica: Equipment List", kEquipmentDone,
-       {kEquipmentButton, kContactsButton}, kEquipmentNameEdit},
-      {kContactsButton, kContactsClass, "Servica: Contacts", kContactsDone,
-       {kContactsButton, kEquipmentButton}, kContactNameEdit},
-      {kHistoryButton, kHistoryClass, "Servica: History", kHistoryDone, {kHistoryButton},
+      {kEquipmentButton,
+       kEquipmentClass,
+       "Servica: Equipment List",
+       kEquipmentDone,
+       {kEquipmentButton, kContactsButton},
+       kEquipmentNameEdit},
+      {kContactsButton,
+       kContactsClass,
+       "Servica: Contacts",
+       kContactsDone,
+       {kContactsButton, kEquipmentButton},
+       kContactNameEdit},
+      {kHistoryButton,
+       kHistoryClass,
+       "Servica: History",
+       kHistoryDone,
+       {kHistoryButton},
        kHistoryViewer},
   };
   for (const Case& c : kCases) {
@@ -120,10 +132,11 @@ TEST_F(TableWindowsTest, AddStoresAContactAsTyped) {
   EXPECT_EQ(TakeBoxes(), (Lines{"Servica: Entry Added to Contact Database.",
                                 "Servica: Entry Added to Contact Database.",
                                 "Servica: Entry Added to Contact Database."}));
-  EXPECT_EQ(Contacts(), (std::vector<Row>{
-                            {{"name", "Ann"}, {"phone", "555-1234"}, {"fax", "555-9876"}, {"bbs", "555-0000"}},
-                            {{"name", "Smith, John"}, {"phone", "555 = 1"}, {"fax", ""}, {"bbs", ""}},
-                            {{"name", std::string(24, 'Z')}, {"phone", "1"}, {"fax", ""}, {"bbs", ""}}}));
+  EXPECT_EQ(Contacts(),
+            (std::vector<Row>{
+                {{"name", "Ann"}, {"phone", "555-1234"}, {"fax", "555-9876"}, {"bbs", "555-0000"}},
+                {{"name", "Smith, John"}, {"phone", "555 = 1"}, {"fax", ""}, {"bbs", ""}},
+                {{"name", std::string(24, 'Z')}, {"phone", "1"}, {"fax", ""}, {"bbs", ""}}}));
   EXPECT_EQ(FocusId(), kContactNameEdit);
   // A caret cannot be stored: refused by the field's name.
   TypeContact(window, "Bo", "^1^", "", "");
@@ -177,10 +190,10 @@ TEST_F(TableWindowsTest, ModifyChangesTheEntryLoadedOrAdded) {
   boxes_.Answer({IDYES});
   Press(kContactsModify, window);
   EXPECT_EQ(TakeBoxes().back(), "Servica: Entry Modified in Contact Database.");
-  EXPECT_EQ(Contacts(), (std::vector<Row>{
-                            {{"name", "Ann"}, {"phone", "1"}, {"fax", ""}, {"bbs", ""}},
-                            {{"name", "Bo"}, {"phone", "22"}, {"fax", ""}, {"bbs", ""}},
-                            {{"name", "Cyril"}, {"phone", "3"}, {"fax", "33"}, {"bbs", ""}}}));
+  EXPECT_EQ(Contacts(),
+            (std::vector<Row>{{{"name", "Ann"}, {"phone", "1"}, {"fax", ""}, {"bbs", ""}},
+                              {{"name", "Bo"}, {"phone", "22"}, {"fax", ""}, {"bbs", ""}},
+                              {{"name", "Cyril"}, {"phone", "3"}, {"fax", "33"}, {"bbs", ""}}}));
   // The renamed entry is still the loaded one.
   SetTextIn(window, kBbsEdit, "99");
   boxes_.Answer({IDYES});
