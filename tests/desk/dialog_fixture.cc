@@ -91,7 +91,7 @@ void DialogTest::SetUp() {
   setenv("QUIL_PRINT_DIR", dir_.file("print").c_str(), 1);
   TakePrintedDocuments();
   SetPrintDlgHook([this](const PrintDlgCall& call) {
-    print_owners_.push_back(call.owner);
+    print_owners_.push_back(WindowCaption(call.owner));
     PrintDlgAnswer answer = answer_;
     answer.cancel = cancel_print_;
     answer.printer = kPdfPrinterDevice;
@@ -119,15 +119,21 @@ std::vector<PrintedPages> DialogTest::TakePrinted() {
   return printed;
 }
 
-std::vector<HWND> DialogTest::TakePrintDialogOwners() {
-  std::vector<HWND> owners;
+std::vector<std::string> DialogTest::TakePrintDialogOwners() {
+  std::vector<std::string> owners;
   owners.swap(print_owners_);
   return owners;
 }
 
 bool DialogTest::ReportTableExists() {
-  int16_t kind = -1;
-  DB_TABLETYPE_C(TheDesk().user, kReportTable, &kind);
+  // The engine reports a table it does not know; the question keeps that
+  // to itself.
+  const QXUSER user = TheDesk().user;
+  DB_ENABLEERRORHANDLING(user, 0);
+  int16_t kind = 0;
+  DB_TABLETYPE_C(user, kReportTable, &kind);
+  DB_CLEARWARNINGS(user);
+  DB_ENABLEERRORHANDLING(user, 1);
   return kind != 0;
 }
 

@@ -60,23 +60,23 @@ class DialogTest : public DeskTest {
 
   // The documents printed since the last call, in order.
   std::vector<PrintedPages> TakePrinted();
-  // The owners of the print dialogs asked for since the last call, and
-  // whether each owner's top-level window was enabled while the job ran.
-  std::vector<HWND> TakePrintDialogOwners();
+  // The captions of the windows that owned the print dialogs asked for
+  // since the last call.
+  std::vector<std::string> TakePrintDialogOwners();
 
   // A request with the columns a report prints: `values` as the set
   // expression's tail.
   void AddHistory(const std::string& values) { checker().Add("history", values); }
 
   // Whether the catalog the desk shares with its reports' sessions knows
-  // "ReptTabl" (the main session's view, through the checker's session).
+  // "ReptTabl" (asked through the desk's own session, which holds it).
   bool ReportTableExists();
 
   PrintDlgAnswer answer_;      // The print dialog's answer; a fresh PDF file each time.
   bool cancel_print_ = false;  // Cancel the next print dialogs instead.
 
  private:
-  std::vector<HWND> print_owners_;
+  std::vector<std::string> print_owners_;
   int print_files_ = 0;
 };
 

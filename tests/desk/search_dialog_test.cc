@@ -283,10 +283,8 @@ TEST_F(SearchTest, PrintEachMatchPrintsExactlyTheMatchOnceInAJobOfTheDialog) {
   AddRequest("13", "descrip=^Paper^");
   AddRequest("21", RequestValues("Second disk"));
   ASSERT_TRUE(Start());
-  HWND search = nullptr;
   Search({
       [&](HWND dialog) {
-        search = dialog;
         Ask(dialog, "disk", {kSearchDescription});
         CheckDlgButton(dialog, kSearchPrintEach, BST_CHECKED);
         Click(dialog, kSearchOk);
@@ -303,7 +301,7 @@ TEST_F(SearchTest, PrintEachMatchPrintsExactlyTheMatchOnceInAJobOfTheDialog) {
         Click(dialog, kSearchCancel);
       },
   });
-  EXPECT_EQ(TakePrintDialogOwners(), (std::vector<HWND>{search, search}));
+  EXPECT_EQ(TakePrintDialogOwners(), (Lines{"Servica: Search", "Servica: Search"}));
   const std::vector<PrintedPages> printed = TakePrinted();
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(printed[0].name, "Printing: Search Match");
