@@ -4,9 +4,11 @@
 // gone after every run (printed, cancelled, failed) so that the next report
 // prints, and a page picture of each report as its reference.
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "tests/desk/dialog_fixture.h"
@@ -229,6 +231,38 @@ TEST_F(ReportsTest, TheReportTableIsGoneAfterEveryRunAndTheNextReportPrints) {
                                  "Phone #: 555-0101 BBS #: 555-0301"}}));
   EXPECT_EQ(table_while_printing, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(TakeBoxes(), Lines{});
+}
+
+// The first page of each report, looked at by a person once and kept as
+// its reference picture (tests/data/README): the frames, the underlined
+// labels, the values beside them, the page header.
+TEST_F(ReportsTest, EachReportsFirstPageLooksAsItsReferencePicture) {
+  AddRequest("12",
+             "descrip=^Disk full & slow^, type=^Hardware^, orign=^Ann Lee^, "
+             "date=^20270104^, assigned=^Bob Hill^, assigned_date=^20270105^, urgency=^1^, "
+             "completed=^Yes^, completed_date=^20270106^, type_lb=^Disk drive^, "
+             "fix=^Freed space on the system disk^");
+  AddRequest("13",
+             "descrip=^Printer jams on every second page^, orign=^Carl Diaz^, "
+             "date=^20270104^, type_lb=^Word processor^");
+  AddHistory(
+      "descrip=^Monitor flickers^, type=^Hardware^, orign=^Dana Fox^, date=^20261201^, "
+      "assigned=^Bob Hill^, assigned_date=^20261202^, urgency=^2^, completed=^Yes^, "
+      "completed_date=^20261203^, type_lb=^Monitor^, fix=^Replaced the cable^");
+  AddContacts(checker(), 3);
+  AddEquipment(checker(), 3);
+  ASSERT_TRUE(Start());
+  PrintReports({kReportDatabase, kReportContact, kReportEquipment, kReportHistory}, true);
+  const std::vector<PrintedPages> printed = TakePrinted();
+  const char* const kReferences[] = {"desk_report_requests.png", "desk_report_contacts.png",
+                                     "desk_report_equipment.png", "desk_report_history.png"};
+  ASSERT_EQ(printed.size(), std::size(kReferences));
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    SCOPED_TRACE(printed[i].name);
+    const QImage page = quil::test::PdfPageImage(printed[i].path, 1, 100);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(quil::test::MatchesReference(page, kReferences[i]));
+  }
 }
 
 }  // namespace
