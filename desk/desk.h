@@ -207,6 +207,8 @@ int OpenHistoryWindow(HWND owner);
 void ClearRequestFields(HWND main);
 // Puts the next request number into the Number field (requests.cc).
 void PutNextRequestNumber(HWND main);
+// Enables the Answer button while a request waits in the later table.
+void RefreshAnswerButton(HWND main);
 
 // ---- The request table (requests.cc) ----------------------------------------
 

@@ -195,12 +195,6 @@ const char* CheckedType(HWND main) {
   return IsDlgButtonChecked(main, kHardwareRadio) ? "Hardware" : "Software";
 }
 
-void RefreshAnswerButton(HWND main) {
-  Desk& desk = TheDesk();
-  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
-  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
-}
-
 LRESULT OnCreate(HWND main) {
   Desk& desk = TheDesk();
   QuilToolAttachWindow(main, 20);
@@ -541,9 +535,11 @@ void OnType(HWND main, bool software) {
   LoadCategories(main, software ? TheDesk().sware : TheDesk().hware);
 }
 
+// The help window takes the keys from here on; Number has the focus when
+// the desk has them again.
 void OnHelp(HWND main) {
-  QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_CONTENTS, "");
   FocusNumber(main);
+  QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_CONTENTS, "");
 }
 
 // The status line's hint for a field that takes the focus.
@@ -623,6 +619,12 @@ void OnDestroy(HWND main) {
 }
 
 }  // namespace
+
+void RefreshAnswerButton(HWND main) {
+  Desk& desk = TheDesk();
+  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
+  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
+}
 
 void ClearRequestFields(HWND main) {
   const Desk& desk = TheDesk();

@@ -119,6 +119,5 @@ inline constexpr char kEquipmentModified[] = "Entry Modified in Equipment Databa
 inline constexpr char kContactAdded[] = "Entry Added to Contact Database.";
 inline constexpr char kContactAddError[] = "Error Adding Entry to Contact Database.";
 inline constexpr char kContactModified[] = "Entry Modified in Contact Database.";
-inline constexpr char kOutOfMemory[] = "Out of memory.";
 
 }  // namespace desk::msg

@@ -74,11 +74,13 @@ constexpr RequiredTable kRequiredTables[] = {
 };
 
 // True when another program has the catalog open, so that packing its
-// tables (which rewrites their files) must wait for a later exit.
+// tables (which rewrites their files under the other program) must wait for
+// an exit that finds the desk alone. When that cannot be told, nothing is
+// packed: the rows marked deleted stay hidden until a later pack.
 bool CatalogInUseElsewhere() {
-  // FIXME: the engine does not yet tell which catalogs other processes hold
-  // open; until its cross-process locks land, every exit packs.
-  return false;
+  int16_t in_use = 1;
+  if (QUIL_CATALOGINUSEBYOTHERS(TheDesk().user, kCatalogName, &in_use) == 0) return true;
+  return in_use != 0;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // table cannot be opened, the first request number, the fields' limits, the
 // type buttons and their category lists, the Alt+letter table, Exit, and the
 // window's picture.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "companion/companion.h"
 #include "tests/desk/desk_fixture.h"
 #include "tests/support/headless.h"
+#include "tests/support/process.h"
 #include "tests/support/test_session.h"
 
 namespace desk::test {
@@ -232,6 +236,36 @@ TEST_F(DeskTest, ExitPacksTheTablesAndEndsTheSession) {
   EXPECT_FALSE(IsWindow(main_));
   EXPECT_EQ(TheDesk().user, 0);
   EXPECT_TRUE(TakeQuit());
+  EXPECT_EQ(checker().Records("srvca"), 1);
+}
+
+// While another program has the catalog open (here the quil shell), Exit
+// leaves the files alone: packing would rewrite them under that program.
+TEST_F(DeskTest, ExitLeavesThePackToALaterExitWhileAnotherProgramHasTheCatalogOpen) {
+  AddRequest("1");
+  AddRequest("2");
+  ASSERT_TRUE(Start());
+  const std::string shell = quil::test::ShellQuoted(QUIL_PROGRAM) + " shell " +
+                            quil::test::ShellQuoted(catalog_file()) + " > /dev/null 2>&1";
+  FILE* other = popen(shell.c_str(), "w");  // Waits for commands until its input ends.
+  ASSERT_NE(other, nullptr);
+  int16_t in_use = 0;
+  for (int tries = 0; tries < 500 && in_use == 0; ++tries) {
+    ASSERT_EQ(QUIL_CATALOGINUSEBYOTHERS(TheDesk().user, "srvca11", &in_use), 1);
+    if (in_use == 0) usleep(20000);
+  }
+  ASSERT_EQ(in_use, 1) << "the shell never opened the catalog";
+  SendMessage(Item(kRequestViewer), TBV_SELECT, 0, MAKELPARAM(0, 0));
+  boxes_.Answer({IDYES});
+  Press(kDeleteButton);
+  Press(kExitButton);
+  EXPECT_FALSE(IsWindow(main_));
+  EXPECT_EQ(TakeBoxes(), Lines{"Confirm Delete: Delete this database entry?"});
+  EXPECT_EQ(checker().Records("srvca"), 2) << "packed under another program";
+  EXPECT_EQ(pclose(other), 0);
+  // Alone again: the next exit packs.
+  ASSERT_TRUE(Start());
+  Press(kExitButton);
   EXPECT_EQ(checker().Records("srvca"), 1);
 }
 

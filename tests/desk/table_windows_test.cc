@@ -243,16 +243,29 @@ TEST_F(TableWindowsTest, TheHistoryWindowListsAndPrunesTheMovedRequests) {
   EXPECT_EQ(ViewerColumn(viewer, 3), (Lines{"Bob", "Cy"}));
 }
 
-TEST_F(TableWindowsTest, TheHistoryHelpShowsTheHistoryTopic) {
+// Help shows the help file's History topic and takes the keys; Esc gives
+// them back to the history window. The main window's help shows the
+// contents, and its keys come back to Number.
+TEST_F(TableWindowsTest, HelpShowsItsTopicAndGivesTheKeysBack) {
   const HWND window = Open(kHistoryButton, kHistoryClass);
   ASSERT_TRUE(window);
+  SetFocus(GetDlgItem(window, kHistoryHelp));
   Press(kHistoryHelp, window);
-  const HWND help = QuilToolHelpWindow();
-  ASSERT_TRUE(help) << testing::PrintToString(TakeBoxes());
-  const std::string text = quiltool::test::WindowTextOf(help);
-  EXPECT_NE(text.find("Help"), std::string::npos) << text;
-  QuilToolShowHelp(kHelpFile, QUILTOOL_HELP_QUIT, "");
-  Pump();
+  ASSERT_TRUE(QuilToolHelpWindow()) << testing::PrintToString(TakeBoxes());
+  EXPECT_EQ(quiltool::test::WindowTextOf(QuilToolHelpWindow()), "Help - History");
+  EXPECT_TRUE(GetParent(GetFocus()) == QuilToolHelpWindow());
+  PressKey(Qt::Key_Escape);
+  EXPECT_FALSE(QuilToolHelpWindow());
+  EXPECT_EQ(FocusId(), kHistoryHelp);
+  Press(kHistoryDone, window);
+
+  Press(kHelpButton);
+  ASSERT_TRUE(QuilToolHelpWindow());
+  EXPECT_EQ(quiltool::test::WindowTextOf(QuilToolHelpWindow()), "Help - Contents");
+  EXPECT_TRUE(GetParent(GetFocus()) == QuilToolHelpWindow());
+  PressKey(Qt::Key_Escape);
+  EXPECT_EQ(FocusId(), kNumberEdit);
+  EXPECT_EQ(TakeBoxes(), Lines{});
 }
 
 TEST_F(TableWindowsTest, AltLettersInTheEquipmentWindow) {
