@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs and configures what it needs.
-.PHONY: setup run desk test check-fast asan bench fuzz format format-check hooks tidy clean
+.PHONY: setup run desk client test check-fast asan bench fuzz format format-check hooks tidy clean
 
 JOBS ?= $(shell nproc)
 
@@ -18,6 +18,14 @@ desk: setup
 	cmake --build --preset dev --target srvca11 quil
 	test -e demo/srvca11.SC || build/dev/bin/quil demo demo
 	cd demo && ../build/dev/bin/srvca11
+
+# The request client in the demo folder (made with `quil demo` when it has no
+# summona.sc), where the support desk runs too.
+client: setup
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j$(JOBS) --target summona quil
+	test -e demo/summona.sc || build/dev/bin/quil demo demo
+	cd demo && ../build/dev/bin/summona
 
 test: setup
 	cmake --preset dev
