@@ -2,6 +2,7 @@
 // export, about box) as tables in dialog units, and the one way each is run:
 // a procedure instance, DialogBox, the instance freed.
 #include <iterator>
+#include <vector>
 
 #include "desk/desk.h"
 #include "desk/messages.h"
@@ -111,11 +112,35 @@ const NamedTemplate kTemplates[] = {
     {"ABOUT_BOX", Template(8, 24, 228, 132, msg::kAboutCaption, "System", 10, kAboutItems)},
 };
 
+// The templates were laid out for the dialog fonts of old, and the fonts
+// that stand in for them here are wider than their average character width
+// (which sets the dialog unit) lets the layout expect: a check box's or a
+// label's text was cut. Every horizontal place and width is widened by
+// 7/5, the heights and vertical places kept, so each dialog keeps its
+// layout and every text shows whole.
+constexpr int Widened(int units) {
+  return units * 7 / 5;
+}
+
+// The platform copies a template when it is registered, so the widened
+// copy need not outlive the call.
+void RegisterWidened(HINSTANCE instance, const NamedTemplate& entry) {
+  DialogTemplate dialog = entry.dialog;
+  std::vector<DialogItem> items(dialog.items, dialog.items + dialog.item_count);
+  for (DialogItem& item : items) {
+    item.x = Widened(item.x);
+    item.cx = Widened(item.cx);
+  }
+  dialog.cx = Widened(dialog.cx);
+  dialog.items = items.data();
+  RegisterDialogTemplate(instance, entry.name, &dialog);
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(HINSTANCE instance) {
   for (const NamedTemplate& entry : kTemplates) {
-    RegisterDialogTemplate(instance, entry.name, &entry.dialog);
+    RegisterWidened(instance, entry);
   }
 }
 
