@@ -277,6 +277,11 @@ using AltTable = void (*)(HWND window, WPARAM character);
 LRESULT SubclassedMessage(int slot, AltTable alt_table, HWND control, UINT message, WPARAM wparam,
                           LPARAM lparam);
 
+// Gives the column at `column` (from 0) of a viewer over `table` the title
+// `title`, and widens the column when the title needs more characters than
+// the column shows (its data's width or its name's length, the longer).
+void SetViewerTitle(HWND viewer, QXTABLE table, WPARAM column, const char* title);
+
 // ---- Dialogs (one <dialog>_dialog.cc each; templates in dialogs.cc) ---------
 
 // Registers the templates of the desk's dialogs ("search", "maintance",

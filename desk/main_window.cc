@@ -181,7 +181,7 @@ bool SetUpViewer(HWND main) {
   static constexpr Title kTitles[] = {{0, "Problem"},  {2, "Description"},     {9, "Assigned Date"},
                                       {1, "Catagory"}, {10, "Completed Date"}, {3, "Originator"}};
   for (const Title& title : kTitles) {
-    SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
+    SetViewerTitle(viewer, desk.requests, title.column, title.text);
   }
   return true;
 }
