@@ -1,8 +1,7 @@
-// The main window's commands whose dialogs and intake come later: the
-// print-report, search and maintenance dialogs, the about box and the
-// Answer button say so in a box instead of doing nothing, and the request
-// poll does nothing yet. Each is replaced by its own file when it is built
-// (the dialogs as <dialog>_dialog.cc, the intake beside the main window).
+// The main window's commands whose intake comes later: the Answer button
+// says so in a box instead of doing nothing, and the request poll does
+// nothing yet. Each is replaced when the intake is built (beside the main
+// window).
 #include <string>
 
 #include "desk/desk.h"
@@ -17,22 +16,6 @@ void NotYetAvailable(HWND main, const char* what) {
 }
 
 }  // namespace
-
-void RunPrintReportDialog(HWND main) {
-  NotYetAvailable(main, "Printing reports");
-}
-
-void RunSearchDialog(HWND main) {
-  NotYetAvailable(main, "Searching");
-}
-
-void RunMaintenanceDialog(HWND main) {
-  NotYetAvailable(main, "Maintenance of the category lists");
-}
-
-void RunAboutBox(HWND main) {
-  NotYetAvailable(main, "The about box");
-}
 
 void AnswerWaitingRequest(HWND main) {
   NotYetAvailable(main, "Answering waiting requests");
