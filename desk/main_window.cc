@@ -181,7 +181,7 @@ bool SetUpViewer(HWND main) {
   static constexpr Title kTitles[] = {{0, "Problem"},  {2, "Description"},     {9, "Assigned Date"},
                                       {1, "Catagory"}, {10, "Completed Date"}, {3, "Originator"}};
   for (const Title& title : kTitles) {
-    SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
+    SetViewerTitle(viewer, desk.requests, title.column, title.text);
   }
   return true;
 }
@@ -226,7 +226,13 @@ LRESULT OnCreate(HWND main) {
 
 // --------------------------------------------------------------- Paint ----
 
+// A label starts where its rectangle does. The fonts that stand in for the
+// window's run wider than the rectangles were made for, so a text that
+// needs more room on one line gets it to the right rather than being cut.
 void Label(HDC dc, const char* text, RECT rect, UINT format = DT_WORDBREAK) {
+  RECT needed = rect;
+  DrawText(dc, text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+  if (needed.right > rect.right) rect.right = needed.right;
   DrawText(dc, text, -1, &rect, format);
 }
 

@@ -141,7 +141,6 @@ HWND StartDesk(HINSTANCE instance) {
   desk.list_class_brush = list_class_brush;
   desk.instance = instance;
   RegisterResources(instance);
-  RegisterHelpRequestTemplate(instance);
   if (!RegisterClasses(instance)) return nullptr;
   if (!OpenDatabase()) return nullptr;
   const HWND main = CreateWindow(

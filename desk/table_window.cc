@@ -103,7 +103,7 @@ LRESULT OnCreate(const TableWindowSpec& spec, HWND hwnd) {
   if (SendMessage(viewer, TBV_LOADNEXT, 0, 0) != 0) return 0;
   if (spec.align_titles_again) SendMessage(viewer, TBV_SETTITLEALIGN, kAllColumns, 1);
   for (const ViewerTitle& title : spec.titles) {
-    SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
+    SetViewerTitle(viewer, table, title.column, title.text);
   }
   FocusFirst(spec, hwnd);
   return 0;

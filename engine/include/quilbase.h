@@ -621,7 +621,9 @@ QUIL_EXPORT int16_t DB_IMPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t 
 // Write every row in the table's order as a line (CR LF): fields padded
 // to the same widths as the import reads, or without trailing blanks and
 // joined by the delimiter; dates as YYYYMMDD. Tables with Memo or Binary
-// columns are refused. The cursor ends after the last row.
+// columns are refused. The cursor ends after the last row. The file is
+// replaced in one step when complete: after a failure an existing file is
+// as it was (a read-only one is refused).
 QUIL_EXPORT int16_t DB_EXPORTASCII(QXUSER user, QXTABLE table, const char* file_name);
 QUIL_EXPORT int16_t DB_EXPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t delimiter,
                                             const char* file_name);
