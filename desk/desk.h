@@ -341,13 +341,11 @@ enum class HelpRequestEnd {
 // Runs "help_request" modally over `main` for the request `poll` found.
 HelpRequestEnd RunHelpRequestDialog(HWND main, const requests::RequestPoll& poll);
 LRESULT DLGPROC_HELP_REQUEST(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-// Registers the dialog template "help_request".
-void RegisterHelpRequestTemplate(HINSTANCE instance);
 
 // ---- Dialogs (one <dialog>_dialog.cc each; templates in dialogs.cc) ---------
 
 // Registers the templates of the desk's dialogs ("search", "maintance",
-// "print_report", "export_file", "ABOUT_BOX").
+// "print_report", "export_file", "ABOUT_BOX", "help_request").
 void RegisterDialogTemplates(HINSTANCE instance);
 // Runs the template `name` as a modal dialog of `owner` through a procedure
 // instance of `procedure`, handing it `state` (WM_INITDIALOG's lParam); the

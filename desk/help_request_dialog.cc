@@ -25,30 +25,6 @@ constexpr std::size_t kLaterProblem = 250;
 constexpr std::size_t kLaterCategory = 42;
 constexpr std::size_t kLaterName = 35;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kLabel = kChild | SS_LEFT;
-constexpr DialogItem kHelpRequestItems[] = {
-    {"BUTTON", "&Answer Now", kAnswerNowButton, kButton, 9, 17, 49, 14},
-    {"STATIC", "A user has requested Help from Summona.", -1, kLabel, 17, 3, 136, 8},
-    {"BUTTON", "Answer &Later", kAnswerLaterButton, kButton, 112, 17, 49, 14},
-    {"STATIC", "Answer Later saves the request ", -1, kLabel, 32, 34, 106, 8},
-    {"STATIC", "In the Later database.", -1, kLabel, 50, 45, 71, 8},
-    {"STATIC", "Select the Answer button to retrieve.", -1, kLabel, 25, 55, 121, 8},
-    {"STATIC", "", kHelpRequestSpare, kLabel, 151, 56, 16, 8},
-};
-constexpr DialogTemplate kHelpRequestDialog = {WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
-                                               15,
-                                               93,
-                                               171,
-                                               67,
-                                               "Servica: Help Request",
-                                               "System",
-                                               10,
-                                               kHelpRequestItems,
-                                               std::size(kHelpRequestItems),
-                                               nullptr};
-
 // The one help-request dialog that can be up (the poll does not run while
 // it is): the request it offers and how far it got.
 struct HelpRequest {
@@ -158,10 +134,6 @@ void OnPaint(HWND dialog) {
 
 }  // namespace
 
-void RegisterHelpRequestTemplate(HINSTANCE instance) {
-  RegisterDialogTemplate(instance, kHelpRequestTemplate, &kHelpRequestDialog);
-}
-
 LRESULT DLGPROC_HELP_REQUEST(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) return OnInitDialog(dialog, lparam);
   if (g_request == nullptr || g_request->dialog != dialog) return FALSE;
@@ -180,8 +152,7 @@ LRESULT DLGPROC_HELP_REQUEST(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 
 HelpRequestEnd RunHelpRequestDialog(HWND main, const requests::RequestPoll& poll) {
   HelpRequest request{.main = main, .poll = &poll, .dialog = {}};
-  const int result = DialogBoxParam(TheDesk().instance, kHelpRequestTemplate, main,
-                                    &DLGPROC_HELP_REQUEST, reinterpret_cast<LPARAM>(&request));
+  const int result = RunDialog(main, kHelpRequestTemplate, &DLGPROC_HELP_REQUEST, &request);
   g_request = nullptr;
   if (result < 0) return HelpRequestEnd::kNotShown;
   return static_cast<HelpRequestEnd>(result);

@@ -25,7 +25,6 @@ void RegisterResources(HINSTANCE instance) {
     }
   }
   RegisterDialogTemplates(instance);
-  RegisterHelpRequestTemplate(instance);
 }
 
 }  // namespace desk

@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "companion/companion.h"
 #include "requests/requests.h"
 #include "tests/desk/desk_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/pdf_pages.h"
 #include "tests/support/process.h"
 
@@ -155,18 +157,21 @@ class IntakeTest : public DeskTest {
 
 // A line break travels as CR CR LF and reaches the field as CR LF; the
 // fields show the request after Clear (today's date, the next number), and
-// Save stores it as a request.
+// Save stores it as a request. The dialog looks as its reference picture.
 TEST_F(IntakeTest, AnswerNowPutsTheRequestInTheFieldsAndSaveStoresIt) {
   AddRequest("4");
   ASSERT_TRUE(Start());
   SetText(kFixEdit, "left from before");
   ASSERT_NO_FATAL_FAILURE(Send("Printer\r\njammed, again", "Printer", "Ann Lee"));
-  Tick([](HWND dialog) {
+  QImage shown;
+  Tick([&shown](HWND dialog) {
     EXPECT_FALSE(IsWindowEnabled(WatchedMain()));  // Modal over the main window.
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kAnswerNowButton);
+    shown = quil::test::Render(dialog);
     Click(dialog, kAnswerNowButton);
   });
   EXPECT_EQ(DialogsSeen(), 1);
+  EXPECT_TRUE(quil::test::MatchesReference(shown, "desk_help_request_dialog.png"));
   EXPECT_EQ(Text(kDescriptionEdit), "Printer\r\njammed, again");
   EXPECT_EQ(Text(kCategoryEdit), "Printer");
   EXPECT_EQ(Text(kOriginatorEdit), "Ann Lee");
