@@ -11,6 +11,7 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../text.h"
 #include "../text_table.h"
 #include "platform/platform.h"
 
@@ -40,18 +41,12 @@ struct Column {
   std::int16_t type = 0;
 };
 
-std::string Trim(const std::string& text) {
-  const std::size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return text.substr(from, text.find_last_not_of(' ') - from + 1);
-}
-
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> names;
   std::size_t from = 0;
   while (from <= list.size()) {
     const std::size_t comma = std::min(list.find(',', from), list.size());
-    if (const std::string name = Trim(list.substr(from, comma - from)); !name.empty())
+    if (const std::string name(Trim(list.substr(from, comma - from))); !name.empty())
       names.push_back(name);
     from = comma + 1;
   }
@@ -98,7 +93,7 @@ bool ReadValue(QXUSER user, QXTABLE table, const Column& column, std::string* va
   std::string text(static_cast<std::size_t>(std::max<std::int16_t>(length, 10)) + 1, '\0');
   if (DB_GETTEXT_POS(user, table, column.position, text.data()) == 0) return false;
   text.resize(text.find('\0'));
-  *value = column.type == QXType_Memo ? text : Trim(text);
+  *value = column.type == QXType_Memo ? text : std::string(Trim(text));
   return true;
 }
 
