@@ -423,6 +423,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "T",
                    std::nullopt,
                    Failed("Converting a logical value to a numeric value is not allowed.", "T")},
+        // The zero byte shows as \x00, and the entries after it follow.
+        ChangeCase{"binary with a zero byte to memo",
+                   V(7, 0),
+                   {V(5, 0)},
+                   3,
+                   1,
+                   1,
+                   std::string("A\0B", 3),
+                   std::nullopt,
+                   Failed("The data in the binary field contains non-printable characters (i.e. "
+                          "byte values less than 32) and cannot be converted to a character or "
+                          "memo field.",
+                          "A\\x00B")},
         ChangeCase{"column dropped", V(1, 10), {}, 3, 1, 1, "gone", Row{{"ID", "   1"}}, {}},
         ChangeCase{"column added with a default",
                    V(1, 10),
