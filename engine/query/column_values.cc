@@ -22,6 +22,7 @@ constexpr int kFatalBinaryRead = 27;
 constexpr int kFatalBinaryWrite = 28;
 
 constexpr std::size_t kMaxPutText = 255;
+constexpr std::size_t kMaxMemoText = 32767;
 constexpr std::string_view kDateStringPicture = "YYYYMMDD";
 
 TableStore& FileOf(const ColumnBinding& binding) {
@@ -74,7 +75,12 @@ bool IsTrueLetter(char c) {
 Status WriteText(ColumnBinding& binding, std::string_view value) {
   TableStore& file = FileOf(binding);
   const std::string field = binding.column->FieldName();
-  if (TypeOf(binding) == ColumnType::kMemo) return file.PutMemoText(field, value);
+  if (TypeOf(binding) == ColumnType::kMemo) {
+    // A longer text could not be read back: its length does not fit the
+    // 16-bit length callers size their buffers by (DB_GETTEXTLENGTH).
+    if (value.size() > kMaxMemoText) return RefuseFor(msg::kMemoTooLongForLength, *binding.column);
+    return file.PutMemoText(field, value);
+  }
   return file.PutDisplay(field, value.substr(0, std::min(value.size(), kMaxPutText)));
 }
 

@@ -11,6 +11,7 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../table_columns.h"
 #include "../text.h"
 #include "../text_table.h"
 #include "platform/platform.h"
@@ -35,11 +36,7 @@ struct ShowOptions {
   std::string format = "table";
 };
 
-struct Column {
-  std::string name;
-  std::int16_t position = 0;
-  std::int16_t type = 0;
-};
+using Column = TableColumn;
 
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> names;
@@ -55,43 +52,35 @@ std::vector<std::string> SplitList(const std::string& list) {
 
 bool ChooseColumns(QXUSER user, QXTABLE table, const ShowOptions& options,
                    std::vector<Column>* columns) {
+  std::optional<std::vector<Column>> visible = VisibleColumns(user, table);
+  if (!visible) return false;
   if (options.columns.empty()) {
-    const std::int16_t count = DB_NUMCOLUMNS(user, table);
-    for (std::int16_t position = 1; position <= count; ++position) {
-      char name[41] = {};
-      if (DB_COLUMNNAME(user, table, position, name) == 0) return false;
-      columns->push_back({name, position, 0});
-    }
-  } else {
-    for (const std::string& name : SplitList(options.columns)) {
-      std::int16_t position = 0;
-      if (DB_COLUMNPOS(user, table, name.c_str(), &position) == 0) return false;
-      if (position == 0) {
-        PrintError("Column \"" + name + "\" does not exist in table \"" + options.table + "\".\n");
-        return false;
-      }
-      char stored[41] = {};
-      DB_COLUMNNAME(user, table, position, stored);
-      columns->push_back({stored, position, 0});
-    }
+    *columns = std::move(*visible);
+    return true;
   }
-  for (Column& column : *columns) {
-    if (DB_COLUMNTYPE(user, table, column.position, &column.type) == 0) return false;
+  for (const std::string& name : SplitList(options.columns)) {
+    std::string error;
+    const Column* column = FindColumn(*visible, name, options.table, &error);
+    if (column == nullptr) {
+      PrintError(error + "\n");
+      return false;
+    }
+    columns->push_back(*column);
   }
   return true;
 }
 
 bool ReadValue(QXUSER user, QXTABLE table, const Column& column, std::string* value) {
   if (column.type == QXType_Binary) {
-    const std::int32_t length = DB_GETBINARYLENGTH(user, table, column.name.c_str());
+    const std::int32_t length = DB_GETBINARYLENGTH(user, table, column.qualified.c_str());
     if (length < 0) return false;
     *value = length == 0 ? "" : "(" + std::to_string(length) + " bytes)";
     return true;
   }
   std::int16_t length = 0;
-  if (DB_GETTEXTLENGTH_POS(user, table, column.position, &length) == 0) return false;
+  if (DB_GETTEXTLENGTH_POS(user, table, column.visible_position, &length) == 0) return false;
   std::string text(static_cast<std::size_t>(std::max<std::int16_t>(length, 10)) + 1, '\0');
-  if (DB_GETTEXT_POS(user, table, column.position, text.data()) == 0) return false;
+  if (DB_GETTEXT_POS(user, table, column.visible_position, text.data()) == 0) return false;
   text.resize(text.find('\0'));
   *value = column.type == QXType_Memo ? text : std::string(Trim(text));
   return true;
