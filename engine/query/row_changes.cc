@@ -132,7 +132,8 @@ Status WriteItems(frame::Session& session, OpenTable& table, const std::vector<S
 StatusOr<std::vector<SetItem>> ParseUpdate(frame::Session& session, OpenTable& table,
                                            std::string_view set_expression) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
-  if (set_expression.empty()) return Refuse(msg::kUpdateValuesMissing);
+  // All blanks is no set expression either (UPDATE ... SET ( ) of DB_DO).
+  if (IsBlankCondition(set_expression)) return Refuse(msg::kUpdateValuesMissing);
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(EnoughMemory(free_memory, kChangeMemory));
   return ParseSetExpression(session, table, set_expression, SetMode::kExpression, free_memory);
@@ -192,7 +193,7 @@ StatusOr<bool> StandOnSatisfying(frame::Session& session, OpenTable& table, std:
 Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(RefuseAdd(table, free_memory));
-  if (set_expression.empty()) return Refuse(msg::kAddValuesMissing);
+  if (IsBlankCondition(set_expression)) return Refuse(msg::kAddValuesMissing);
   QUIL_ASSIGN_OR_RETURN(
       std::vector<SetItem> items,
       ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory));

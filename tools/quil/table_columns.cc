@@ -38,7 +38,8 @@ const TableColumn* FindColumn(const std::vector<TableColumn>& columns, const std
     }
     found = &column;
   }
-  if (found == nullptr) *error = "Column \"" + name + "\" does not exist in table \"" + table + "\".";
+  if (found == nullptr)
+    *error = "Column \"" + name + "\" does not exist in table \"" + table + "\".";
   return found;
 }
 

@@ -470,7 +470,15 @@ TEST_F(ConditionTest, ConditionFailuresReportTheirMessagesAndFoundZero) {
       {"(QTY = 1) XOR (QTY = 2)",
        {"\"XOR\" is not a valid conditional operator in RESTRICT expression.", error_in}},
       {"(QTY = 1", {"Unbalanced parentheses in RESTRICT expression (missing \")\").", error_in}},
-      {"QTY = ^5", {"Unbalanced parentheses in RESTRICT expression (missing \")\").", error_in}},
+      // A "^" without its partner is named, at its place, not the ")" it hides.
+      {"QTY = ^5",
+       {"Syntax error in condition\r\n\r\n\"QTY = ^5\"\r\n\r\nat position 7: ^ symbol expected "
+        "(unterminated literal string).",
+        error_in}},
+      {"(QTY = 1) .AND. (NAME = ^x)",
+       {"Syntax error in condition\r\n\r\n\"(QTY = 1) .AND. (NAME = ^x)\"\r\n\r\nat position "
+        "25: ^ symbol expected (unterminated literal string).",
+        error_in}},
       {"QTY = 1) .OR. (QTY = 2",
        {"Unbalanced parentheses in RESTRICT expression (missing \"(\").", error_in}},
       // A connective the predicate scan does not know stays in the
