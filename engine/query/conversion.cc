@@ -313,30 +313,6 @@ class Conversion {
   std::string_view value_;
 };
 
-// The value as the failure's entry shows it: control characters (a Binary
-// value's bytes, a memo's line breaks) as \xHH, so that none of them -- a
-// zero byte least of all, which would end the delivered text -- cuts the
-// report, and at most the length of the longest Character value, then
-// "...".
-constexpr std::size_t kMaxShownValue = 255;
-
-std::string ShownValue(std::string_view value) {
-  std::string shown;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (i == kMaxShownValue) return shown + "...";
-    const auto byte = static_cast<unsigned char>(value[i]);
-    if (byte < 32 || byte == 127) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += value[i];
-    }
-  }
-  return shown;
-}
-
 }  // namespace
 
 ColumnShape ColumnShape::Of(const schema::ColumnDef& column) {
@@ -363,6 +339,35 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
   session.AddWarning(
       FillNames(msg::kConvertingData, {{"value", ShownValue(value)}, {"column", to.name}}));
   return Status::Reported();
+}
+
+std::string ShownValue(std::string_view value) {
+  // Control characters (a Binary value's bytes, a memo's line breaks) as
+  // \xHH, so that none of them -- a zero byte least of all, which would end
+  // the delivered text -- cuts the report; at most the length of the
+  // longest Character value.
+  constexpr std::size_t kMaxShownValue = 255;
+  std::string shown;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (i == kMaxShownValue) return shown + "...";
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 32 || byte == 127) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += value[i];
+    }
+  }
+  return shown;
+}
+
+StatusOr<std::string> TryConvertValue(const frame::Session& session, const schema::ColumnDef& from,
+                                      const schema::ColumnDef& to, std::string_view value) {
+  return Conversion(session, ColumnShape::Of(from), ColumnShape::Of(to),
+                    ConversionSwitches::Of(to.table()), value)
+      .Run();
 }
 
 StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,
