@@ -850,6 +850,7 @@ Status BuildMissingIndexes(Handle user, const schema::CatalogRecord& catalog,
 }
 
 Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
+  if (session.read_only()) return OpenForReading(session, catalog);
   const Handle user = session.self();
   OpeningState state(user, catalog);
   for (schema::TableDef* table : catalog.TableDefs())

@@ -278,6 +278,8 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
     HFILE probe;
     if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
+    } else if (session.read_only()) {
+      return Status::InvalidInput(std::string(msg::kSnapshotCreateError));
     } else if (Status made = catalog::CreateTableFiles(user, data_file, 0, *table); !made.ok()) {
       return frame::Chain(session, made,
                           Status::InvalidInput(std::string(msg::kSnapshotCreateError)));
@@ -291,10 +293,14 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
         session, cause,
         then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then)));
   };
-  catalog::IndexBuildBusy busy;
-  Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
-  if (busy.begun) frame::EndBusy(user);
-  if (!built.ok()) return fail(built, "");
+  // A session that reads only builds nothing: a missing index file fails
+  // the opening of the indexes below.
+  if (!session.read_only()) {
+    catalog::IndexBuildBusy busy;
+    Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
+    if (busy.begun) frame::EndBusy(user);
+    if (!built.ok()) return fail(built, "");
+  }
   auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle);
   if (Status indexed = open->OpenIndexes(); !indexed.ok())
     return fail(indexed, msg::kIndexingError);

@@ -654,5 +654,27 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
 QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture, char* text,
                                     char* message);
 
+// A session that reads only, for tools that must not change a file they
+// look at: while `on` is 1, the session's calls open every data, memo,
+// binary-column and index file for reading only and refuse to create,
+// write, rename or delete one; DB_OPENCATALOG does no work (nothing is
+// restructured, created, converted, adopted or built) and opens a catalog
+// only when it needs none, otherwise it fails with the work listed as
+// QUIL_CATALOGPLAN gives it; DB_OPENTABLE builds no missing index file.
+// A catalog's backup copy that is out of date is left to an opening that
+// writes. Returns 1 (0 for an invalid user).
+QUIL_EXPORT int16_t QUIL_SETREADONLY(QXUSER user, int16_t on);
+// The work DB_OPENCATALOG would do for the loaded catalog `catalog_name`,
+// without doing it: one line per step (a table's changed, added and dropped
+// columns on indented lines of their own, with the number of values a
+// restructure would change and the first it could not convert), lines
+// separated by CR LF, written into `plan` (at most `room` bytes with the
+// terminator). `tables_need_work` (may be null) is set to 1 when a table's
+// data or index files need work, 0 when at most the backup copy does.
+// Returns the length of the whole text (0: nothing to do; more than `room`
+// - 1: `plan` holds its beginning), or -1 after the report. Changes no file.
+QUIL_EXPORT int32_t QUIL_CATALOGPLAN(QXUSER user, const char* catalog_name, char* plan,
+                                     int32_t room, int16_t* tables_need_work);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

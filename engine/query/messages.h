@@ -143,6 +143,9 @@ inline constexpr std::string_view kBinaryToLogical =
 
 inline constexpr std::string_view kTxAlreadyInProgress = "A transaction is already in progress.";
 inline constexpr std::string_view kTxNotInProgress = "A transaction is not currently in progress.";
+// Our own: a session that reads only (QUIL_SETREADONLY) changes nothing.
+inline constexpr std::string_view kTxReadOnlySession =
+    "The session reads only: no transaction can be begun, and no row changed.";
 inline constexpr std::string_view kAddRowFailed = "Error in \"DB_AddRow\" for table \"{table}\".";
 inline constexpr std::string_view kUpdateRowFailed =
     "Error in \"DB_UpdateRow\" for table \"{table}\".";
