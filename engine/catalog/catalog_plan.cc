@@ -83,7 +83,8 @@ StatusOr<std::vector<std::string>> Rehearse(frame::Session& session, const Table
     frame::TickBusy(user);
     for (Pair& pair : pairs) {
       QUIL_ASSIGN_OR_RETURN(std::string value, from->Get(*pair.before));
-      StatusOr<std::string> converted = query::TryConvertValue(session, *pair.before, *pair.now, value);
+      StatusOr<std::string> converted =
+          query::TryConvertValue(session, *pair.before, *pair.now, value);
       if (!converted.ok()) {
         const std::string reason = converted.status().message().empty()
                                        ? Fill(frame::msg::kFatalError, "number",
@@ -110,15 +111,17 @@ StatusOr<std::vector<std::string>> Rehearse(frame::Session& session, const Table
       lines.push_back(FillNames(msg::kPlanColumnAdded,
                                 {{"column", column->name()}, {"new", ColumnText(*column)}}));
     } else if (ShapeDiffers(*pair->before, *column)) {
-      lines.push_back(FillNames(msg::kPlanColumnChanged, {{"column", column->name()},
-                                                          {"old", ColumnText(*pair->before)},
-                                                          {"new", ColumnText(*column)},
-                                                          {"changed", std::to_string(pair->changed)},
-                                                          {"rows", *rows_text}}));
+      lines.push_back(
+          FillNames(msg::kPlanColumnChanged, {{"column", column->name()},
+                                              {"old", ColumnText(*pair->before)},
+                                              {"new", ColumnText(*column)},
+                                              {"changed", std::to_string(pair->changed)},
+                                              {"rows", *rows_text}}));
     }
   }
   for (const ColumnDef* before : old_columns) {
-    if (std::none_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.before == before; })) {
+    if (std::none_of(pairs.begin(), pairs.end(),
+                     [&](const Pair& p) { return p.before == before; })) {
       lines.push_back(FillNames(msg::kPlanColumnDropped,
                                 {{"column", before->name()}, {"old", ColumnText(*before)}}));
     }
@@ -139,20 +142,21 @@ StatusOr<std::vector<std::string>> DataFileWork(frame::Session& session, const D
       lines.push_back(FillNames(msg::kPlanNoDataFile, {{"table", table.name()}, {"file", file}}));
       break;
     case kStatusChanged: {
-      const TableDef* old = decision.backup == nullptr ? nullptr : decision.backup->FindTable(table.name());
+      const TableDef* old =
+          decision.backup == nullptr ? nullptr : decision.backup->FindTable(table.name());
       if (old == nullptr) break;  // The opening itself reports it (a fatal error).
       QUIL_ASSIGN_OR_RETURN(std::vector<std::string> columns,
                             Rehearse(session, table, *old, file, &rows));
-      lines.push_back(FillNames(msg::kPlanChanged,
-                                {{"table", table.name()}, {"rows", rows}, {"file", file}}));
+      lines.push_back(
+          FillNames(msg::kPlanChanged, {{"table", table.name()}, {"rows", rows}, {"file", file}}));
       lines.insert(lines.end(), columns.begin(), columns.end());
       break;
     }
     case kStatusPrevious:
-      lines.push_back(FillNames(msg::kPlanPrevious,
-                                {{"table", table.name()},
-                                 {"old", PreviousFormatFileName(catalog, table)},
-                                 {"file", file}}));
+      lines.push_back(
+          FillNames(msg::kPlanPrevious, {{"table", table.name()},
+                                         {"old", PreviousFormatFileName(catalog, table)},
+                                         {"file", file}}));
       break;
     case kStatusAdopt: {
       QUIL_ASSIGN_OR_RETURN(std::unique_ptr<ScratchCatalog> scratch, ScratchCatalog::Make(catalog));
@@ -203,9 +207,9 @@ StatusOr<OpeningPlan> PlanLocked(frame::Session& session, schema::CatalogRecord&
     plan.lines.insert(plan.lines.end(), lines.begin(), lines.end());
   }
   if (decision.restructure) {
-    plan.lines.push_back(FillNames(
-        decision.backup_exists ? msg::kPlanBackupRewritten : msg::kPlanBackupMissing,
-        {{"catalog", catalog.name()}, {"file", BackupFileOf(catalog)}}));
+    plan.lines.push_back(
+        FillNames(decision.backup_exists ? msg::kPlanBackupRewritten : msg::kPlanBackupMissing,
+                  {{"catalog", catalog.name()}, {"file", BackupFileOf(catalog)}}));
   }
   return plan;
 }

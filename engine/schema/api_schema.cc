@@ -1,5 +1,6 @@
 // The schema exports: catalog definition, the three conversion settings,
-// writing a catalog, indexes of loaded catalogs and the schema text file.
+// writing a catalog, indexes of loaded catalogs, the schema text file and
+// the printed schema.
 // Each checks its handles, calls the schema layer and reports through the
 // frame.
 #include <cstdint>
@@ -182,5 +183,17 @@ QUIL_EXPORT int16_t DB_WRITESCHEMATEXTFILE(QXUSER user, const char* catalog_name
           quil::Fill(schema::msg::kSchemaCatalogNotOpen, "catalog", quil::TextIn(catalog_name)));
     }
     return schema::WriteSchemaTextFile(*found, quil::TextIn(file_name));
+  });
+}
+
+QUIL_EXPORT int16_t DB_PRINTSCHEMATEXT(QXUSER user, const char* catalog_name, HDC dc) {
+  return EngineCall("DB_PrintSchema", user, [&](Session&) -> Status {
+    const schema::CatalogRecord* found = schema::FindLoadedCatalog(quil::TextIn(catalog_name));
+    if (found == nullptr) {
+      return Status::NotFound(
+          quil::Fill(schema::msg::kPrintedCatalogMissing, "catalog", quil::TextIn(catalog_name)));
+    }
+    schema::PrintSchemaText(*found, dc);
+    return Status::Ok();
   });
 }

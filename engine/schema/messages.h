@@ -197,6 +197,8 @@ inline constexpr std::string_view kIndexExpressionTooLong = "Index expression to
 // Schema text.
 inline constexpr std::string_view kSchemaCatalogNotOpen =
     "The catalog \"{catalog}\" is not currently open.";
+inline constexpr std::string_view kPrintedCatalogMissing =
+    "The catalog \"{catalog}\" does not exist.";
 // Our own: the text file could not be made or written.
 inline constexpr std::string_view kErrorCreatingSchemaText =
     "Error creating schema text file \"{file}\".";

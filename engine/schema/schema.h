@@ -14,7 +14,7 @@
 #include "schema/index_ops.h"     // CreateIndex, DropIndex, IndexKeyExpression.
 #include "schema/messages.h"      // The module's fixed texts.
 #include "schema/records.h"       // CatalogRecord, TableDef, ColumnDef, IndexDef, ...
-#include "schema/schema_text.h"   // SchemaText, WriteSchemaTextFile.
+#include "schema/schema_text.h"   // SchemaText, WriteSchemaTextFile, PrintSchemaText.
 // Not here on purpose: field_bytes.h -- the catalog file's byte helpers are
 // the reader's and writer's own.
 

@@ -96,7 +96,8 @@ TEST_F(CatalogPlanTest, SaysWhatAnOpeningWouldDoAndChangesNothing) {
   const std::string dbf = File("ITEMS.DBF");
   const Case kCases[] = {
       {"nothing changed", kThree, [] {}, false, {}},
-      {"a column narrowed", kThree,
+      {"a column narrowed",
+       kThree,
        [this] { WriteCatalog({Items(4)}); },
        true,
        {"Table \"ITEMS\" - its columns changed since the catalog was last opened: its 3 rows "
@@ -105,7 +106,8 @@ TEST_F(CatalogPlanTest, SaysWhatAnOpeningWouldDoAndChangesNothing) {
         "  Column \"NAME\": Character 10 becomes Character 4; 2 of 3 values change.",
         "Table \"ITEMS\" - its index files are built again from the data file.",
         "Catalog \"S\" - the backup copy \"" + sco + "\" is written again from the catalog file."}},
-      {"a column that cannot be converted", kOne,
+      {"a column that cannot be converted",
+       kOne,
        [this] {
          TableSpec changed = Items();
          changed.columns[1] = {"NAME", QXType_Numeric, 6, 0, "", 2};
@@ -120,29 +122,38 @@ TEST_F(CatalogPlanTest, SaysWhatAnOpeningWouldDoAndChangesNothing) {
         "value. The opening would then change nothing.",
         "Table \"ITEMS\" - its index files are built again from the data file.",
         "Catalog \"S\" - the backup copy \"" + sco + "\" is written again from the catalog file."}},
-      {"the data file gone", kThree,
+      {"the data file gone",
+       kThree,
        [&] {
          for (const char* name : {"ITEMS.DBF", "ITEMS.DBB"})
            std::filesystem::remove(dir_.file(name));
        },
        true,
        {"Table \"ITEMS\" - the data file \"" + dbf + "\" is missing: an empty one is made."}},
-      {"an index file gone", kThree, [&] { std::filesystem::remove(dir_.file("IT002.NDX")); },
+      {"an index file gone",
+       kThree,
+       [&] { std::filesystem::remove(dir_.file("IT002.NDX")); },
        true,
        {"Table \"ITEMS\" - the index file \"" + File("IT002.NDX") +
         "\" is missing: it is built from the data file."}},
-      {"the backup copy gone", kThree, [&] { std::filesystem::remove(sco); },
+      {"the backup copy gone",
+       kThree,
+       [&] { std::filesystem::remove(sco); },
        true,
        {"Table \"ITEMS\" - the data file \"" + dbf +
             "\" is not in the backup copy; it already has the catalog's layout and is kept as "
             "it is.",
         "Table \"ITEMS\" - its index files are built again from the data file.",
-        "Catalog \"S\" - the backup copy \"" + sco + "\" is missing: it is made from the "
-                                                     "catalog file."}},
-      {"the catalog file written again unchanged", kThree,
+        "Catalog \"S\" - the backup copy \"" + sco +
+            "\" is missing: it is made from the "
+            "catalog file."}},
+      {"the catalog file written again unchanged",
+       kThree,
        [this] {
          WriteCatalog({Items()});
-         std::filesystem::last_write_time(CatalogFile(), std::filesystem::last_write_time(CatalogFile()) - std::chrono::hours(1));
+         std::filesystem::last_write_time(
+             CatalogFile(),
+             std::filesystem::last_write_time(CatalogFile()) - std::chrono::hours(1));
        },
        false,
        {"Catalog \"S\" - the backup copy \"" + sco + "\" is written again from the catalog file."}},

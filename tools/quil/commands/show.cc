@@ -11,6 +11,7 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../name_lists.h"
 #include "../table_columns.h"
 #include "../text.h"
 #include "../text_table.h"
@@ -37,18 +38,6 @@ struct ShowOptions {
 };
 
 using Column = TableColumn;
-
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> names;
-  std::size_t from = 0;
-  while (from <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', from), list.size());
-    if (const std::string name(Trim(list.substr(from, comma - from))); !name.empty())
-      names.push_back(name);
-    from = comma + 1;
-  }
-  return names;
-}
 
 bool ChooseColumns(QXUSER user, QXTABLE table, const ShowOptions& options,
                    std::vector<Column>* columns) {
@@ -153,11 +142,9 @@ int RunShow(const ShowOptions& options) {
   const QXUSER user = catalog.user();
   const TableScope table(user, options.table);
   if (!table) return kExitEngineFailure;
-  if (!options.order.empty()) {
-    std::string order;
-    for (const std::string& name : SplitList(options.order))
-      order += (order.empty() ? "" : " + ") + name;
-    if (DB_SETORDER(user, table.handle(), order.c_str()) == 0) return kExitEngineFailure;
+  if (!options.order.empty() &&
+      DB_SETORDER(user, table.handle(), OrderText(options.order).c_str()) == 0) {
+    return kExitEngineFailure;
   }
   std::vector<Column> columns;
   if (!ChooseColumns(user, table.handle(), options, &columns)) return kExitEngineFailure;
