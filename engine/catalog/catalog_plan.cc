@@ -72,6 +72,18 @@ StatusOr<std::vector<std::string>> Rehearse(frame::Session& session, const Table
       pairs.push_back({before, column.get()});
     }
   }
+  // Reading every row takes time on a large table: a busy notification of
+  // its own, when none is showing.
+  struct Busy {
+    explicit Busy(Handle who) : user(who), begun(!frame::BusyShown(who)) {
+      if (begun) frame::BeginBusy(user, msg::kCheckingCatalog);
+    }
+    ~Busy() {
+      if (begun) frame::EndBusy(user);
+    }
+    Handle user;
+    bool begun;
+  } busy(user);
   QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> from,
                         TableRows::Open(user, old_file, old_table));
   std::string failure;
@@ -224,12 +236,10 @@ StatusOr<OpeningPlan> PlanOpening(frame::Session& session, schema::CatalogRecord
   for (TableDef* table : catalog.TableDefs())
     table->NumberIndexes();
   const Handle user = session.self();
-  frame::BeginBusy(user, msg::kOpeningCatalog);
   StatusOr<std::unique_ptr<schema::CatalogLock>> lock =
       schema::CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
-  StatusOr<OpeningPlan> plan = lock.ok() ? PlanLocked(session, catalog) : lock.status();
-  frame::EndBusy(user);
-  return plan;
+  if (!lock.ok()) return lock.status();
+  return PlanLocked(session, catalog);
 }
 
 Status OpenForReading(frame::Session& session, schema::CatalogRecord& catalog) {

@@ -74,6 +74,8 @@ inline constexpr char kRebuildingIndexes[] = "Rebuilding Indexes...";
 inline constexpr char kOpeningCatalog[] = "Opening Catalog...";
 inline constexpr char kRestructuringDatabase[] = "Restructuring Database...";
 inline constexpr char kBuildingIndex[] = "Building index...";
+// Our own: a plan reading the rows a restructure would copy.
+inline constexpr char kCheckingCatalog[] = "Checking Catalog...";
 
 // Opening.
 inline constexpr std::string_view kCouldNotOpenCatalog =

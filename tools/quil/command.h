@@ -59,5 +59,6 @@ void RegisterPackReindex(CLI::App& app);
 void RegisterCreate(CLI::App& app);
 void RegisterShell(CLI::App& app);
 void RegisterReport(CLI::App& app);
+void RegisterUpgrade(CLI::App& app);
 
 }  // namespace quil::cli

@@ -29,6 +29,7 @@ void RegisterAll(CLI::App& app) {
   RegisterImportExport(app);
   RegisterPackReindex(app);
   RegisterCreate(app);
+  RegisterUpgrade(app);
   RegisterShell(app);
   RegisterDate(app);
   RegisterCheck(app);

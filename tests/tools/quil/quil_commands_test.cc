@@ -9,95 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/quil/quil_fixture.h"
 
+namespace quil::test {
 namespace {
-
-using quil::test::CommandRun;
-using quil::test::ReadFile;
-using quil::test::RunCommand;
-using quil::test::TempDir;
-using quil::test::WriteFile;
-
-struct QuilRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// A column line of the schema text: the name field is 41 characters wide.
-std::string Column(const std::string& name, const std::string& type) {
-  return "   " + name + std::string(41 - name.size(), ' ') + type + "\n";
-}
-
-// A small shop: customers with a memo-free layout (so that they export),
-// orders that refer to them and carry a memo.
-const std::string kShopSchema =
-    "Schema For Catalog \"SHOP\"\n"
-    "=========================\n"
-    "\n"
-    "Tables\n"
-    "======\n"
-    "\n"
-    "Customer   (data in CUST.DBF in Vantor format)\n"
-    "\n" +
-    Column("Id", "AutoKey    4") + Column("Name", "Character  12  Default \"nobody\"") +
-    Column("Joined", "Date   ") + Column("Credit", "Numeric    7 2  Default \"0\"") +
-    Column("Active", "Logical   ") +
-    "\n"
-    "   Primary Key (Id)\n"
-    "\n"
-    "   Index (Name)\n"
-    "\n"
-    "Orders   (data in ORDERS.DBF in Vantor format)\n"
-    "\n" +
-    Column("Number", "AutoKey    4") + Column("Id", "Numeric    4 0") +
-    Column("Item", "Character  10") + Column("Notes", "Memo   ") +
-    "\n"
-    "   Primary Key (Number)\n"
-    "\n"
-    "   Foreign Key (Id) references Customer\n"
-    "\n";
-
-// Customers as a delimited import file: the bytes are Windows-1252 (0xFC is
-// u with diaeresis).
-const std::string kCustomers =
-    ",Smith,19930327,12.5,T\r\n"
-    ",M\xFCller,20240101,3,F\r\n"
-    ",Jones,,7,T\r\n";
-
-class QuilCommandTest : public ::testing::Test {
- protected:
-  // Runs quil in the test's directory with `input` on standard input.
-  QuilRun Quil(const std::string& args, const std::string& input = "") {
-    WriteFile(dir_.path() / "stdin.txt", input);
-    const std::string command = "cd " + dir_.path().string() + " && " + QUIL_BINARY + " " + args +
-                                " < stdin.txt 2> stderr.txt";
-    CommandRun ran = RunCommand(command);
-    QuilRun run{ran.status, std::move(ran.out), {}};
-    run.err = ReadFile(dir_.path() / "stderr.txt");
-    return run;
-  }
-
-  // Runs quil and expects success with nothing on standard error.
-  std::string QuilOk(const std::string& args, const std::string& input = "") {
-    const QuilRun run = Quil(args, input);
-    EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
-    EXPECT_EQ(run.err, "") << args;
-    return run.out;
-  }
-
-  void MakeShop() {
-    QuilOk("create shop.sc --from -", kShopSchema);
-    WriteFile(dir_.path() / "cust.txt", kCustomers);
-    QuilOk("import shop.sc Customer cust.txt --delimited");
-  }
-
-  std::filesystem::path File(const std::string& name) const { return dir_.path() / name; }
-
-  TempDir dir_;
-};
 
 TEST_F(QuilCommandTest, SchemaPrintsTheListingThatCreateRead) {
   QuilOk("create shop.sc --from -", kShopSchema);
@@ -458,3 +373,4 @@ TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {
 }
 
 }  // namespace
+}  // namespace quil::test

@@ -43,7 +43,7 @@ bool RunOne(QXUSER user, const std::string& command) {
 
 int RunDo(const DoOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kWrite)) return kExitEngineFailure;
   const QXUSER user = catalog.user();
   if (options.atomic && DB_BEGINWORK(user) == 0) return kExitEngineFailure;
   for (std::size_t i = 0; i < options.commands.size(); ++i) {

@@ -69,7 +69,7 @@ class DateFormatScope {
 
 int RunImport(const TransferOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kWrite)) return kExitEngineFailure;
   const QXUSER user = catalog.user();
   const DateFormatScope date_format(user, options.date_format);
   if (!date_format.ok()) return kExitEngineFailure;
@@ -91,7 +91,7 @@ int RunImport(const TransferOptions& options) {
 
 int RunExport(const TransferOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
   const QXUSER user = catalog.user();
   const TableScope table(user, options.table);
   if (!table) return kExitEngineFailure;

@@ -198,7 +198,7 @@ bool RunLine(const std::string& utf8_line, const std::string& catalog_path, int*
 
 int RunShell(const ShellOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kWrite)) return kExitEngineFailure;
   catalog.Hold();
   const bool interactive = isatty(STDIN_FILENO) != 0;
   const std::string history = HistoryFile();

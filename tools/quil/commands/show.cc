@@ -138,7 +138,7 @@ void PrintPaged(const std::string& text) {
 
 int RunShow(const ShowOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
   const QXUSER user = catalog.user();
   const TableScope table(user, options.table);
   if (!table) return kExitEngineFailure;
