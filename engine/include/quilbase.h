@@ -975,5 +975,27 @@ QUIL_EXPORT int16_t QUIL_SETREADONLY(QXUSER user, int16_t on);
 QUIL_EXPORT int32_t QUIL_CATALOGPLAN(QXUSER user, const char* catalog_name, char* plan,
                                      int32_t room, int16_t* tables_need_work);
 
+// Adds one row from the texts of its columns, as the text imports add a
+// line: texts[i] (lengths[i] bytes; null `lengths`: zero-terminated texts)
+// is the value of column i + 1 of the table's definition, converted as a
+// set expression's literal values are (Character and Memo as given, Numeric
+// parsed, Date read in the default picture, Logical by its first letter); a
+// null text leaves the column to its default, an empty one gives it the
+// empty value (no date, an empty number, an empty text). With
+// QUIL_ADDROW_BINARY a Binary column's text is its bytes (otherwise nothing
+// is written into it); with QUIL_ADDROW_KEEPAUTOKEYS an AutoKey column's
+// text is its value, kept, and the table's counter goes past it (otherwise
+// such a text is refused, as DB_ADDROW refuses it). Defaults, auto keys and
+// the key check follow as for every add. `failed_column` (may be null)
+// says which 1-based column's value was refused, 0 when the row as a whole
+// was. 1, or 0 after the report.
+enum {
+  QUIL_ADDROW_BINARY = 1,
+  QUIL_ADDROW_KEEPAUTOKEYS = 2,
+};
+QUIL_EXPORT int16_t QUIL_ADDROWTEXTS(QXUSER user, QXTABLE table, int16_t count,
+                                     const char* const* texts, const int32_t* lengths,
+                                     int16_t flags, int16_t* failed_column);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

@@ -50,6 +50,18 @@ Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_ex
 // message.
 Status AddRowFromValues(frame::Session& session, OpenTable& table,
                         std::span<const ColumnValue> values);
+// The add of a row read back from a file quil wrote (QUIL_ADDROWTEXTS):
+// as AddRowFromValues, but an empty text is the column's empty value (not
+// its default), with `binary_bytes` a Binary column's text is its bytes, and
+// with `keep_auto_keys` an AutoKey column's text is its value (the counter
+// goes past it). *failed is the index in `values` of the value
+// that was refused, or values.size() when the row as a whole was.
+struct RowTexts {
+  bool binary_bytes = false;
+  bool keep_auto_keys = false;
+};
+Status AddRowFromTexts(frame::Session& session, OpenTable& table,
+                       std::span<const ColumnValue> values, RowTexts how, std::size_t* failed);
 // DB_BUFFERADD's work: the record buffer as the caller's puts left it, with
 // defaults and auto keys, checked and appended.
 Status BufferAdd(frame::Session& session, OpenTable& table);

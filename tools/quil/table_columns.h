@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quilbase.h"
@@ -24,6 +25,7 @@ struct TableColumn {
   std::int16_t definition_position = 0;
   std::int16_t type = 0;
   std::int16_t width = 0;
+  std::string default_text;  // What an empty field of an import gives it (ReadDefaults).
 };
 
 // Every visible column of `table` in its order, or nullopt after the
@@ -35,5 +37,27 @@ std::optional<std::vector<TableColumn>> VisibleColumns(QXUSER user, QXTABLE tabl
 // "Customer".' or the ambiguity of a plain name two columns share.
 const TableColumn* FindColumn(const std::vector<TableColumn>& columns, const std::string& name,
                               const std::string& table, std::string* error);
+
+// Every column's default_text; the table must stand on a row (the engine
+// asks that of DB_GETDEFAULT_POS). False after the engine's report.
+bool ReadDefaults(QXUSER user, QXTABLE table, std::vector<TableColumn>* columns);
+
+// How a Binary column's value reads as text: its size ("(12 bytes)", for
+// people) or its bytes as hexadecimal digits (for a file that is read
+// back).
+enum class BinaryForm { kSize, kHex };
+
+// The value of `column` in the row the table stands on: Character text
+// without the field's trailing blanks, Numeric and AutoKey text without
+// blanks around it, a Date as YYYYMMDD ("" for none), a Logical as stored,
+// a Memo whole (of any length), a Binary as `binary` says ("" when empty).
+// nullopt after the engine's report.
+std::optional<std::string> ReadCell(QXUSER user, QXTABLE table, const TableColumn& column,
+                                    BinaryForm binary);
+
+// Hexadecimal digits of bytes, two per byte, and back (nullopt for text
+// that is not an even number of hexadecimal digits).
+std::string HexOf(std::string_view bytes);
+std::optional<std::string> BytesOfHex(std::string_view digits);
 
 }  // namespace quil::cli

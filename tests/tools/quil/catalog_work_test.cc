@@ -65,8 +65,9 @@ TEST_F(CatalogWorkTest, CommandsChangeNoByteOfACatalogThatNeedsWorkAndSayWhatItN
          for (const char* name : {"CUST.DBF", "CUST.DBB"})
            std::filesystem::remove(File(name));
        },
-       "Table \"Customer\" - the data file \"" + dir + "/CUST.DBF\" is missing: an empty one is "
-                                                       "made."},
+       "Table \"Customer\" - the data file \"" + dir +
+           "/CUST.DBF\" is missing: an empty one is "
+           "made."},
       {"an index file gone", [this] { std::filesystem::remove(File("CUST002.NDX")); },
        "Table \"Customer\" - the index file \"" + dir +
            "/CUST002.NDX\" is missing: it is built from the data file."},
@@ -75,10 +76,12 @@ TEST_F(CatalogWorkTest, CommandsChangeNoByteOfACatalogThatNeedsWorkAndSayWhatItN
            "/CUST.DBF\" is not in the backup copy; it already has the catalog's layout and is "
            "kept as it is."},
   };
-  const char* const kCommands[] = {
-      "tables shop.sc", "show shop.sc Customer", "export shop.sc Customer -",
-      "do shop.sc \"DELETE Customer\"", "import shop.sc Customer cust.txt --delimited",
-      "reindex shop.sc Customer"};
+  const char* const kCommands[] = {"tables shop.sc",
+                                   "show shop.sc Customer",
+                                   "export shop.sc Customer -",
+                                   "do shop.sc \"DELETE Customer\"",
+                                   "import shop.sc Customer cust.txt --delimited",
+                                   "reindex shop.sc Customer"};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -90,12 +93,14 @@ TEST_F(CatalogWorkTest, CommandsChangeNoByteOfACatalogThatNeedsWorkAndSayWhatItN
       SCOPED_TRACE(command);
       const QuilRun run = Quil(command);
       EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(run.err.starts_with("quil: catalog \"SHOP\" needs work before it can be used; "
-                                      "nothing was changed:\n"))
+      EXPECT_TRUE(
+          run.err.starts_with("quil: catalog \"SHOP\" needs work before it can be used; "
+                              "nothing was changed:\n"))
           << run.err;
       EXPECT_NE(run.err.find(Work(c.work)), std::string::npos) << run.err;
-      EXPECT_TRUE(run.err.ends_with("Run `quil upgrade shop.sc` to see what the work does and to "
-                                    "apply it (a copy of every file it rewrites is kept).\n"))
+      EXPECT_TRUE(
+          run.err.ends_with("Run `quil upgrade shop.sc` to see what the work does and to "
+                            "apply it (a copy of every file it rewrites is kept).\n"))
           << run.err;
     }
     const QuilRun check = Quil("check shop.sc");
@@ -118,9 +123,10 @@ TEST_F(CatalogWorkTest, UpgradeShowsThePlanKeepsCopiesAndDoesTheWorkWhenAsked) {
   const FileSnapshot before = Files();
   const QuilRun asked = Quil("upgrade shop.sc");
   EXPECT_EQ(asked.status, 1);
-  EXPECT_TRUE(asked.out.starts_with("Opening catalog \"SHOP\" will do this:\n  Table \"Customer\" "
-                                    "- its columns changed since the catalog was last opened: its "
-                                    "3 rows are copied into a new data file"))
+  EXPECT_TRUE(
+      asked.out.starts_with("Opening catalog \"SHOP\" will do this:\n  Table \"Customer\" "
+                            "- its columns changed since the catalog was last opened: its "
+                            "3 rows are copied into a new data file"))
       << asked.out;
   EXPECT_EQ(asked.err,
             "quil upgrade: nothing was changed; run it with --yes to do the work without being "

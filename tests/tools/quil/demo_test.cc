@@ -232,7 +232,7 @@ TEST(QuilDemo, RefusesADirectoryThatHoldsTheCatalogsAndChangesNothing) {
   const FileStates before = FileStates::Of(dir.path());
   const QuilRun run = RunQuil("demo " + dir.path().string());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Catalog file \"" + dir.file("srvca11.SC") + "\" already exists.\n");
+  EXPECT_EQ(run.out, "quil: Catalog file \"" + dir.file("srvca11.SC") + "\" already exists.\n");
   EXPECT_TRUE(FileStates::Of(dir.path()) == before);
 }
 

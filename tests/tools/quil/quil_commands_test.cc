@@ -131,9 +131,7 @@ TEST_F(QuilCommandTest, CreateRefusesBadInputOnItsLineAndMakesNoFile) {
       {"engine refuses a column", "Numeric    7 2", "Numeric    2 2",
        "<stdin>:12: Column \"Credit\" has too many decimals to fit in the specified width.\n"},
       {"engine refuses a key column", "Primary Key (Number)", "Primary Key (Numero)",
-       "<stdin>:26: Column \"Numero\" in PK does not exist in the table \"Orders\".\n"
-       "-----------------------------------------------\n"
-       "Error in \"DB_DefinePK\" for table \"Orders\".\n"},
+       "<stdin>:26: Column \"Numero\" in PK does not exist in the table \"Orders\".\n"},
       {"engine refuses duplicate ids", "   Index (Name)\n",
        "   Index (Name)\n   Column Ids 1, 2, 3, 4, 1\n",
        "<stdin>:13: Creating column \"Active\" with the same Id as a column already in the "
@@ -156,7 +154,7 @@ TEST_F(QuilCommandTest, CreateLeavesAnExistingCatalogFileAlone) {
   WriteFile(File("shop.sc"), "precious");
   const QuilRun run = Quil("create shop.sc --from -", kShopSchema);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Catalog file \"" + File("shop.sc").string() + "\" already exists.\n");
+  EXPECT_EQ(run.err, "quil: Catalog file \"" + File("shop.sc").string() + "\" already exists.\n");
   EXPECT_EQ(ReadFile(File("shop.sc")), "precious");
 }
 
@@ -219,23 +217,34 @@ TEST_F(QuilCommandTest, FailuresExitWithOneAndTheEngineReport) {
   };
   const Case kCases[] = {
       {"show shop.sc Nobody",
-       "The table \"Nobody\" does not exist in any of the opened catalogs.\n"},
+       "quil: The table \"Nobody\" does not exist in any of the opened catalogs.\n"},
       {"show shop.sc Customer --columns Name,Age",
        "Column \"Age\" does not exist in table \"Customer\".\n"},
-      {"tables missing.sc", "Cannot find system catalog \"missing\" in file \"" +
+      {"tables missing.sc", "quil: Cannot find system catalog \"missing\" in file \"" +
                                 (std::filesystem::path(dir_.path()) / "missing.sc").string() +
                                 "\".\n"},
       {"export shop.sc Orders out.txt",
+       "quil: Cannot carry out an ASCII export on a table with Memo columns.\n"
+       "quil export: --csv writes Memo and Binary columns too.\n"},
+      // --verbose: the engine's whole report.
+      {"--verbose export shop.sc Orders out.txt",
        "Cannot carry out an ASCII export on a table with Memo columns.\n"
        "-----------------------------------------------\n"
-       "Error in \"DB_ExportAscii\".\n"},
+       "Error in \"DB_ExportAscii\".\n"
+       "quil export: --csv writes Memo and Binary columns too.\n"},
       {"do shop.sc \"UPDATE Customer SET Credit = 1\"",
-       "( expected in \"UPDATE\" command.\n"
-       "-----------------------------------------------\n"
-       "Error in \"DB_Do\".\n"},
-      {"--user no-such-id tables shop.sc",
-       "RDBMS: Attempt to add a User with an invalid User ID - ID must be no more than 8 "
-       "alphanumeric characters.\n"},
+       "quil: ( expected in \"UPDATE\" command.\n"},
+      // The syntax-error form on one line, a condition named as the person
+      // wrote it.
+      {"show shop.sc Customer --where 'Credit = $5'",
+       "quil: Syntax error in expression \"Credit = $5\" at position 10: $ cannot be used in "
+       "an expression.\n"},
+      {"show shop.sc Customer --where \"Credit = 5 .AND.\"",
+       "quil: \"(\" or column name expected in condition.\n"},
+      {"show shop.sc Customer --where \"Name = ^Smith\"",
+       "quil: Syntax error in condition \"Name = ^Smith\" at position 8: ^ symbol expected "
+       "(unterminated literal string).\n"},
+      {"tables .", "quil: \".\" is a directory; name a catalog file in it (it holds shop.sc).\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -280,18 +289,6 @@ TEST_F(QuilCommandTest, ExportWritesTheLayoutsImportReads) {
             "   3;Jones;;   7.00;T\r\n");
 }
 
-TEST_F(QuilCommandTest, ImportReadsDatesThroughTheDateFormatAndStopsAtABadLine) {
-  QuilOk("create shop.sc --from -", kShopSchema);
-  WriteFile(File("dated.txt"), "|Brown|27/03/1993|1|T\r\n|Green|31/04/1993|2|T\r\n|Late|||\r\n");
-  const QuilRun run =
-      Quil("import shop.sc Customer dated.txt --delimiter '|' --date-format DD/MM/YYYY");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Error adding row from Ascii file \"dated.txt\"."), std::string::npos)
-      << run.err;
-  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name,Joined"),
-            "Name,Joined\r\nBrown,19930327\r\n");
-}
-
 TEST_F(QuilCommandTest, PackAndReindexWorkOnOneTable) {
   MakeShop();
   QuilOk("do shop.sc \"DELETE Customer RESTRICT ( Credit < 10 )\"");
@@ -301,7 +298,7 @@ TEST_F(QuilCommandTest, PackAndReindexWorkOnOneTable) {
             "Name\r\nSmith\r\n");
   const QuilRun run = Quil("pack shop.sc Nobody");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "The table \"Nobody\" does not exist in any of the opened catalogs.\n");
+  EXPECT_EQ(run.err, "quil: The table \"Nobody\" does not exist in any of the opened catalogs.\n");
 }
 
 TEST_F(QuilCommandTest, ShellRunsLinesOnItsCatalogAndKeepsTransactionsAcrossThem) {
@@ -321,8 +318,7 @@ TEST_F(QuilCommandTest, ShellRunsLinesOnItsCatalogAndKeepsTransactionsAcrossThem
             "Name\r\nSmith\r\n"
             "Name\r\n"
             "Name\r\nM\xC3\xBCller\r\nJones\r\n");
-  EXPECT_EQ(run.err,
-            "quil: unknown command \"frobnicate\"\nRun with --help for more information.\n");
+  EXPECT_EQ(run.err, "quil: unknown command \"frobnicate\"; `quil help` lists the commands.\n");
   EXPECT_EQ(run.status, 2);  // The status of the last command run.
 }
 

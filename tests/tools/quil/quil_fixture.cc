@@ -19,9 +19,9 @@ const std::string kShopSchema =
     "\n"
     "Customer   (data in CUST.DBF in Vantor format)\n"
     "\n" +
-    SchemaColumn("Id", "AutoKey    4") +
-    SchemaColumn("Name", "Character  12  Default \"nobody\"") + SchemaColumn("Joined", "Date   ") +
-    SchemaColumn("Credit", "Numeric    7 2  Default \"0\"") + SchemaColumn("Active", "Logical   ") +
+    SchemaColumn("Id", "AutoKey    4") + SchemaColumn("Name", "Character  12  Default \"nobody\"") +
+    SchemaColumn("Joined", "Date   ") + SchemaColumn("Credit", "Numeric    7 2  Default \"0\"") +
+    SchemaColumn("Active", "Logical   ") +
     "\n"
     "   Primary Key (Id)\n"
     "\n"

@@ -118,8 +118,10 @@ class Definer {
 
   // Prints `line`'s position and the engine's kept report; false.
   bool Refused(int line) {
-    PrintError(source_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ");
+    ReportCapture report;
     DB_WARNING(user_);
+    PrintError(source_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+               Rendered(report.text()) + "\n");
     return false;
   }
 

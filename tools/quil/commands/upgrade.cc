@@ -63,8 +63,7 @@ std::vector<std::filesystem::path> FilesToKeep(const std::string& path) {
     for (const dbcheck::CatalogTable& table : facts->tables) {
       const std::string stem = Upper(table.index_name);
       const std::string upper = Upper(name);
-      keep = keep || (!stem.empty() && upper.size() == stem.size() + 7 &&
-                      upper.starts_with(stem) &&
+      keep = keep || (!stem.empty() && upper.size() == stem.size() + 7 && upper.starts_with(stem) &&
                       (upper.ends_with(".NDX") || upper.ends_with(".NTX")));
     }
     if (keep && Upper(full) != Upper(path)) files.push_back(entry.path());
@@ -112,8 +111,9 @@ std::optional<std::filesystem::path> KeepCopies(const std::string& path,
 // The person's answer, when standard input is a terminal.
 bool Agreed() {
   if (isatty(STDIN_FILENO) == 0) {
-    PrintError("quil upgrade: nothing was changed; run it with --yes to do the work without "
-               "being asked.\n");
+    PrintError(
+        "quil upgrade: nothing was changed; run it with --yes to do the work without "
+        "being asked.\n");
     return false;
   }
   PrintOut("Do it? [y/N] ");
@@ -146,9 +146,10 @@ int RunUpgrade(const UpgradeOptions& options) {
   if (!folder) return kExitEngineFailure;
   const std::string kept = AnsiFromUtf8(folder->string());
   if (DB_OPENCATALOG(catalog.user(), catalog.name().c_str()) == 0) {
-    PrintError("quil upgrade: the work was not done; the files are as they were (their copies "
-               "are in \"" +
-               kept + "\").\n");
+    PrintError(
+        "quil upgrade: the work was not done; the files are as they were (their copies "
+        "are in \"" +
+        kept + "\").\n");
     return kExitEngineFailure;
   }
   PrintOut("Done. The files as they were are in \"" + kept + "\".\n");
