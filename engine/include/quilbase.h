@@ -997,5 +997,11 @@ QUIL_EXPORT int16_t QUIL_ADDROWTEXTS(QXUSER user, QXTABLE table, int16_t count,
                                      const char* const* texts, const int32_t* lengths,
                                      int16_t flags, int16_t* failed_column);
 
+// DB_DO, saying how many rows the command changed: updated by UPDATE,
+// deleted by DELETE (rows its cascades changed not counted), added by
+// INSERT INTO (also those added before a failure part-way, which stay);
+// 0 for the transaction statements.
+QUIL_EXPORT int16_t QUIL_DO(QXUSER user, const char* command_text, int32_t* rows);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

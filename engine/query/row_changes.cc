@@ -292,7 +292,8 @@ namespace {
 // comes is passed over. The first failure ends the run.
 template <typename Change>
 Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::string_view condition,
-                             Change&& change) {
+                             std::int32_t* changed, Change&& change) {
+  if (changed != nullptr) *changed = 0;
   QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
                         SatisfyingRecords(session, table, condition));
   ChangeRun run(session);
@@ -300,6 +301,7 @@ Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::str
     QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
     if (!satisfies) continue;
     QUIL_RETURN_IF_ERROR(change(run));
+    if (changed != nullptr) ++*changed;
   }
   return Status::Ok();
 }
@@ -307,10 +309,11 @@ Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::str
 }  // namespace
 
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
-                  std::string_view set_expression) {
+                  std::string_view set_expression, std::int32_t* changed) {
+  if (changed != nullptr) *changed = 0;
   if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
   QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
-  return ChangeEverySatisfying(session, table, condition, [&](ChangeRun& run) {
+  return ChangeEverySatisfying(session, table, condition, changed, [&](ChangeRun& run) {
     return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
   });
 }
@@ -321,9 +324,11 @@ StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
   return DeleteCurrent(run, table);
 }
 
-Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
+Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::int32_t* changed) {
+  if (changed != nullptr) *changed = 0;
   if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
-  return ChangeEverySatisfying(session, table, condition,
+  return ChangeEverySatisfying(session, table, condition, changed,
                                [&](ChangeRun& run) { return DeleteCurrent(run, table).status(); });
 }
 

@@ -83,8 +83,9 @@ Status BufferUpdate(frame::Session& session, OpenTable& table);
 // changed, so each satisfying row is updated once, whatever the updates do
 // to the order of the walk; a row that no longer satisfies the condition
 // when its turn comes (a cascade changed it) is left alone.
+// *changed (when given) counts the rows updated, also on a failure part-way.
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
-                  std::string_view set_expression);
+                  std::string_view set_expression, std::int32_t* changed = nullptr);
 
 // ---- Deleting ------------------------------------------------------------------
 
@@ -94,7 +95,8 @@ Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view co
 StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table);
 // DB_DELETEROWS's work: every row that satisfies `condition` (empty or
 // blank: every row) deleted as DeleteRow does, found before the first is
-// deleted.
-Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition);
+// deleted. *changed (when given) counts the rows deleted (cascades aside).
+Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::int32_t* changed = nullptr);
 
 }  // namespace quil::query

@@ -74,10 +74,6 @@ void CatchInterrupts();
 bool Interrupted();
 void ClearInterrupt();
 
-// The number of rows long work will tick through, shown on the progress
-// line as "120 of 240"; 0 when it is not known.
-void SetProgressTotal(long total);
-
 // The progress line of quil's own long work ("Importing cust.txt... 120 of
 // 240"), on standard error when it is a terminal, gone when the object is.
 class ProgressLine {

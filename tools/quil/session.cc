@@ -237,10 +237,6 @@ ConditionWording::~ConditionWording() {
   --g_condition_wording;
 }
 
-void SetProgressTotal(long total) {
-  g_progress_total = total;
-}
-
 ProgressLine::ProgressLine(std::string text, long total) : shown_(isatty(STDERR_FILENO) != 0) {
   if (!shown_) return;
   g_progress.text = std::move(text);

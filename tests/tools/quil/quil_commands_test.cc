@@ -276,6 +276,41 @@ TEST_F(QuilCommandTest, DoRunsCommandsInTurnOrAllInOneTransaction) {
   EXPECT_EQ(smith_credit(), "Credit\r\n99.00\r\n");
 }
 
+// Each command says what it changed; a script holds one command a line,
+// from a file or standard input, and a failure names its line.
+TEST_F(QuilCommandTest, DoSaysWhatEachCommandChangedAndReadsScripts) {
+  MakeShop();
+  WriteFile(File("more.txt"), ",Brown,,1,T\r\n,Green,,2,F\r\n");
+  EXPECT_EQ(QuilOk("do shop.sc \"UPDATE Customer RESTRICT ( Credit < 10 ) SET ( Credit = 0 )\" "
+                   "\"INSERT INTO Customer FROM ASCII FILE more.txt DELIMITED BY ,\" "
+                   "\"DELETE Customer RESTRICT ( Name = ^Brown^ )\" \"BEGIN WORK\" "
+                   "\"ROLLBACK WORK\""),
+            "Updated 2 rows of \"Customer\".\n"
+            "Added 2 rows to \"Customer\".\n"
+            "Deleted 1 row of \"Customer\".\n");
+  const std::string script =
+      "# Credits for the good customers\n"
+      "UPDATE Customer RESTRICT ( Active = ^T^ ) SET ( Credit = Credit + 1 )\n"
+      "\n"
+      "-- and away with the rest\r\n"
+      "DELETE Customer RESTRICT ( Active = ^F^ )\n";
+  WriteFile(File("script.txt"), script);
+  EXPECT_EQ(QuilOk("do shop.sc -f script.txt --atomic"),
+            "Updated 2 rows of \"Customer\".\nDeleted 2 rows of \"Customer\".\n");
+  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name,Credit"),
+            "Name,Credit\r\nSmith,13.50\r\nJones,1.00\r\n");
+  const QuilRun failed =
+      Quil("do shop.sc -f - --atomic", "DELETE Customer\nUPDATE Customer SET ( Nothing = 1 )\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "Deleted 2 rows of \"Customer\".\n");
+  EXPECT_EQ(failed.err,
+            "quil do: <stdin>:2: Column \"Nothing\" does not exist in table \"Customer\" or is an "
+            "ambiguous column reference.\n"
+            "quil do: <stdin>:2 failed; the transaction was rolled back, nothing changed.\n");
+  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name"),
+            "Name\r\nSmith\r\nJones\r\n");
+}
+
 TEST_F(QuilCommandTest, ExportWritesTheLayoutsImportReads) {
   MakeShop();
   const std::string fixed =
@@ -316,6 +351,7 @@ TEST_F(QuilCommandTest, ShellRunsLinesOnItsCatalogAndKeepsTransactionsAcrossThem
   const QuilRun run = Quil("shell shop.sc", lines);
   EXPECT_EQ(run.out,
             "Name\r\nSmith\r\n"
+            "Deleted 3 rows of \"Customer\".\n"
             "Name\r\n"
             "Name\r\nM\xC3\xBCller\r\nJones\r\n");
   EXPECT_EQ(run.err, "quil: unknown command \"frobnicate\"; `quil help` lists the commands.\n");
@@ -338,6 +374,16 @@ TEST_F(QuilCommandTest, LongWorkShowsAProgressLineOnlyOnATerminal) {
   const QuilRun run = Quil("x 2> /dev/null; script -qec '" + std::string(QUIL_BINARY) +
                            " reindex shop.sc Customer' /dev/null");
   EXPECT_EQ(run.out, "\r\x1b[KOpening Catalog...\r\x1b[K\r\x1b[KRebuilding Indexes...\r\x1b[K");
+  // An import counts its lines against the whole.
+  std::string lines;
+  for (int i = 0; i < 60; ++i)
+    lines += ",Name" + std::to_string(i) + ",,1,T\n";
+  WriteFile(File("more.txt"), lines);
+  const QuilRun import = Quil("x 2> /dev/null; script -qec '" + std::string(QUIL_BINARY) +
+                              " import shop.sc Customer more.txt --delimited' /dev/null");
+  EXPECT_NE(import.out.find("\r\x1b[KImporting more.txt... 50 of 60"), std::string::npos)
+      << import.out;
+  EXPECT_NE(import.out.find("Added 60 rows to \"Customer\"."), std::string::npos) << import.out;
 }
 
 TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {

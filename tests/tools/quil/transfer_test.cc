@@ -23,7 +23,8 @@ const std::string kKitSchema =
     "\n"
     "Parts   (data in PARTS.DBF in Vantor format)\n"
     "\n" +
-    SchemaColumn("Id", "AutoKey    4") + SchemaColumn("Name", "Character  12  Default \"unnamed\"") +
+    SchemaColumn("Id", "AutoKey    4") +
+    SchemaColumn("Name", "Character  12  Default \"unnamed\"") +
     SchemaColumn("Qty", "Numeric    6 1  Default \"1\"") +
     SchemaColumn("Made", "Date       Default \"19930101\"") + SchemaColumn("Ok", "Logical   ") +
     SchemaColumn("Notes", "Memo   ") + SchemaColumn("Pic", "Binary   ") +
@@ -43,7 +44,8 @@ TEST_F(TransferTest, ImportTakesLinesEndingInLfOrCrLfAndPassesOverAHeader) {
       {"CR LF", ",Smith,19930327,12.5,T\r\n,Jones,,7,T\r\n", "--delimited"},
       {"LF", ",Smith,19930327,12.5,T\n,Jones,,7,T\n", "--delimited"},
       {"LF, the last line without it", ",Smith,19930327,12.5,T\n,Jones,,7,T", "--delimited"},
-      {"a header passed over", "Id,Name,Joined,Credit,Active\n,Smith,19930327,12.5,T\n,Jones,,7,T\n",
+      {"a header passed over",
+       "Id,Name,Joined,Credit,Active\n,Smith,19930327,12.5,T\n,Jones,,7,T\n",
        "--delimited --skip-header"},
       {"fixed widths", "    Smith       19930327  12.50T\n    Jones                  7.00T\n", ""},
   };

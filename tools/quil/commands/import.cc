@@ -81,9 +81,8 @@ std::vector<std::size_t> FieldWidths(const std::vector<TableColumn>& columns,
                                      const std::string& picture) {
   char sample[256] = "";
   char message[256] = "";
-  const bool wrote =
-      QUIL_FORMATDATE("19500416", picture.empty() ? "YYYYMMDD" : picture.c_str(), sample,
-                      message) != 0;
+  const bool wrote = QUIL_FORMATDATE("19500416", picture.empty() ? "YYYYMMDD" : picture.c_str(),
+                                     sample, message) != 0;
   std::vector<std::size_t> widths;
   for (const TableColumn& column : columns) {
     widths.push_back(column.type == QXType_Date
@@ -195,8 +194,8 @@ void ReadLines(std::istream& in, const ImportOptions& options, const std::string
 }
 
 // CSV records, their columns named by the first.
-bool ReadCsv(std::istream& in, const std::string& table, Importer& importer,
-             ProgressLine& progress, const std::string& source) {
+bool ReadCsv(std::istream& in, const std::string& table, Importer& importer, ProgressLine& progress,
+             const std::string& source) {
   RecordReader reader(in);
   std::vector<RecordReader::CsvField> header;
   std::string error;
@@ -226,7 +225,8 @@ bool ReadCsv(std::istream& in, const std::string& table, Importer& importer,
     if (fields.size() == 1 && fields[0].text.empty() && !fields[0].quoted) continue;  // Blank.
     if (fields.size() != header.size()) {
       importer.Refuse(reader.line(), std::to_string(fields.size()) + " fields for the " +
-                                         std::to_string(header.size()) + " columns of the first line");
+                                         std::to_string(header.size()) +
+                                         " columns of the first line");
       continue;
     }
     LineValues values;
@@ -305,7 +305,8 @@ int RunImport(const ImportOptions& options) {
   }
   for (const std::string& refusal : importer.refusals())
     PrintError(refusal + "\n");
-  const std::string rows = std::to_string(importer.added()) + (importer.added() == 1 ? " row" : " rows");
+  const std::string rows =
+      std::to_string(importer.added()) + (importer.added() == 1 ? " row" : " rows");
   if (!read) return kExitEngineFailure;
   if (!complete) {
     const std::string refused = std::to_string(importer.refusals().size()) + " of " +
@@ -313,8 +314,9 @@ int RunImport(const ImportOptions& options) {
     PrintError("quil import: " + refused +
                (Interrupted() ? " read before the interruption; " : " were refused; ") +
                (own_transaction ? "nothing was added.\n"
-                                : "the other " + rows + " were added in the transaction in "
-                                                        "progress.\n"));
+                                : "the other " + rows +
+                                      " were added in the transaction in "
+                                      "progress.\n"));
     return kExitEngineFailure;
   }
   PrintOut("Added " + rows + " to \"" + options.table + "\".\n");
@@ -323,7 +325,7 @@ int RunImport(const ImportOptions& options) {
 
 std::string CheckDelimiter(const std::string& text) {
   return text.size() == 1 || text == "\\t" || text == "tab" ? std::string()
-                                                              : "one character expected";
+                                                            : "one character expected";
 }
 
 }  // namespace
