@@ -117,12 +117,18 @@ class TableSink final : public RowSink {
   TableSink(const std::vector<Column>& columns, Output& out)
       : streamer_(Headers(columns), RightAligned(columns), out.to_terminal() ? TerminalWidth() : 0,
                   [&out](std::string_view line) { return out.Write(line); }) {
+    // Numbers and dates have a width of their column's; on a terminal,
+    // where wide columns are narrowed to fit, so does text.
     std::vector<std::size_t> bounds;
     for (const Column& column : columns) {
-      const bool number = column.type == QXType_Numeric || column.type == QXType_AutoKey;
-      bounds.push_back(number ? static_cast<std::size_t>(std::max<std::int16_t>(column.width, 0))
-                       : column.type == QXType_Date ? 8
-                                                    : 0);
+      const auto width = static_cast<std::size_t>(std::max<std::int16_t>(column.width, 0));
+      switch (column.type) {
+        case QXType_Numeric:
+        case QXType_AutoKey: bounds.push_back(width); break;
+        case QXType_Date: bounds.push_back(8); break;
+        case QXType_Character: bounds.push_back(out.to_terminal() ? width : 0); break;
+        default: bounds.push_back(0); break;
+      }
     }
     streamer_.SetBounds(std::move(bounds));
   }
