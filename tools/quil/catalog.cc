@@ -76,6 +76,15 @@ std::string CatalogArgumentProblem(const std::string& argument) {
   return {};
 }
 
+std::string DirectoryProblem(const std::string& directory) {
+  if (directory.size() + kMaxCatalogFileName <= kMaxFileName) return {};
+  return "the directory \"" + directory + "\" has " + std::to_string(directory.size()) +
+         " characters; the engine's file names have at most " + std::to_string(kMaxFileName) +
+         " with their directory, and a catalog's files have names of up to " +
+         std::to_string(kMaxCatalogFileName) + ", so its directory may have at most " +
+         std::to_string(kMaxFileName - kMaxCatalogFileName) + " (its final \"/\" included).";
+}
+
 std::optional<OpeningPlan> PlanOpening(QXUSER user, const std::string& catalog_name) {
   int16_t tables_need_work = 0;
   // Most plans fit the first buffer; a longer one is asked for again.

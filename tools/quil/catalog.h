@@ -22,6 +22,11 @@ std::string CatalogPath(std::string argument);
 inline constexpr std::size_t kMaxFileName = 80;
 inline constexpr std::size_t kMaxCatalogFileName = 12;
 
+// Why a catalog's files cannot be made in `directory` (ANSI, absolute, with
+// its final "/"), or "" when they can: the engine's file names hold at most
+// kMaxFileName characters with their directory.
+std::string DirectoryProblem(const std::string& directory);
+
 // Why `argument` cannot name a catalog file, as a sentence for the person
 // ("" when nothing is wrong with it): a directory (the catalogs in it are
 // named), or a name longer than the engine's file names hold.

@@ -150,6 +150,23 @@ TEST_F(QuilCommandTest, CreateRefusesBadInputOnItsLineAndMakesNoFile) {
   }
 }
 
+TEST_F(QuilCommandTest, CreateRefusesADirectoryTooLongForTheTablesFiles) {
+  // The catalog's own name fits (80 characters with its directory), but a
+  // table's file of up to 12 characters would not.
+  const std::filesystem::path deep = File(std::string(60, 'd'));
+  std::filesystem::create_directory(deep);
+  const QuilRun run = Quil("create " + (deep / "s.sc").string() + " --from -", kShopSchema);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("quil create: the directory \"" + deep.string() +
+                                  "/\" has 76 characters;"))
+      << run.err;
+  EXPECT_TRUE(
+      run.err.ends_with("may have at most 68 (its final \"/\" included). Nothing was "
+                        "made.\n"))
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(deep));
+}
+
 TEST_F(QuilCommandTest, CreateLeavesAnExistingCatalogFileAlone) {
   WriteFile(File("shop.sc"), "precious");
   const QuilRun run = Quil("create shop.sc --from -", kShopSchema);

@@ -2,13 +2,14 @@
 // completion, its history, Ctrl-C in a long listing and at the prompt, the
 // pager (the person's $PAGER, or none when less is missing), data that
 // holds escape sequences, and upgrade asking before it works.
+#include "tests/support/terminal.h"
+
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/process.h"
-#include "tests/support/terminal.h"
 #include "tests/tools/quil/quil_fixture.h"
 
 namespace quil::test {
@@ -24,8 +25,8 @@ class TerminalTest : public QuilCommandTest {
   // The quil command line in the test's directory, with a home of its own
   // (the shell's history file).
   std::string In(const std::string& args) const {
-    return "cd " + ShellQuoted(dir_.path().string()) + " && HOME=" +
-           ShellQuoted(File("home").string()) + " " + QUIL_BINARY + " " + args;
+    return "cd " + ShellQuoted(dir_.path().string()) +
+           " && HOME=" + ShellQuoted(File("home").string()) + " " + QUIL_BINARY + " " + args;
   }
 
   // Many customers: a listing that takes seconds to print.
@@ -95,17 +96,24 @@ TEST_F(TerminalTest, TheShellRemembersItsLinesAcrossSessions) {
   ASSERT_TRUE(terminal.WaitFor("--\n 1\nSHOP> ")) << terminal.Screen();
 }
 
-// Ctrl-C stops a long listing -- straight to the terminal or through less
-// -- and leaves the shell at its prompt; at the prompt it throws the line
-// away.
+// Ctrl-C stops a long listing -- through a pager that shows the rows more
+// slowly than they come, or through less -- and leaves the shell at its
+// prompt; at the prompt it throws the line away. (Rows straight to the
+// terminal outrun any look at the screen: the listing could end before
+// the Ctrl-C arrives.)
 TEST_F(TerminalTest, CtrlCStopsALongListingNotTheShell) {
   MakeLongShop();
+  WriteFile(File("slowpager"),
+            "#!/bin/sh\nwhile IFS= read -r line; do printf '%s\\n' \"$line\"; sleep 0.01; "
+            "done\n");
+  std::filesystem::permissions(File("slowpager"), std::filesystem::perms::owner_all);
   struct Case {
     const char* what;
-    const char* environment;
+    std::string environment;
     const char* leave;  // What the person presses after Ctrl-C.
   };
-  const Case kCases[] = {{"no pager", "PAGER=cat", ""}, {"less", "", "q"}};
+  const Case kCases[] = {{"slow pager", "PAGER=" + File("slowpager").string(), ""},
+                         {"less", "", "q"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Terminal terminal(In("shell shop.sc"), c.environment);

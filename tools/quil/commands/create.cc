@@ -222,6 +222,11 @@ int RunCreate(const CreateOptions& options) {
   const QXUSER user = Session();
   if (user == 0) return kExitEngineFailure;
   const std::string path = CatalogPath(options.catalog);
+  if (const std::string problem = DirectoryProblem(path.substr(0, path.find_last_of('/') + 1));
+      !problem.empty()) {
+    PrintError("quil create: " + problem + " Nothing was made.\n");
+    return kExitEngineFailure;
+  }
   const QXCATALOG catalog = DB_CREATECATALOG(user, schema.catalog_name.c_str(), path.c_str());
   if (catalog == 0) return kExitEngineFailure;
   // The engine's reports wait until the line they belong to is printed.
