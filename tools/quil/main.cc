@@ -30,6 +30,10 @@ constexpr const char* kFooter =
     "Exit status: 0 on success, 1 when the engine reports a failure (its cause on standard\n"
     "error; --verbose gives the engine's whole report), 2 on a usage error.";
 
+constexpr const char* kEveryCommandsOptions =
+    "Options of every command, written before it: --user ID (the session's user id) and\n"
+    "-v, --verbose (the engine's whole report of a failure); `quil --help` tells more.";
+
 void RegisterAll(CLI::App& app) {
   RegisterTables(app);
   RegisterSchema(app);
@@ -46,6 +50,10 @@ void RegisterAll(CLI::App& app) {
   RegisterDate(app);
   RegisterCheck(app);
   RegisterDemo(app);
+  // A command's own help names the program's options too: a person reads
+  // one command's help and nothing else.
+  for (CLI::App* sub : app.get_subcommands({}))
+    sub->footer(sub->get_footer() + "\n" + kEveryCommandsOptions);
 }
 
 // "quil help [COMMAND]": the help of the program or of one command.
@@ -61,7 +69,7 @@ void RegisterHelp(CLI::App& app) {
     }
     for (CLI::App* sub : app.get_subcommands({})) {
       if (sub->get_name() == *command) {
-        PrintOut(sub->help());
+        PrintOut(sub->help("quil"));
         return;
       }
     }

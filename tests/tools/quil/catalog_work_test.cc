@@ -81,7 +81,8 @@ TEST_F(CatalogWorkTest, CommandsChangeNoByteOfACatalogThatNeedsWorkAndSayWhatItN
                                    "export shop.sc Customer -",
                                    "do shop.sc \"DELETE Customer\"",
                                    "import shop.sc Customer cust.txt --delimited",
-                                   "reindex shop.sc Customer"};
+                                   "reindex shop.sc Customer",
+                                   "report shop.sc Customer -o report.pdf"};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -103,6 +104,8 @@ TEST_F(CatalogWorkTest, CommandsChangeNoByteOfACatalogThatNeedsWorkAndSayWhatItN
                             "apply it (a copy of every file it rewrites is kept).\n"))
           << run.err;
     }
+    // The schema text is the catalog file's alone: it is printed.
+    EXPECT_EQ(Quil("schema shop.sc").status, 0);
     const QuilRun check = Quil("check shop.sc");
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("shop.sc: the catalog needs work before it can be used (`quil "

@@ -409,18 +409,28 @@ TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {
     const char* missing;  // The usage error without arguments.
   };
   const Case kCases[] = {
-      {"tables", "CATALOG is required"}, {"schema", "CATALOG is required"},
-      {"show", "CATALOG is required"},   {"do", "CATALOG is required"},
-      {"import", "CATALOG is required"}, {"export", "CATALOG is required"},
-      {"pack", "CATALOG is required"},   {"reindex", "CATALOG is required"},
-      {"create", "CATALOG is required"}, {"shell", "CATALOG is required"},
+      {"tables", "CATALOG is required"},  {"schema", "CATALOG is required"},
+      {"show", "CATALOG is required"},    {"do", "CATALOG is required"},
+      {"import", "CATALOG is required"},  {"export", "CATALOG is required"},
+      {"pack", "CATALOG is required"},    {"reindex", "CATALOG is required"},
+      {"create", "CATALOG is required"},  {"shell", "CATALOG is required"},
+      {"report", "CATALOG is required"},  {"add", "CATALOG is required"},
+      {"upgrade", "CATALOG is required"}, {"check", "CATALOG is required"},
+      {"demo", "DIR is required"},        {"date", "PICTURE is required"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.command);
-    const QuilRun help = Quil(std::string(c.command) + " --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find(std::string("Usage: quil ") + c.command), std::string::npos)
-        << help.out;
+    for (const std::string& ask :
+         {std::string(c.command) + " --help", "help " + std::string(c.command)}) {
+      SCOPED_TRACE(ask);
+      const QuilRun help = Quil(ask);
+      EXPECT_EQ(help.status, 0);
+      EXPECT_NE(help.out.find(std::string("Usage: quil ") + c.command), std::string::npos)
+          << help.out;
+      // The program's own options, which go before the command.
+      EXPECT_NE(help.out.find("--user ID"), std::string::npos) << help.out;
+      EXPECT_NE(help.out.find("-v, --verbose"), std::string::npos) << help.out;
+    }
     const QuilRun bare = Quil(c.command);
     EXPECT_EQ(bare.status, 2);
     EXPECT_TRUE(bare.err.starts_with(c.missing)) << bare.err;
