@@ -1003,5 +1003,15 @@ QUIL_EXPORT int16_t QUIL_ADDROWTEXTS(QXUSER user, QXTABLE table, int16_t count,
 // 0 for the transaction statements.
 QUIL_EXPORT int16_t QUIL_DO(QXUSER user, const char* command_text, int32_t* rows);
 
+// An extension for programs that rewrite a catalog's files when they end
+// (the desk packs its tables); not part of the ordinal table. Every process
+// that has a catalog open keeps a shared mark on its catalog file until it
+// lets the catalog go; *in_use := 1 when a process other than the caller's
+// has the open catalog `catalog_name` open too (or when that cannot be told
+// because the catalog file was replaced since it was opened here), else 0.
+// Fails when the catalog is not open.
+QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
+                                              int16_t* in_use);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);
