@@ -62,8 +62,7 @@ Status CheckNumericLiteral(frame::Session& session, const ColumnBinding& binding
   }
   const Atom& atom = value.atoms.front();
   if (atom.kind != AtomKind::kText || TrimBlanks(atom.text).empty()) return Status::Ok();
-  if (frame::ParseDate(TrimBlanks(atom.text), session.default_date_format(),
-                       session.century_pivot())
+  if (frame::ParseDate(TrimBlanks(atom.text), session.default_date_format(), frame::ThisYear())
           .ok()) {
     return Status::Ok();
   }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <thread>
 
 #include "tests/support/process.h"
@@ -38,12 +37,19 @@ std::chrono::steady_clock::time_point Deadline(double seconds) {
          std::chrono::milliseconds(static_cast<long>(seconds * 1000));
 }
 
+// A number for each terminal of the process: a server of its own per
+// terminal, never one that a terminal before it is still shutting down (a
+// terminal made in the same place again would get the same address).
+int NextTerminal() {
+  static int made = 0;
+  return ++made;
+}
+
 }  // namespace
 
 Terminal::Terminal(const std::string& command, const std::string& environment, int columns,
                    int rows)
-    : socket_("quiltest" + std::to_string(getpid()) + "_" +
-              std::to_string(reinterpret_cast<std::uintptr_t>(this))) {
+    : socket_("quiltest" + std::to_string(getpid()) + "_" + std::to_string(NextTerminal())) {
   // remain-on-exit keeps the pane, so that the screen can still be read and
   // the end of the program be seen.
   Tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -x " +

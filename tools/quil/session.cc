@@ -260,6 +260,9 @@ void PrintOut(std::string_view text) {
   Write(stdout, text);
 }
 void PrintError(std::string_view text) {
+  // Rows written before a failure come before its cause, also when both
+  // streams go to one file or pipe.
+  std::fflush(stdout);
   Write(stderr, text);
 }
 
