@@ -23,10 +23,10 @@ constexpr const char* kFooter =
     "Run `quil COMMAND --help` (or `quil help COMMAND`) for the options of one command.\n"
     "CATALOG is a system catalog file such as demo/srvca11.SC (\".sc\" is added when the\n"
     "name has no extension); the catalog's name is the one stored in the file.\n"
-    "tables, schema, show, export and check only read: they change no byte of a catalog's\n"
-    "files. When a catalog's files need work (after its definition changed, or a file is\n"
-    "gone) every command but upgrade says what is needed and stops; `quil upgrade` shows\n"
-    "the work, keeps a copy of the files and does it.\n"
+    "tables, schema, show, export, report and check only read: they change no byte of a\n"
+    "catalog's files. When a catalog's files need work (after its definition changed, or a\n"
+    "file is gone) every command but upgrade says what is needed and stops; `quil upgrade`\n"
+    "shows the work, keeps a copy of the files and does it.\n"
     "Exit status: 0 on success, 1 when the engine reports a failure (its cause on standard\n"
     "error; --verbose gives the engine's whole report), 2 on a usage error.";
 

@@ -90,4 +90,14 @@ std::vector<LineField> SplitLine(const std::string& line, char delimiter,
   return fields;
 }
 
+char DelimiterNamed(const std::string& text) {
+  if (text == "\\t" || text == "tab") return '\t';
+  return text.empty() ? '\0' : text[0];
+}
+
+std::string DelimiterProblem(const std::string& text) {
+  return text.size() == 1 || text == "\\t" || text == "tab" ? std::string()
+                                                            : "one character expected";
+}
+
 }  // namespace quil::cli

@@ -37,6 +37,12 @@ class RecordReader {
   long first_line_ = 0;
 };
 
+// The character a --delimiter option names (one character, or "\\t" or
+// "tab" for a tab), and why a text names none ("" when it names one), for
+// the option's check.
+char DelimiterNamed(const std::string& text);
+std::string DelimiterProblem(const std::string& text);
+
 // One field of a line: its text, trailing blanks removed, and the 1-based
 // character position it starts at.
 struct LineField {

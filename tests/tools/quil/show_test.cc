@@ -32,8 +32,8 @@ TEST(QuilShow, RowsReadBeforeAFaultArePrintedAheadOfItsCause) {
   ASSERT_EQ(RunQuil("create " + dir.file("notes.sc") + " --from " + dir.file("notes.txt")).status,
             0);
   WriteFile(dir.path() / "rows.csv", "id,text\n1,one\n2,two\n3,three\n4,four\n5,five\n");
-  const QuilRun imported = RunQuil("import " + dir.file("notes.sc") + " notes " +
-                                   dir.file("rows.csv") + " --csv");
+  const QuilRun imported =
+      RunQuil("import " + dir.file("notes.sc") + " notes " + dir.file("rows.csv") + " --csv");
   ASSERT_EQ(imported.status, 0) << imported.out;
   // The fifth note points far past the end of the memo file.
   const fs::path data = FileIn(dir.path(), "NOTES.DBF");
@@ -43,8 +43,7 @@ TEST(QuilShow, RowsReadBeforeAFaultArePrintedAheadOfItsCause) {
 
   const QuilRun run = RunQuil("show " + dir.file("notes.sc") + " notes --format csv");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.out.starts_with("id,text\r\n1,one\r\n2,two\r\n3,three\r\n4,four\r\n"))
-      << run.out;
+  EXPECT_TRUE(run.out.starts_with("id,text\r\n1,one\r\n2,two\r\n3,three\r\n4,four\r\n")) << run.out;
   const std::size_t cause = run.out.find("quil: Storage fault");
   ASSERT_NE(cause, std::string::npos) << run.out;
   // The header and the four rows before the fault, then its cause.

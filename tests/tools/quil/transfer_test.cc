@@ -171,6 +171,12 @@ TEST_F(TransferTest, AddPutsOneRowInByHand) {
             "Added 1 row to \"Customer\".\n");
   EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Id,Name --where \"Id = 4\""),
             "Id,Name\r\n4,\"Brown, Ann\"\r\n");
+  // The same in the shell, without the catalog.
+  EXPECT_EQ(QuilOk("shell shop.sc",
+                   "add Customer \"Name = ^Lee^\"\n"
+                   "show Customer --format csv --columns Id,Name --where "
+                   "\"Name = ^Lee^\"\n"),
+            "Added 1 row to \"Customer\".\nId,Name\r\n5,Lee\r\n");
   const QuilRun run = Quil("add shop.sc Customer \"Name = ^x^ y\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

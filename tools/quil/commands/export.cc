@@ -15,6 +15,7 @@
 #include "../command.h"
 #include "../output.h"
 #include "../table_columns.h"
+#include "../text_records.h"
 #include "../text_table.h"
 #include "platform/platform.h"
 
@@ -42,10 +43,8 @@ struct ExportOptions {
 
 // The delimiter character: "," for --delimited alone; 0 for fixed widths.
 std::int16_t Delimiter(const ExportOptions& options) {
-  if (!options.delimiter.empty()) {
-    if (options.delimiter == "\\t" || options.delimiter == "tab") return '\t';
-    return static_cast<std::int16_t>(static_cast<unsigned char>(options.delimiter[0]));
-  }
+  if (!options.delimiter.empty())
+    return static_cast<std::int16_t>(static_cast<unsigned char>(DelimiterNamed(options.delimiter)));
   return options.delimited ? std::int16_t{','} : std::int16_t{0};
 }
 
@@ -151,10 +150,7 @@ void RegisterExport(CLI::App& app) {
   command
       ->add_option("--delimiter", options->delimiter,
                    "Fields separated by this character (\\t or tab for a tab)")
-      ->check([](const std::string& text) {
-        return text.size() == 1 || text == "\\t" || text == "tab" ? std::string()
-                                                                  : "one character expected";
-      });
+      ->check(DelimiterProblem);
   command->add_flag("--csv", options->csv,
                     "CSV with a first line of column names, every column type included");
   command->callback([options] { SetExitStatus(RunExport(*options)); });

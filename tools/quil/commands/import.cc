@@ -47,10 +47,7 @@ struct ImportOptions {
 
 // The delimiter character: "," for --delimited alone; 0 for fixed widths.
 char Delimiter(const ImportOptions& options) {
-  if (!options.delimiter.empty()) {
-    if (options.delimiter == "\\t" || options.delimiter == "tab") return '\t';
-    return options.delimiter[0];
-  }
+  if (!options.delimiter.empty()) return DelimiterNamed(options.delimiter);
   return options.delimited ? ',' : '\0';
 }
 
@@ -323,11 +320,6 @@ int RunImport(const ImportOptions& options) {
   return kExitOk;
 }
 
-std::string CheckDelimiter(const std::string& text) {
-  return text.size() == 1 || text == "\\t" || text == "tab" ? std::string()
-                                                            : "one character expected";
-}
-
 }  // namespace
 
 void RegisterImport(CLI::App& app) {
@@ -341,7 +333,7 @@ void RegisterImport(CLI::App& app) {
   command
       ->add_option("--delimiter", options->delimiter,
                    "Fields separated by this character (\\t or tab for a tab)")
-      ->check(CheckDelimiter);
+      ->check(DelimiterProblem);
   command->add_flag("--csv", options->csv,
                     "CSV with a first line naming the columns (as show --format csv writes)");
   command->add_flag("--skip-header", options->skip_header,
