@@ -96,6 +96,18 @@ bool SplitArguments(std::string_view line, std::vector<std::string>* args) {
   return quote == 0;
 }
 
+// The rest of a line as the last argument, as typed, or as the quoted
+// arguments it holds when it starts with a quote.
+void AppendRestAsTyped(std::string_view rest, std::vector<std::string>* args) {
+  if (rest.starts_with('"') || rest.starts_with('\'')) {
+    std::vector<std::string> quoted;
+    SplitArguments(rest, &quoted);
+    args->insert(args->end(), quoted.begin(), quoted.end());
+  } else {
+    args->emplace_back(rest);
+  }
+}
+
 // "do" takes the rest of the line as one command unless it is quoted, so
 // the command language needs no shell quoting.
 std::vector<std::string> DoArguments(std::string_view rest) {
@@ -109,13 +121,7 @@ std::vector<std::string> DoArguments(std::string_view rest) {
     args.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end);
   }
-  if (rest.starts_with('"') || rest.starts_with('\'')) {
-    std::vector<std::string> quoted;
-    SplitArguments(rest, &quoted);
-    args.insert(args.end(), quoted.begin(), quoted.end());
-  } else {
-    args.emplace_back(rest);
-  }
+  AppendRestAsTyped(rest, &args);
   return args;
 }
 
@@ -132,13 +138,7 @@ std::vector<std::string> AddArguments(std::string_view rest) {
   const std::size_t values = rest.find_first_not_of(' ');
   if (values == std::string_view::npos) return args;
   rest.remove_prefix(values);
-  if (rest.starts_with('"') || rest.starts_with('\'')) {
-    std::vector<std::string> quoted;
-    SplitArguments(rest, &quoted);
-    args.insert(args.end(), quoted.begin(), quoted.end());
-  } else {
-    args.emplace_back(rest);
-  }
+  AppendRestAsTyped(rest, &args);
   return args;
 }
 
