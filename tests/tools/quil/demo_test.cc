@@ -263,7 +263,7 @@ TEST(QuilDemo, AFailurePartWayTakesBackWhatItMade) {
     const char* name;
     bool existed;
   };
-  for (const Case c : {Case{"new", false}, Case{"old", true}}) {
+  for (const Case c : {Case{"new", false}, Case{"old", true}, Case{"new/and/deeper", false}}) {
     SCOPED_TRACE(c.name);
     const fs::path target = dir.path() / c.name;
     if (c.existed) {
@@ -273,7 +273,8 @@ TEST(QuilDemo, AFailurePartWayTakesBackWhatItMade) {
     const QuilRun run = RunQuil("demo --schemas " + dir.file("schemas") + " " + target.string());
     EXPECT_EQ(run.status, 1) << run.out;
     if (!c.existed) {
-      EXPECT_FALSE(fs::exists(target));
+      // Nothing of the path it made is left.
+      EXPECT_FALSE(fs::exists(dir.path() / "new"));
       continue;
     }
     std::vector<std::string> left;

@@ -405,21 +405,31 @@ bool FillClientCategories(QXUSER user) {
 }
 
 // What a demo that fails part-way made goes again: the files it added to
-// the directory, and the directory when it made it.
+// the directory, and the directories it made for it (`directory` is
+// absolute and normal).
 class UndoOnFailure {
  public:
   explicit UndoOnFailure(std::filesystem::path directory) : directory_(std::move(directory)) {
     std::error_code error;
     existed_ = std::filesystem::exists(directory_, error);
-    if (!existed_) return;
+    if (!existed_) {
+      // The outermost of the directories that are not there yet.
+      made_ = directory_;
+      while (made_.has_relative_path() && !std::filesystem::exists(made_.parent_path(), error))
+        made_ = made_.parent_path();
+      return;
+    }
     for (const auto& entry : std::filesystem::directory_iterator(directory_, error))
       before_.insert(entry.path().filename());
+    // A directory that cannot be listed keeps everything: nothing in it
+    // could be told apart as new.
+    if (error) kept_ = true;
   }
   ~UndoOnFailure() {
     if (kept_) return;
     std::error_code error;
     if (!existed_) {
-      std::filesystem::remove_all(directory_, error);
+      std::filesystem::remove_all(made_, error);
       return;
     }
     for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
@@ -432,6 +442,7 @@ class UndoOnFailure {
 
  private:
   std::filesystem::path directory_;
+  std::filesystem::path made_;
   bool existed_ = false;
   std::set<std::filesystem::path> before_;
   bool kept_ = false;
