@@ -107,7 +107,8 @@ class ReplacingFile {
   std::string temporary_;  // While it exists.
 };
 
-// The lines of a text file, each without its CR LF, read in blocks: a line
+// The lines of a text file, each without its line end -- CR LF, or LF
+// alone as files made on Linux end their lines -- read in blocks: a line
 // may be of any length, and a CR LF may fall across two blocks.
 class LineReader {
  public:
@@ -117,14 +118,14 @@ class LineReader {
   // is the platform's code.
   StatusOr<bool> Next(std::string& line) {
     for (;;) {
-      const std::size_t end = buffer_.find(kLineEnd, searched_);
+      const std::size_t end = buffer_.find('\n', searched_);
       if (end != std::string::npos) {
-        line.assign(buffer_, start_, end - start_);
-        start_ = searched_ = end + kLineEnd.size();
+        const bool cr = end > start_ && buffer_[end - 1] == '\r';
+        line.assign(buffer_, start_, end - start_ - (cr ? 1 : 0));
+        start_ = searched_ = end + 1;
         return true;
       }
-      // A CR at the end may be the first half of a CR LF still to come.
-      searched_ = std::max(start_, buffer_.size() > 0 ? buffer_.size() - 1 : 0);
+      searched_ = buffer_.size();
       if (at_end_) {
         if (start_ >= buffer_.size()) return false;
         line.assign(buffer_, start_);

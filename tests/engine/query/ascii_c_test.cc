@@ -240,7 +240,13 @@ const FieldCase kFieldCases[] = {
      {"D4|n|-4.00|20240101|F"}},
     {"a short fixed line gives the fields it reaches", ' ', "D4    Dora", {"D4|Dora|1.50||T"}},
     {"the last line may end without CR LF", ';', "D4;x\r\nE5;y", {"D4|x|1.50||T", "E5|y|1.50||T"}},
-    {"a lone CR or LF is data", ';', "D4;a\rb\nc\r\n", {"D4|a\rb\nc|1.50||T"}},
+    // Lines end in CR LF or, as files made on Linux end them, in LF alone;
+    // a lone CR is data.
+    {"a lone CR is data, a lone LF ends the line",
+     ';',
+     "D4;a\rb\nE5;c\r\n",
+     {"D4|a\rb|1.50||T", "E5|c|1.50||T"}},
+    {"lines ending in LF", ';', "D4;x\nE5;y\n", {"D4|x|1.50||T", "E5|y|1.50||T"}},
     {"text past the last column is not read",
      ';',
      "D4;n;1;20240101;F;extra;more",
