@@ -1,5 +1,5 @@
 // The templates of the desk's dialogs (search, maintenance, print report,
-// export, about box) as tables in dialog units, and the one way each is run:
+// export, about box, help request) as tables in dialog units, and the one way each is run:
 // a procedure instance, DialogBox, the instance freed.
 #include <iterator>
 #include <vector>
@@ -89,6 +89,18 @@ constexpr DialogItem kAboutItems[] = {
     {"BUTTON", "&Ok", kAboutOk, kDefaultButton, 123, 98, 32, 20},
 };
 
+// Without a system menu: the request is answered, not closed.
+constexpr DWORD kHelpRequestStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+constexpr DialogItem kHelpRequestItems[] = {
+    {"BUTTON", "&Answer Now", kAnswerNowButton, kButton, 9, 17, 49, 14},
+    {"STATIC", "A user has requested Help from Summona.", -1, kLabel, 17, 3, 136, 8},
+    {"BUTTON", "Answer &Later", kAnswerLaterButton, kButton, 112, 17, 49, 14},
+    {"STATIC", "Answer Later saves the request ", -1, kLabel, 32, 34, 106, 8},
+    {"STATIC", "In the Later database.", -1, kLabel, 50, 45, 71, 8},
+    {"STATIC", "Select the Answer button to retrieve.", -1, kLabel, 25, 55, 121, 8},
+    {"STATIC", "", kHelpRequestSpare, kLabel, 151, 56, 16, 8},
+};
+
 struct NamedTemplate {
   const char* name;
   DialogTemplate dialog;
@@ -110,6 +122,9 @@ const NamedTemplate kTemplates[] = {
     {"export_file",
      Template(16, 92, 171, 67, "Servica: Export to File", "System", 10, kExportItems)},
     {"ABOUT_BOX", Template(8, 24, 228, 132, msg::kAboutCaption, "System", 10, kAboutItems)},
+    {kHelpRequestTemplate,
+     DialogTemplate{kHelpRequestStyle, 15, 93, 171, 67, "Servica: Help Request", "System", 10,
+                    kHelpRequestItems, std::size(kHelpRequestItems), nullptr}},
 };
 
 // The templates were laid out for the dialog fonts of old, and the fonts

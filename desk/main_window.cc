@@ -207,7 +207,7 @@ LRESULT OnCreate(HWND main) {
   MakeControls(main);
   desk.control_brush = CreateSolidBrush(kGrey);
   RefreshAnswerButton(main);
-  if (SetTimer(main, kPollTimer, kPollMilliseconds, nullptr) == 0) {
+  if (SetTimer(main, kPollTimer, PollPeriod(), nullptr) == 0) {
     MessageBox(main, msg::kTimerError, msg::kServica, MB_OK);
   }
   SetWindowText(Item(main, kDateEdit), TodaysDate().c_str());
@@ -454,6 +454,7 @@ void OnSave(HWND main) {
   const SetExpression expression = QuotedSetExpression(FieldValues(main));
   if (RefusedWithMessage(main, expression)) return;
   if (DB_ADDROW(desk.user, desk.requests, expression.text.c_str()) != 0) {
+    FinishAnsweredRequest(main);
     RefreshViewer(main);
     LoadSavedRequest(number);
     MessageBox(main, msg::kEntryAdded, msg::kServica, MB_OK);
@@ -625,12 +626,6 @@ void OnDestroy(HWND main) {
 }
 
 }  // namespace
-
-void RefreshAnswerButton(HWND main) {
-  Desk& desk = TheDesk();
-  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
-  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
-}
 
 void ClearRequestFields(HWND main) {
   const Desk& desk = TheDesk();

@@ -52,11 +52,18 @@ inline constexpr char kNoLoadedEntry[] =
     "No entry is loaded: choose one in the list (double-click it or press Enter) or add one "
     "first.";
 
+// The request intake.
+inline constexpr char kAutoAnswerTimerCaption[] = "Servica: AutoAnswer Timer";
+inline constexpr char kLaterAdded[] = "Entry Added to Answer Later Database.";
+inline constexpr char kLaterAddError[] = "Error Adding Entry to Answer Later Database.";
+// The status line after the answers ("  " empties it, as it always has) and
+// after an Answer Later that could not store the request, whose files then
+// stay for the next poll.
+inline constexpr char kIntakeDone[] = "  ";
+inline constexpr char kRequestKept[] = "Request not saved; it will be offered again.";
+
 // A value the set expression cannot carry: "{field}" is the field's name.
 inline constexpr char kCaretRefused[] = "The {field} cannot hold the character \"^\".";
-
-// Commands still to come.
-inline constexpr char kNotYetAvailable[] = "{what} is not yet available.";
 
 // The search dialog.
 inline constexpr char kSearchCaption[] = "Servica: Search";
