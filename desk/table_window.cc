@@ -84,10 +84,10 @@ LRESULT OnCreate(const TableWindowSpec& spec, HWND hwnd) {
   QuilToolAttachWindow(hwnd, 20);
   SetWindowWord(hwnd, kBrushWord, 0);
   if (spec.open_window != nullptr) desk.*spec.open_window = hwnd;
-  if (!desk.list_class_brush) {
-    desk.list_class_brush = CreateSolidBrush(kSilver);
-    SetClassWord(hwnd, GCW_HBRBACKGROUND, desk.list_class_brush.value());
-  }
+  // The three windows have classes of their own that share one brush: each
+  // class takes it when its first window is made, whichever window came first.
+  if (!desk.list_class_brush) desk.list_class_brush = CreateSolidBrush(kSilver);
+  SetClassWord(hwnd, GCW_HBRBACKGROUND, desk.list_class_brush.value());
   SetWindowWord(hwnd, kBrushWord, CreateSolidBrush(kSilver).value());
   MakeControls(spec, hwnd);
   EnableMainButtons(spec, false);
