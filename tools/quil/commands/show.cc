@@ -203,7 +203,12 @@ std::unique_ptr<RowSink> SinkFor(const std::string& format, const std::vector<Co
   return std::make_unique<TableSink>(columns, out);
 }
 
-enum class Walk { kDone, kFault, kUnread };
+// How a walk over the rows ended.
+enum class Walk {
+  kDone,    // Every row, up to the limit, or Ctrl-C.
+  kFault,   // The engine failed; its report says why.
+  kUnread,  // Nobody reads any more.
+};
 
 // Reads the rows from the current one on into the sink, up to the limit.
 Walk ShowRows(QXUSER user, QXTABLE table, const std::vector<Column>& columns,
