@@ -43,8 +43,11 @@ std::string CauseOf(std::string_view report);
 // A report as quil shows it: its cause, or with --verbose the whole of it.
 std::string Rendered(std::string_view report);
 
+// A report on standard error as the engine's reports reach the person.
+void PrintReport(std::string_view report);
+
 // While one lives, the reports the engine delivers go into text() instead
-// of standard error (a command that prints them in its own form).
+// of standard error (a command that prints them in its own form, or later).
 class ReportCapture {
  public:
   ReportCapture();

@@ -66,7 +66,7 @@ void WarningToStderr(const char* text) {
     *g_capture += report;
     return;
   }
-  PrintError((g_verbose ? "" : "quil: ") + Rendered(report) + "\n");
+  PrintReport(report);
 }
 
 void Write(std::FILE* stream, std::string_view text) {
@@ -221,6 +221,10 @@ std::string CauseOf(std::string_view report) {
 
 std::string Rendered(std::string_view report) {
   return g_verbose ? Verbose(report) : CauseOf(report);
+}
+
+void PrintReport(std::string_view report) {
+  PrintError((g_verbose ? "" : "quil: ") + Rendered(report) + "\n");
 }
 
 ReportCapture::ReportCapture() : previous_(g_capture) {

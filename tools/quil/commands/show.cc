@@ -203,6 +203,36 @@ std::unique_ptr<RowSink> SinkFor(const std::string& format, const std::vector<Co
   return std::make_unique<TableSink>(columns, out);
 }
 
+// How a walk over the rows ended.
+enum class Walk {
+  kDone,    // Every row, up to the limit, or Ctrl-C.
+  kFault,   // The engine failed; its report says why.
+  kUnread,  // Nobody reads any more.
+};
+
+// Reads the rows from the current one on into the sink, up to the limit.
+Walk ShowRows(QXUSER user, QXTABLE table, const std::vector<Column>& columns,
+              const ShowOptions& options, RowSink& sink) {
+  const bool conditional = !options.where.empty();
+  // CSV and JSON carry a Binary value's bytes, to be read back.
+  const BinaryForm binary = options.format == "table" ? BinaryForm::kSize : BinaryForm::kHex;
+  std::uint8_t found = 1;
+  for (long shown = 0; found != 0 && (options.limit < 0 || shown < options.limit); ++shown) {
+    if (Interrupted()) break;  // Ctrl-C in the shell: the rows so far stand.
+    std::vector<std::string> row;
+    for (const Column& column : columns) {
+      std::optional<std::string> value = ReadCell(user, table, column, binary);
+      if (!value) return Walk::kFault;
+      row.push_back(std::move(*value));
+    }
+    if (!sink.Add(std::move(row))) return Walk::kUnread;
+    if ((conditional ? DB_GETNEXTROWWHERE(user, table, &found)
+                     : DB_GETNEXTROW(user, table, &found)) == 0)
+      return Walk::kFault;
+  }
+  return Walk::kDone;
+}
+
 int RunShow(const ShowOptions& options) {
   CatalogScope catalog;
   if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
@@ -215,33 +245,27 @@ int RunShow(const ShowOptions& options) {
   }
   std::vector<Column> columns;
   if (!ChooseColumns(user, table.handle(), options, &columns)) return kExitEngineFailure;
-  const bool conditional = !options.where.empty();
   std::uint8_t found = 0;
   {
     const ConditionWording wording;  // The person wrote a condition, not a RESTRICT.
-    if ((conditional ? DB_GETFIRSTROWWHERE(user, table.handle(), options.where.c_str(), &found)
-                     : DB_GETFIRSTROW(user, table.handle(), &found)) == 0)
+    if ((options.where.empty()
+             ? DB_GETFIRSTROW(user, table.handle(), &found)
+             : DB_GETFIRSTROWWHERE(user, table.handle(), options.where.c_str(), &found)) == 0)
       return kExitEngineFailure;
   }
-  Output out(/*page=*/options.format == "table");
-  std::unique_ptr<RowSink> sink = SinkFor(options.format, columns, out);
-  // CSV and JSON carry a Binary value's bytes, to be read back.
-  const BinaryForm binary = options.format == "table" ? BinaryForm::kSize : BinaryForm::kHex;
-  for (long shown = 0; found != 0 && (options.limit < 0 || shown < options.limit); ++shown) {
-    if (Interrupted()) break;  // Ctrl-C in the shell: the rows so far stand.
-    std::vector<std::string> row;
-    for (const Column& column : columns) {
-      std::optional<std::string> value = ReadCell(user, table.handle(), column, binary);
-      if (!value) return kExitEngineFailure;
-      row.push_back(std::move(*value));
-    }
-    if (!sink->Add(std::move(row))) return kExitOk;  // Nobody reads any more.
-    if ((conditional ? DB_GETNEXTROWWHERE(user, table.handle(), &found)
-                     : DB_GETNEXTROW(user, table.handle(), &found)) == 0)
-      return kExitEngineFailure;
+  Walk walk = Walk::kDone;
+  ReportCapture report;
+  {
+    Output out(/*page=*/options.format == "table");
+    std::unique_ptr<RowSink> sink = SinkFor(options.format, columns, out);
+    // The engine's reports wait until the rows read before a fault are out
+    // (the held-back rows of the table form too) and JSON is closed, and,
+    // past a pager, until the person has left it.
+    if (found != 0) walk = ShowRows(user, table.handle(), columns, options, *sink);
+    if (walk != Walk::kUnread) sink->Finish();
   }
-  sink->Finish();
-  return kExitOk;
+  if (!report.text().empty()) PrintReport(report.text());
+  return walk == Walk::kFault ? kExitEngineFailure : kExitOk;
 }
 
 }  // namespace
