@@ -64,6 +64,7 @@ std::string_view FaultReason(int code) {
     case kFaultNoSuchColumn: return msg::kFaultNoSuchColumn;
     case kFaultColumnType: return msg::kFaultColumnType;
     case kFaultMemoBlock: return msg::kFaultMemoBlock;
+    case kFaultMemoPastEnd: return msg::kFaultMemoPastEnd;
     case kFaultKeyColumn: return msg::kFaultKeyColumn;
     case kFaultNoMemoLayout: return msg::kFaultNoMemoLayout;
     case kFaultBadHeader: return msg::kFaultBadHeader;
