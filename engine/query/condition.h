@@ -184,7 +184,8 @@ struct IndexChoice {
 // the order, or the table's first index led by that column, can serve, and
 // whose rows the key range holds without fail: a text literal on a
 // Character column when the key part has no letters (comparisons ignore
-// case, the index does not), a number on a Numeric or AutoKey column with
+// case, the index does not), a number -- or a text literal that reads as
+// one, which compares as that number -- on a Numeric or AutoKey column with
 // "=" (the key is the number as the column stores it), a date literal on a
 // Date column with "=" (the key is its date string). For "~" the key is the
 // literal up to its first "*" or "?". Every row of the range must still

@@ -518,6 +518,9 @@ TEST_F(ConditionTest, EvaluationFailuresStopTheSearchWithTheirMessages) {
        {"Could not convert character value \"Goldsmith\" to a numeric value.", error_in}},
       {"QTY = NAME",
        {"Could not convert character value \"Goldsmith\" to a numeric value.", error_in}},
+      // A literal that reads as no number is met on the first row: the
+      // indexed column does not narrow the search to no row at all.
+      {"QTY = ^x12^", {"Could not convert character value \"x12\" to a numeric value.", error_in}},
       {"NAME < DUE",
        {"Cannot get a real number from a column that is not of a numeric type.", error_in}},
       {"DUE = ^13/45/93^",
@@ -661,6 +664,13 @@ TEST_F(ConditionTest, ChoosesAnIndexOnlyWhereItsRangeHoldsEveryAnswer) {
       {"CODE = ^123^", "CODE", "123"},
       {"QTY = 12", "QTY", "      12"},
       {"QTY = -3", "QTY", "      -3"},
+      // A literal on a Numeric column seeks as the number it reads as.
+      {"QTY = ^12^", "QTY", "      12"},
+      {"QTY = ^ -3 ^", "QTY", "      -3"},
+      {"QTY = ^12.4^", "QTY", "      12"},
+      {"QTY = ^x12^", "", ""},
+      {"QTY = ^^", "", ""},
+      {"QTY ~ ^12^", "", ""},
       {"PRICE = 10.5", "", ""},
       {"DUE = ^01/02/93^", "DUE", "19930102"},
       // The first predicate that fits decides.
@@ -726,7 +736,10 @@ TEST_F(ConditionTest, IndexedAndScanningSearchesFindTheSameRows) {
       {"NUMBER = ^4^", "4"},
       {"NUMBER = 4", "4"},
       {"QTY = 12", "3"},
+      {"QTY = ^12^", "3"},
+      {"QTY = ^12.4^", ""},
       {"QTY = -3", "2"},
+      {"QTY = ^-3^", "2"},
       // Minus zero is stored as zero.
       {"QTY = -0", "4"},
       {"QTY = 7", ""},
