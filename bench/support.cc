@@ -30,6 +30,15 @@ std::filesystem::path Scratch(const std::string& name) {
   return dir;
 }
 
+const char* SyncPragmas(Sync sync) {
+  return sync == Sync::kFull ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                             : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;";
+}
+
+std::string SqliteName(const char* work, Sync sync) {
+  return std::string("BM_") + work + (sync == Sync::kFull ? "_sqlite" : "_sqliteoff");
+}
+
 SqliteDb::SqliteDb(const std::string& path, const char* pragmas) {
   Require(sqlite3_open(path.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
   Exec(pragmas);

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string_view>
 
 namespace quil::bench {
@@ -73,6 +76,38 @@ const fs::path& EmptySource() {
   return directory;
 }
 
+// A record of WORK as the data file stores it: the deletion flag, then
+// KEY N(8), CODE C(10), NAME C(30), QTY N(8) and DUE D.
+std::string StoredRecord(const WorkloadRow& row) {
+  char record[80];
+  std::snprintf(record, sizeof record, " %8d%-10s%-30s%8d%s", static_cast<int>(row.key),
+                row.code.c_str(), row.name.c_str(), static_cast<int>(row.qty), row.due.c_str());
+  return record;
+}
+
+// Appends the first `rows` rows to the empty data file in `directory` (its
+// header's record count set to match) and removes the index files, which
+// the next opening builds.
+void WriteRows(const fs::path& directory, int rows) {
+  const fs::path data = directory / "WORK.DBF";
+  std::string bytes;
+  {
+    std::ifstream in(data, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  Require(!bytes.empty() && bytes.back() == 0x1A, "the empty data file");
+  bytes.pop_back();
+  ForEachWorkloadRow(rows, [&bytes](const WorkloadRow& row) { bytes += StoredRecord(row); });
+  bytes += '\x1A';
+  for (int i = 0; i < 4; ++i)
+    bytes[4 + static_cast<std::size_t>(i)] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  std::ofstream(data, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    if (entry.path().extension() == ".NDX") fs::remove(entry.path());
+  }
+}
+
 const fs::path& FilledSource() {
   static const fs::path directory = [] {
     const fs::path d = Scratch("source_filled");
@@ -85,14 +120,27 @@ const fs::path& FilledSource() {
   return directory;
 }
 
-const fs::path& FilledSqliteSource() {
+const fs::path& LargeFilledSource() {
   static const fs::path directory = [] {
-    const fs::path d = Scratch("source_sqlite");
-    SqliteWorkload db(d, /*filled=*/false);
-    db.Load();
+    const fs::path d = Scratch("source_large");
+    WriteEmptyTable(d);
+    WriteRows(d, kLargeWorkloadRows);
+    const std::string file = (d / kCatalogFile).string();
+    Check(DB_LOADCATALOG(BenchSession(), kCatalog, file.c_str()), "DB_LOADCATALOG");
+    Check(DB_OPENCATALOG(BenchSession(), kCatalog), "DB_OPENCATALOG");  // Builds the indexes.
+    Check(DB_UNLOADCATALOG(BenchSession(), kCatalog), "DB_UNLOADCATALOG");
     return d;
   }();
   return directory;
+}
+
+const fs::path& FilledSqliteSource(int rows) {
+  static std::map<int, fs::path> made;
+  if (const auto it = made.find(rows); it != made.end()) return it->second;
+  const fs::path d = Scratch("source_sqlite_" + std::to_string(rows));
+  SqliteWorkload db(d, /*filled=*/false);
+  db.Load(rows);
+  return made.emplace(rows, d).first->second;
 }
 
 void CopyInto(const fs::path& from, const fs::path& to) {
@@ -102,13 +150,17 @@ void CopyInto(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each) {
+  std::uint64_t x = 88172645463325252u;
+  for (int i = 0; i < count; ++i)
+    each(MakeRow(i, x));
+}
+
 const std::vector<WorkloadRow>& WorkloadRows() {
   static const std::vector<WorkloadRow> rows = [] {
     std::vector<WorkloadRow> out;
     out.reserve(kWorkloadRows);
-    std::uint64_t x = 88172645463325252u;
-    for (int i = 0; i < kWorkloadRows; ++i)
-      out.push_back(MakeRow(i, x));
+    ForEachWorkloadRow(kWorkloadRows, [&out](const WorkloadRow& row) { out.push_back(row); });
     return out;
   }();
   return rows;
@@ -124,9 +176,13 @@ std::string AddRowExpression(const WorkloadRow& row) {
 
 // ---- EngineWorkload ------------------------------------------------------------------
 
-EngineWorkload::EngineWorkload(const fs::path& directory, bool filled)
+EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows)
     : directory_(directory), user_(BenchSession()) {
-  CopyInto(filled ? FilledSource() : EmptySource(), directory_);
+  Require(rows == kWorkloadRows || (filled && rows == kLargeWorkloadRows), "a workload size");
+  CopyInto(!filled                 ? EmptySource()
+           : rows == kWorkloadRows ? FilledSource()
+                                   : LargeFilledSource(),
+           directory_);
   const std::string file = (directory_ / kCatalogFile).string();
   Check(DB_LOADCATALOG(user_, kCatalog, file.c_str()), "DB_LOADCATALOG");
   Check(DB_OPENCATALOG(user_, kCatalog), "DB_OPENCATALOG");
@@ -152,11 +208,11 @@ std::int32_t EngineWorkload::RowCount() const {
 
 // ---- SqliteWorkload ------------------------------------------------------------------
 
-SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled) {
+SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Sync sync, int rows) {
   const fs::path file = directory / kSqliteFile;
-  if (filled) fs::copy_file(FilledSqliteSource() / kSqliteFile, file);
+  if (filled) fs::copy_file(FilledSqliteSource(rows) / kSqliteFile, file);
   Require(sqlite3_open(file.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
-  Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;");
+  Exec(SyncPragmas(sync));
   if (!filled) {
     Exec(
         "CREATE TABLE work(key INTEGER, code TEXT, name TEXT, qty INTEGER, due TEXT);"
@@ -177,13 +233,13 @@ void SqliteWorkload::Exec(const char* sql) const {
   }
 }
 
-void SqliteWorkload::Load() {
+void SqliteWorkload::Load(int rows) {
   Exec("BEGIN");
   sqlite3_stmt* insert = nullptr;
   Require(sqlite3_prepare_v2(db_, "INSERT INTO work VALUES(?, ?, ?, ?, ?)", -1, &insert, nullptr) ==
               SQLITE_OK,
           "prepare");
-  for (const WorkloadRow& row : WorkloadRows()) {
+  ForEachWorkloadRow(rows, [insert](const WorkloadRow& row) {
     sqlite3_bind_int(insert, 1, row.key);
     sqlite3_bind_text(insert, 2, row.code.data(), static_cast<int>(row.code.size()), SQLITE_STATIC);
     sqlite3_bind_text(insert, 3, row.name.data(), static_cast<int>(row.name.size()), SQLITE_STATIC);
@@ -191,7 +247,7 @@ void SqliteWorkload::Load() {
     sqlite3_bind_text(insert, 5, row.due.data(), static_cast<int>(row.due.size()), SQLITE_STATIC);
     Require(sqlite3_step(insert) == SQLITE_DONE, "INSERT");
     sqlite3_reset(insert);
-  }
+  });
   sqlite3_finalize(insert);
   Exec("COMMIT");
 }
@@ -206,12 +262,13 @@ std::int64_t SqliteWorkload::RowCount() const {
   return rows;
 }
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled) {
-  return std::make_unique<EngineWorkload>(Scratch(name), filled);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled, int rows) {
+  return std::make_unique<EngineWorkload>(Scratch(name), filled, rows);
 }
 
-std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled) {
-  return std::make_unique<SqliteWorkload>(Scratch(name), filled);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled, Sync sync,
+                                                   int rows) {
+  return std::make_unique<SqliteWorkload>(Scratch(name), filled, sync, rows);
 }
 
 }  // namespace quil::bench
