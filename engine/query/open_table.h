@@ -60,6 +60,11 @@ struct ColumnBinding {
   // A buffered value (LoadRowValues / StoreRowValues): text, or the stored
   // bytes for Binary columns.
   std::optional<std::string> value;
+  // The column's place in the record of the source's table file, found on
+  // first use (column_values.h, FieldOf) and kept while that file is open;
+  // nullptr when the file has no such column.
+  const storage::ColumnDescriptor* field = nullptr;
+  const storage::TableStore* field_file = nullptr;
 };
 
 // The run-time table object a table definition keeps in its TablePart slot:

@@ -414,17 +414,24 @@ Status DbfTable::PutRaw(int number, std::string_view text) {
   return PutRawTo(*column, text);
 }
 
-std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
-  const std::string text = FieldText(column);
+std::string_view DbfTable::DisplayView(const ColumnDescriptor& column,
+                                       std::span<const std::uint8_t> record, std::string& scratch) {
+  const std::string_view text = FieldBytes(column, record);
   switch (column.type) {
     case 'D': {
       const std::int32_t day = frame::ParseStorageDateText(text);
-      return day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
+      scratch = day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
+      return scratch;
     }
     case 'L': return !text.empty() && ReadsTrue(text[0]) ? "T" : "F";
     case 'M': return TrimLeft(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
-    default: return std::string(TrimRight(text));
+    default: return TrimRight(text);
   }
+}
+
+std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
+  std::string scratch;
+  return std::string(DisplayView(column, record(), scratch));
 }
 
 std::string DbfTable::GetDisplay(std::string_view name) {

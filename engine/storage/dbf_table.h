@@ -158,6 +158,19 @@ class DbfTable : public BlockFile {
   std::span<std::uint8_t> mutable_record() { return std::span(buffer_).first(record_length_); }
   std::span<const std::uint8_t> header_image() const { return header_; }
 
+  // The bytes of `column` in `record` (a record as record() gives it, flag
+  // first), without a copy.
+  static std::string_view FieldBytes(const ColumnDescriptor& column,
+                                     std::span<const std::uint8_t> record) {
+    return {reinterpret_cast<const char*>(record.data() + column.offset), column.width};
+  }
+  // The display form of `column` in `record` (see GetDisplay) without
+  // building a text where it is the stored bytes: a view of `record` (the
+  // stored text without trailing spaces), of a constant (L, M), or of
+  // `scratch` (D). Valid while those are.
+  static std::string_view DisplayView(const ColumnDescriptor& column,
+                                      std::span<const std::uint8_t> record, std::string& scratch);
+
   // Formats `value` as the text PutNumber stores: fixed-point with
   // `decimals` places, "." as the point, no exponent, "-" for negatives
   // (never "-0").
