@@ -12,8 +12,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The catalogs of the two workload sizes: both may be loaded at once.
 constexpr const char* kCatalog = "W";
-constexpr const char* kCatalogFile = "W.SC";
+constexpr const char* kLargeCatalog = "WL";
+
+const char* CatalogFor(int rows) {
+  return rows == kLargeWorkloadRows ? kLargeCatalog : kCatalog;
+}
+
+std::string CatalogFileFor(int rows) {
+  return std::string(CatalogFor(rows)) + ".SC";
+}
 constexpr const char* kTable = "WORK";
 constexpr const char* kSqliteFile = "work.db";
 
@@ -44,12 +53,14 @@ void Check(int result, const char* what) {
   Require(result == 1, what);
 }
 
-// Writes catalog "W" with table WORK into `directory` and opens it once, so
-// that its empty data and index files exist; leaves it unloaded.
-void WriteEmptyTable(const fs::path& directory) {
+// Writes the catalog of the workload of `rows` rows ("W" or "WL") with table
+// WORK into `directory` and opens it once, so that its empty data and index
+// files exist; leaves it unloaded.
+void WriteEmptyTable(const fs::path& directory, int rows) {
   const QXUSER user = BenchSession();
-  const std::string file = (directory / kCatalogFile).string();
-  const QXCATALOG catalog = DB_CREATECATALOG(user, kCatalog, file.c_str());
+  const char* name = CatalogFor(rows);
+  const std::string file = (directory / CatalogFileFor(rows)).string();
+  const QXCATALOG catalog = DB_CREATECATALOG(user, name, file.c_str());
   Require(catalog != 0, "DB_CREATECATALOG");
   const QXTABLEDEF def = DB_DEFINETABLE(user, catalog, kTable, "WORK.DBF", "WK",
                                         QXFormat_dBase4 + 256 * QXIndex_NDX, "");
@@ -62,15 +73,15 @@ void WriteEmptyTable(const fs::path& directory) {
   Check(DB_DEFINEPK(user, def, "KEY"), "DB_DEFINEPK");
   Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
   Check(DB_WRITECATALOG(user, catalog), "DB_WRITECATALOG");
-  Check(DB_LOADCATALOG(user, kCatalog, file.c_str()), "DB_LOADCATALOG");
-  Check(DB_OPENCATALOG(user, kCatalog), "DB_OPENCATALOG");
-  Check(DB_UNLOADCATALOG(user, kCatalog), "DB_UNLOADCATALOG");
+  Check(DB_LOADCATALOG(user, name, file.c_str()), "DB_LOADCATALOG");
+  Check(DB_OPENCATALOG(user, name), "DB_OPENCATALOG");
+  Check(DB_UNLOADCATALOG(user, name), "DB_UNLOADCATALOG");
 }
 
 const fs::path& EmptySource() {
   static const fs::path directory = [] {
     const fs::path d = Scratch("source_empty");
-    WriteEmptyTable(d);
+    WriteEmptyTable(d, kWorkloadRows);
     return d;
   }();
   return directory;
@@ -123,12 +134,12 @@ const fs::path& FilledSource() {
 const fs::path& LargeFilledSource() {
   static const fs::path directory = [] {
     const fs::path d = Scratch("source_large");
-    WriteEmptyTable(d);
+    WriteEmptyTable(d, kLargeWorkloadRows);
     WriteRows(d, kLargeWorkloadRows);
-    const std::string file = (d / kCatalogFile).string();
-    Check(DB_LOADCATALOG(BenchSession(), kCatalog, file.c_str()), "DB_LOADCATALOG");
-    Check(DB_OPENCATALOG(BenchSession(), kCatalog), "DB_OPENCATALOG");  // Builds the indexes.
-    Check(DB_UNLOADCATALOG(BenchSession(), kCatalog), "DB_UNLOADCATALOG");
+    const std::string file = (d / CatalogFileFor(kLargeWorkloadRows)).string();
+    Check(DB_LOADCATALOG(BenchSession(), kLargeCatalog, file.c_str()), "DB_LOADCATALOG");
+    Check(DB_OPENCATALOG(BenchSession(), kLargeCatalog), "DB_OPENCATALOG");  // Builds the indexes.
+    Check(DB_UNLOADCATALOG(BenchSession(), kLargeCatalog), "DB_UNLOADCATALOG");
     return d;
   }();
   return directory;
@@ -177,22 +188,22 @@ std::string AddRowExpression(const WorkloadRow& row) {
 // ---- EngineWorkload ------------------------------------------------------------------
 
 EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows)
-    : directory_(directory), user_(BenchSession()) {
+    : directory_(directory), user_(BenchSession()), catalog_(CatalogFor(rows)) {
   Require(rows == kWorkloadRows || (filled && rows == kLargeWorkloadRows), "a workload size");
   CopyInto(!filled                 ? EmptySource()
            : rows == kWorkloadRows ? FilledSource()
                                    : LargeFilledSource(),
            directory_);
-  const std::string file = (directory_ / kCatalogFile).string();
-  Check(DB_LOADCATALOG(user_, kCatalog, file.c_str()), "DB_LOADCATALOG");
-  Check(DB_OPENCATALOG(user_, kCatalog), "DB_OPENCATALOG");
+  const std::string file = (directory_ / CatalogFileFor(rows)).string();
+  Check(DB_LOADCATALOG(user_, catalog_, file.c_str()), "DB_LOADCATALOG");
+  Check(DB_OPENCATALOG(user_, catalog_), "DB_OPENCATALOG");
   table_ = DB_OPENTABLE(user_, kTable);
   Require(table_ != 0, "DB_OPENTABLE");
 }
 
 EngineWorkload::~EngineWorkload() {
   DB_CLOSETABLE(user_, table_);
-  DB_UNLOADCATALOG(user_, kCatalog);
+  DB_UNLOADCATALOG(user_, catalog_);
 }
 
 void EngineWorkload::Load() {

@@ -88,6 +88,7 @@ class EngineWorkload {
  private:
   std::filesystem::path directory_;
   QXUSER user_ = 0;
+  const char* catalog_;
   QXTABLE table_ = 0;
 };
 
