@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The catalogs of the two workload sizes: both may be loaded at once.
+// The catalogs and tables of the two workload sizes: both may be loaded
+// and open at once.
 constexpr const char* kCatalog = "W";
 constexpr const char* kLargeCatalog = "WL";
 
@@ -20,10 +21,17 @@ const char* CatalogFor(int rows) {
   return rows == kLargeWorkloadRows ? kLargeCatalog : kCatalog;
 }
 
+const char* TableFor(int rows) {
+  return rows == kLargeWorkloadRows ? "WORKL" : "WORK";
+}
+
+std::string DataFileFor(int rows) {
+  return std::string(TableFor(rows)) + ".DBF";
+}
+
 std::string CatalogFileFor(int rows) {
   return std::string(CatalogFor(rows)) + ".SC";
 }
-constexpr const char* kTable = "WORK";
 constexpr const char* kSqliteFile = "work.db";
 
 constexpr std::array<std::string_view, 16> kWords = {
@@ -62,8 +70,8 @@ void WriteEmptyTable(const fs::path& directory, int rows) {
   const std::string file = (directory / CatalogFileFor(rows)).string();
   const QXCATALOG catalog = DB_CREATECATALOG(user, name, file.c_str());
   Require(catalog != 0, "DB_CREATECATALOG");
-  const QXTABLEDEF def = DB_DEFINETABLE(user, catalog, kTable, "WORK.DBF", "WK",
-                                        QXFormat_dBase4 + 256 * QXIndex_NDX, "");
+  const QXTABLEDEF def = DB_DEFINETABLE(user, catalog, TableFor(rows), DataFileFor(rows).c_str(),
+                                        "WK", QXFormat_dBase4 + 256 * QXIndex_NDX, "");
   Require(def != 0, "DB_DEFINETABLE");
   Check(DB_DEFINECOLUMN(user, def, "KEY", QXType_Numeric, 8, 0, "", 1), "KEY");
   Check(DB_DEFINECOLUMN(user, def, "CODE", QXType_Character, 10, 0, "", 2), "CODE");
@@ -100,7 +108,7 @@ std::string StoredRecord(const WorkloadRow& row) {
 // header's record count set to match) and removes the index files, which
 // the next opening builds.
 void WriteRows(const fs::path& directory, int rows) {
-  const fs::path data = directory / "WORK.DBF";
+  const fs::path data = directory / DataFileFor(rows);
   std::string bytes;
   {
     std::ifstream in(data, std::ios::binary);
@@ -197,7 +205,7 @@ EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows)
   const std::string file = (directory_ / CatalogFileFor(rows)).string();
   Check(DB_LOADCATALOG(user_, catalog_, file.c_str()), "DB_LOADCATALOG");
   Check(DB_OPENCATALOG(user_, catalog_), "DB_OPENCATALOG");
-  table_ = DB_OPENTABLE(user_, kTable);
+  table_ = DB_OPENTABLE(user_, TableFor(rows));
   Require(table_ != 0, "DB_OPENTABLE");
 }
 

@@ -20,8 +20,9 @@
 // what a program's adds leave), a filled SQLite database from a file made
 // once the same way.
 //
-// A large workload of 1,000,000 rows (the first 200,000 the same as above)
-// serves the walks whose cost grows with the table: its engine files are
+// A large workload of 1,000,000 rows (the first 200,000 the same as above,
+// in table WORKL of catalog "WL", so that both can be open at once) serves
+// the walks whose cost grows with the table: its engine files are
 // written directly and its indexes built by the catalog's opening (what
 // DB_REINDEX leaves), as loading them through DB_ADDROW would take minutes.
 //
