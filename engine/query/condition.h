@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,20 @@ namespace quil::query {
 
 enum class AtomKind : std::uint8_t { kNumber = 0, kText = 1, kOperator = 2, kColumn = 3 };
 
+// What the evaluator has read from a text literal, kept so that a
+// condition evaluated on many rows reads its literals once: the literal as
+// a number, and as a date in the date picture and century it was read
+// under (a literal that is no valid date is read again each time, for its
+// messages).
+struct LiteralReading {
+  bool number_read = false;
+  std::optional<double> number;
+  bool day_read = false;
+  std::string day_picture;
+  int day_pivot = 0;
+  double day = 0;
+};
+
 // One element of a compiled expression.
 struct Atom {
   AtomKind kind = AtomKind::kNumber;
@@ -57,6 +72,8 @@ struct Atom {
   // column list (the table handle's binding of the same number).
   const schema::ColumnDef* column = nullptr;
   std::size_t column_number = 0;
+  // kText: filled by the evaluator on first use.
+  mutable LiteralReading reading;
 };
 
 // A compiled expression: its atoms in text order and its type, a column
@@ -112,6 +129,11 @@ class Condition : public Restriction {
 
  private:
   std::vector<ConditionEntry> entries_;
+  // The bindings Test made for the columns it met in the tree of
+  // `bound_to_` (the cursor whose restriction this is), kept from row to
+  // row; a clone starts without.
+  std::vector<std::unique_ptr<ColumnBinding>> tree_bindings_;
+  const BaseCursor* bound_to_ = nullptr;
 };
 
 // ---- Compiling -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 // restriction) bindings made for the base cursor of the tree that holds the
 // column. Nothing here writes a row.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -53,10 +54,12 @@ class HandleColumns final : public ColumnSource {
   OpenTable& table_;
 };
 
-// Bindings made for the base cursors of a cursor tree, one per column met.
+// Bindings made for the base cursors of a cursor tree, one per column met,
+// kept in `made` from one evaluation to the next.
 class CursorColumns final : public ColumnSource {
  public:
-  explicit CursorColumns(BaseCursor& cursor) : cursor_(cursor) {}
+  CursorColumns(BaseCursor& cursor, std::vector<std::unique_ptr<ColumnBinding>>& made)
+      : cursor_(cursor), made_(made) {}
 
   ColumnBinding* Find(const Atom& atom) override {
     for (const auto& made : made_) {
@@ -73,7 +76,35 @@ class CursorColumns final : public ColumnSource {
 
  private:
   BaseCursor& cursor_;
-  std::vector<std::unique_ptr<ColumnBinding>> made_;
+  std::vector<std::unique_ptr<ColumnBinding>>& made_;
+};
+
+// A stack that lives on the call's own stack up to `N` entries: the
+// evaluation of one row allocates nothing for the usual condition.
+template <typename T, std::size_t N>
+class SmallStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& back() { return size_ <= N ? inline_[size_ - 1] : spill_[size_ - N - 1]; }
+  T& front() { return inline_[0]; }
+  void push_back(const T& value) {
+    if (size_ < N) {
+      inline_[size_] = value;
+    } else {
+      spill_.push_back(value);
+    }
+    ++size_;
+  }
+  void pop_back() {
+    if (size_ > N) spill_.pop_back();
+    --size_;
+  }
+
+ private:
+  std::array<T, N> inline_{};
+  std::vector<T> spill_;
+  std::size_t size_ = 0;
 };
 
 bool IsCharacterLike(ColumnType type) {
@@ -83,9 +114,9 @@ bool IsNumberLike(ColumnType type) {
   return type == ColumnType::kNumeric || type == ColumnType::kAutoKey;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
+std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ')
-    text.pop_back();
+    text.remove_suffix(1);
   return text;
 }
 
@@ -107,13 +138,19 @@ int CompareIgnoringCase(std::string_view a, std::string_view b) {
 
 template <typename T>
 bool Compares(std::string_view op, const T& a, const T& b) {
-  if (op == "=") return a == b;
-  if (op == "<>") return a != b;
-  if (op == "<") return a < b;
-  if (op == "<=") return a <= b;
-  if (op == ">") return a > b;
-  if (op == ">=") return a >= b;
-  return false;
+  switch (op.size()) {
+    case 1:
+      if (op[0] == '=') return a == b;
+      if (op[0] == '<') return a < b;
+      if (op[0] == '>') return a > b;
+      return false;
+    case 2:
+      if (op == "<>") return a != b;
+      if (op == "<=") return a <= b;
+      if (op == ">=") return a >= b;
+      return false;
+    default: return false;
+  }
 }
 
 bool Compares(std::string_view op, int order) {
@@ -145,7 +182,8 @@ class Evaluator {
       bool result = true;
       Marker pending = Marker::kAnd;
     };
-    std::vector<Level> levels(1);
+    SmallStack<Level, 8> levels;
+    levels.push_back(Level{});
     const auto join = [&levels](bool value) {
       Level& level = levels.back();
       level.result = level.pending == Marker::kAnd ? level.result && value : level.result || value;
@@ -160,7 +198,7 @@ class Evaluator {
       switch (entry.marker) {
         case Marker::kAnd:
         case Marker::kOr: levels.back().pending = entry.marker; break;
-        case Marker::kOpen: levels.emplace_back(); break;
+        case Marker::kOpen: levels.push_back(Level{}); break;
         case Marker::kClose: {
           if (levels.size() < 2) return Refuse(msg::kConditionalClause);
           const bool value = levels.back().result;
@@ -182,14 +220,14 @@ class Evaluator {
     const ColumnType right = predicate.right.type;
     if (left == ColumnType::kLogical) return Logical(predicate);
     if (IsCharacterLike(left) && IsCharacterLike(right)) {
-      StatusOr<std::string> a = Text(predicate.left);
+      StatusOr<std::string_view> a = Text(predicate.left, left_scratch_);
       if (!a.ok()) return a.status();
-      StatusOr<std::string> b = Text(predicate.right);
+      StatusOr<std::string_view> b = Text(predicate.right, right_scratch_);
       if (!b.ok()) return b.status();
       return Compares(op, CompareIgnoringCase(a.value(), b.value()));
     }
     if (IsCharacterLike(left) && IsNumberLike(right)) {
-      StatusOr<double> a = TextAsNumber(predicate.left);
+      StatusOr<double> a = TextAsNumber(predicate.left, left_scratch_);
       if (!a.ok()) return a.status();
       StatusOr<double> b = Number(predicate.right);
       if (!b.ok()) return b.status();
@@ -198,7 +236,7 @@ class Evaluator {
     if (IsNumberLike(left) && IsCharacterLike(right)) {
       StatusOr<double> a = Number(predicate.left);
       if (!a.ok()) return a.status();
-      StatusOr<double> b = TextAsNumber(predicate.right);
+      StatusOr<double> b = TextAsNumber(predicate.right, right_scratch_);
       if (!b.ok()) return b.status();
       return Compares(op, a.value(), b.value());
     }
@@ -221,8 +259,11 @@ class Evaluator {
   // Atoms left to right, "*" and "/" before "+" and "-", equal ranks left
   // to right, parentheses first: two stacks instead of recursion.
   StatusOr<double> Number(const Expression& expression) {
-    std::vector<double> values;
-    std::vector<char> operators;
+    if (expression.atoms.size() == 1 && expression.atoms.front().kind != AtomKind::kOperator) {
+      return AtomNumber(expression.atoms.front());
+    }
+    SmallStack<double, 16> values;
+    SmallStack<char, 16> operators;
     for (const Atom& atom : expression.atoms) {
       if (atom.kind != AtomKind::kOperator) {
         StatusOr<double> value = AtomNumber(atom);
@@ -257,7 +298,8 @@ class Evaluator {
 
   // The first operand decides: a literal's text or a column's text form,
   // trailing blanks removed. Opening parentheses before it are passed over.
-  StatusOr<std::string> Text(const Expression& expression) {
+  // The text is a view of the literal, of the row, or of `scratch`.
+  StatusOr<std::string_view> Text(const Expression& expression, std::string& scratch) {
     if (expression.atoms.empty()) return Refuse(msg::kAtomListEmpty);
     for (const Atom& atom : expression.atoms) {
       switch (atom.kind) {
@@ -265,9 +307,9 @@ class Evaluator {
         case AtomKind::kColumn: {
           ColumnBinding* binding = columns_.Find(atom);
           if (binding == nullptr) return Refuse(msg::kMissingColumn);
-          StatusOr<std::string> text = TextOf(*binding);
+          StatusOr<std::string_view> text = TextViewOf(*binding, scratch);
           if (!text.ok()) return text.status();
-          return WithoutTrailingBlanks(std::move(text).value());
+          return WithoutTrailingBlanks(text.value());
         }
         case AtomKind::kOperator:
           if (atom.op == '(') continue;
@@ -282,7 +324,7 @@ class Evaluator {
  private:
   static int Rank(char op) { return op == '*' || op == '/' ? 2 : 1; }
 
-  static Status Apply(std::vector<double>& values, std::vector<char>& operators) {
+  static Status Apply(SmallStack<double, 16>& values, SmallStack<char, 16>& operators) {
     const char op = operators.back();
     operators.pop_back();
     if (values.size() < 2) return Refuse(msg::kPartialCalc);
@@ -305,7 +347,7 @@ class Evaluator {
   StatusOr<double> AtomNumber(const Atom& atom) {
     switch (atom.kind) {
       case AtomKind::kNumber: return atom.number;
-      case AtomKind::kText: return LiteralDay(atom.text);
+      case AtomKind::kText: return LiteralDay(atom);
       case AtomKind::kColumn: return ColumnNumber(atom);
       case AtomKind::kOperator: break;
     }
@@ -332,34 +374,63 @@ class Evaluator {
   }
 
   // A literal read as a date in the session's default picture.
-  StatusOr<double> LiteralDay(std::string_view literal) {
-    const std::string text = WithoutTrailingBlanks(std::string(literal));
+  StatusOr<double> LiteralDay(const Atom& literal) {
+    const std::string_view text = WithoutTrailingBlanks(literal.text);
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
+    LiteralReading& reading = literal.reading;
+    if (reading.day_read && reading.day_picture == picture &&
+        reading.day_pivot == session_.century_pivot()) {
+      return reading.day;
+    }
     StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
     if (!date.ok()) {
       // Built by concatenation: text and picture are the caller's.
-      session_.AddWarning("\"" + text + "\" is not a valid date in format " + picture + ".");
+      session_.AddWarning("\"" + std::string(text) + "\" is not a valid date in format " + picture +
+                          ".");
       return Status::Reported(date.status().message());
     }
-    return static_cast<double>(DayNumberOf(date.value()));
+    reading.day = static_cast<double>(DayNumberOf(date.value()));
+    reading.day_picture = picture;
+    reading.day_pivot = session_.century_pivot();
+    reading.day_read = true;
+    return reading.day;
   }
 
-  StatusOr<double> TextAsNumber(const Expression& expression) {
-    StatusOr<std::string> text = Text(expression);
+  StatusOr<double> TextAsNumber(const Expression& expression, std::string& scratch) {
+    StatusOr<std::string_view> text = Text(expression, scratch);
     if (!text.ok()) return text.status();
     const std::string_view trimmed = TrimBlanks(text.value());
-    const std::optional<double> number = ReadNumber(trimmed);
+    const std::optional<double> number = NumberOfText(expression, trimmed);
     if (!number.has_value()) {
       return Status::InvalidInput(Fill(msg::kCharacterNotNumeric, "text", trimmed));
     }
     return *number;
   }
 
+  // `trimmed` (the text of `expression`) as a number; a literal that
+  // decides the expression's text is read once.
+  static std::optional<double> NumberOfText(const Expression& expression,
+                                            std::string_view trimmed) {
+    const Atom* literal = nullptr;
+    for (const Atom& atom : expression.atoms) {
+      if (atom.kind == AtomKind::kOperator && atom.op == '(') continue;
+      if (atom.kind == AtomKind::kText) literal = &atom;
+      break;
+    }
+    if (literal == nullptr) return ReadNumber(trimmed);
+    LiteralReading& reading = literal->reading;
+    if (!reading.number_read) {
+      reading.number = ReadNumber(trimmed);
+      reading.number_read = true;
+    }
+    return reading.number;
+  }
+
   StatusOr<bool> Logical(const query::Predicate& predicate) {
-    StatusOr<std::string> a = Text(predicate.left);
+    StatusOr<std::string_view> a = Text(predicate.left, left_scratch_);
     if (!a.ok()) return a.status();
-    StatusOr<std::string> b = Text(predicate.right);
+    StatusOr<std::string_view> b = Text(predicate.right, right_scratch_);
     if (!b.ok()) return b.status();
     // An empty value (a logical column's empty default) is false.
     if (a.value().size() > 1 || b.value().size() > 1) return Refuse(msg::kLogicalValue);
@@ -372,21 +443,22 @@ class Evaluator {
   }
 
   StatusOr<bool> Like(const query::Predicate& predicate) {
-    StatusOr<std::string> pattern = Text(predicate.right);
+    StatusOr<std::string_view> pattern = Text(predicate.right, right_scratch_);
     if (!pattern.ok()) return pattern.status();
-    StatusOr<std::optional<std::string>> subject = LikeSubject(predicate.left);
+    StatusOr<std::optional<std::string_view>> subject = LikeSubject(predicate.left);
     if (!subject.ok()) return subject.status();
     if (!subject.value().has_value()) return false;
     return LikeMatches(*subject.value(), pattern.value());
   }
 
-  // The left side of a like as text; nothing for a date side of day 0,
-  // which matches no pattern.
-  StatusOr<std::optional<std::string>> LikeSubject(const Expression& left) {
+  // The left side of a like as text (a view of the row or of the left
+  // scratch text); nothing for a date side of day 0, which matches no
+  // pattern.
+  StatusOr<std::optional<std::string_view>> LikeSubject(const Expression& left) {
     if (IsCharacterLike(left.type)) {
-      StatusOr<std::string> text = Text(left);
+      StatusOr<std::string_view> text = Text(left, left_scratch_);
       if (!text.ok()) return text.status();
-      return std::optional<std::string>(std::move(text).value());
+      return std::optional<std::string_view>(text.value());
     }
     StatusOr<double> number = Number(left);
     if (!number.ok()) return number.status();
@@ -397,11 +469,12 @@ class Evaluator {
           decimals = std::max<int>(decimals, atom.column->decimals());
       }
       if (decimals == 0) decimals = 4;
-      return std::optional<std::string>(storage::DbfTable::FormatNumber(number.value(), decimals));
+      left_scratch_ = storage::DbfTable::FormatNumber(number.value(), decimals);
+      return std::optional<std::string_view>(left_scratch_);
     }
     if (left.type != ColumnType::kDate) return Refuse(msg::kConditionalClause);
     const double day = WholeDays(number.value());
-    if (day == 0) return std::optional<std::string>();
+    if (day == 0) return std::optional<std::string_view>();
     const std::string date =
         std::fabs(day) < 1e9 ? DateStringOfDayNumber(static_cast<std::int32_t>(day)) : "";
     if (date.empty()) return Refuse(msg::kDateToJulian);
@@ -411,11 +484,15 @@ class Evaluator {
       if (!reason.empty() && reason.back() == '.') reason.pop_back();
       return Status::InvalidInput(Fill(msg::kDateConversion, "reason", reason));
     }
-    return std::optional<std::string>(std::move(shown).value());
+    left_scratch_ = std::move(shown).value();
+    return std::optional<std::string_view>(left_scratch_);
   }
 
   frame::Session& session_;
   ColumnSource& columns_;
+  // Where a side's text lives when it is not the literal or the row's bytes.
+  std::string left_scratch_;
+  std::string right_scratch_;
 };
 
 }  // namespace
@@ -435,7 +512,10 @@ StatusOr<double> EvaluateNumber(frame::Session& session, OpenTable& table,
 StatusOr<std::string> EvaluateText(frame::Session& session, OpenTable& table,
                                    const Expression& expression) {
   HandleColumns columns(table);
-  return Evaluator(session, columns).Text(expression);
+  std::string scratch;
+  StatusOr<std::string_view> text = Evaluator(session, columns).Text(expression, scratch);
+  if (!text.ok()) return text.status();
+  return std::string(text.value());
 }
 
 StatusOr<bool> Condition::Test(BaseCursor& cursor) {
@@ -443,7 +523,11 @@ StatusOr<bool> Condition::Test(BaseCursor& cursor) {
       cursor.owner() != nullptr ? cursor.owner()->user() : storage::CurrentUser();
   frame::Session* session = frame::FindSession(user);
   if (session == nullptr) return Status::Reported();
-  CursorColumns columns(cursor);
+  if (bound_to_ != &cursor) {
+    tree_bindings_.clear();
+    bound_to_ = &cursor;
+  }
+  CursorColumns columns(cursor, tree_bindings_);
   StatusOr<bool> passes = Evaluator(*session, columns).Condition(*this);
   if (passes.ok()) return passes;
   const Status& failure = passes.status();

@@ -245,13 +245,14 @@ Status DbfTable::GoRecord(std::int32_t n) {
   }
   const std::uint64_t at =
       header_length_ + static_cast<std::uint64_t>(target - 1) * std::uint64_t{record_length_};
-  std::vector<std::uint8_t> record(record_length_);
-  QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), record));
+  // Read aside first: a short read leaves the record buffer as it was.
+  read_scratch_.resize(record_length_);
+  QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), read_scratch_));
   if (transferred() < record_length_) {
     at_end_ = true;
     return status();
   }
-  std::copy(record.begin(), record.end(), buffer_.begin());
+  std::copy(read_scratch_.begin(), read_scratch_.end(), buffer_.begin());
   current_ = static_cast<std::int32_t>(target);
   deleted_ = buffer_[0] == dbf::kDeletedFlag;
   return status();

@@ -216,7 +216,8 @@ class DbfTable : public BlockFile {
   std::uint32_t known_count_ = 0;
   std::uint64_t counted_generation_ = 0;
   std::int32_t current_ = 0;
-  std::vector<std::uint8_t> buffer_;  // Record, then 0x1A.
+  std::vector<std::uint8_t> buffer_;        // Record, then 0x1A.
+  std::vector<std::uint8_t> read_scratch_;  // A record as read, before it is taken.
   bool at_end_ = false;
   bool at_start_ = false;
   bool deleted_ = false;
