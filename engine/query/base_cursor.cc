@@ -269,6 +269,7 @@ Status BaseCursor::FetchOne(FetchMode mode, bool use_range, bool* found) {
 Status BaseCursor::FetchFiltered(const IndexDef* order, FetchMode mode, bool* found) {
   *found = false;
   if (table_file_ == nullptr) return Status::Ok();
+  storage::ReadAhead ahead(*table_file_);
   const bool use_range =
       restriction_index_ != nullptr && (order == nullptr || order == restriction_index_);
   const FetchMode onward = mode == FetchMode::kFirst || mode == FetchMode::kNext
@@ -363,6 +364,7 @@ Status BaseCursor::FetchByKey(FetchMode mode, std::string_view key, const IndexD
   if (table_file_->index(position) == nullptr) {
     return Status::InvalidInput(std::string(msg::kErrorSettingOrder));
   }
+  storage::ReadAhead ahead(*table_file_);
   const int remembered = table_file_->current_order();
   const bool switched = remembered != position;
   if (switched) QUIL_RETURN_IF_ERROR(table_file_->SetOrder(position));

@@ -36,6 +36,7 @@
 #include "storage/io_errors.h"
 #include "storage/le_bytes.h"
 #include "storage/messages.h"
+#include "storage/page_cache.h"
 
 namespace quil::storage {
 namespace {
@@ -246,16 +247,34 @@ Status DbfTable::GoRecord(std::int32_t n) {
   const std::uint64_t at =
       header_length_ + static_cast<std::uint64_t>(target - 1) * std::uint64_t{record_length_};
   // Read aside first: a short read leaves the record buffer as it was.
-  read_scratch_.resize(record_length_);
-  QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), read_scratch_));
-  if (transferred() < record_length_) {
+  std::span<const std::uint8_t> row;
+  if (read_ahead_depth_ > 0) {
+    StatusOr<std::span<const std::uint8_t>> held =
+        blocks_->Record(*this, static_cast<std::uint32_t>(target));
+    if (!held.ok()) return held.status();
+    row = held.value();
+  } else {
+    read_scratch_.resize(record_length_);
+    QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), read_scratch_));
+    if (transferred() >= record_length_) row = read_scratch_;
+  }
+  if (row.size() < record_length_) {
     at_end_ = true;
     return status();
   }
-  std::copy(read_scratch_.begin(), read_scratch_.end(), buffer_.begin());
+  std::copy(row.begin(), row.end(), buffer_.begin());
   current_ = static_cast<std::int32_t>(target);
   deleted_ = buffer_[0] == dbf::kDeletedFlag;
   return status();
+}
+
+void DbfTable::StartReadAhead() {
+  if (read_ahead_depth_++ > 0) return;
+  if (blocks_ == nullptr) blocks_ = std::make_unique<RecordBlocks>();
+  // Inside a call the page cache looks at the file once, at its first use;
+  // asking for the size is that use, and a change by another program then
+  // shows as a new generation. Outside any call nothing tells.
+  if (!InScope() || !FileSize().ok()) blocks_->Forget();
 }
 
 Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {

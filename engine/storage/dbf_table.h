@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@
 
 #include "frame/frame.h"
 #include "storage/block_file.h"
+#include "storage/record_blocks.h"
 
 namespace quil::storage {
 
@@ -181,6 +183,12 @@ class DbfTable : public BlockFile {
   static double ParseNumber(std::string_view text);
 
  protected:
+  friend class ReadAhead;
+  // Read-ahead (record_blocks.h): GoRecord reads through the block while
+  // the depth is above 0.
+  void StartReadAhead();
+  void EndReadAhead() { --read_ahead_depth_; }
+
   // Sets the known count from the file size and notes the generation seen.
   Status Recount();
   // Recounts when the file changed under the object since it last counted.
@@ -218,6 +226,8 @@ class DbfTable : public BlockFile {
   std::int32_t current_ = 0;
   std::vector<std::uint8_t> buffer_;        // Record, then 0x1A.
   std::vector<std::uint8_t> read_scratch_;  // A record as read, before it is taken.
+  std::unique_ptr<RecordBlocks> blocks_;
+  int read_ahead_depth_ = 0;
   bool at_end_ = false;
   bool at_start_ = false;
   bool deleted_ = false;

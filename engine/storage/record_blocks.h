@@ -1,0 +1,71 @@
+// Read-ahead for walks over a data file: while a ReadAhead lives on a
+// DbfTable, the records its moves read (GoRecord) come from one block of
+// the file held in memory, refilled by one large read when the walk goes
+// on past it in file order. A walk that jumps about reads one record at a
+// time, as without read-ahead.
+//
+//   {
+//     storage::ReadAhead ahead(store);  // One fetch call of a cursor.
+//     ... store.Skip(1) ...             // Served from the block.
+//   }
+//
+// What a block may hold. Blocks are read through BlockFile::ReadAt, so a
+// transaction's own changes and the page cache's held pages are what they
+// hold. A block is used only while the file's generation is the one it was
+// read at (a write through any object of the process, a commit or a
+// rollback changes it), and only inside a ReadAhead: the outermost one
+// first asks the file for its size, which inside a CallScope makes the page
+// cache look at the file once for the call (another program's change bumps
+// the generation), and outside any scope drops the block, since nothing
+// there says what another program did between calls.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "frame/frame.h"
+
+namespace quil::storage {
+
+class DbfTable;
+
+class RecordBlocks {
+ public:
+  // The size of a block read when a walk goes on in file order.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  // The bytes of record `n` (1-based) of `file`, or an empty span when the
+  // file holds no whole record `n`; valid until the next call. A record not
+  // held is read with a whole block onward when it is the next or the
+  // previous one of the record asked for before, else on its own.
+  StatusOr<std::span<const std::uint8_t>> Record(DbfTable& file, std::uint32_t n);
+  // Forgets the block, and the walk it served.
+  void Forget() {
+    count_ = 0;
+    previous_ = 0;
+  }
+
+ private:
+  Status Fill(DbfTable& file, std::uint32_t first, std::uint32_t count);
+
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t first_ = 0;  // The record in bytes_[0..].
+  std::uint32_t count_ = 0;  // Whole records held.
+  std::uint64_t generation_ = 0;
+  std::uint32_t previous_ = 0;
+};
+
+// Read-ahead on `file` while it lives (see the top). Nests.
+class ReadAhead {
+ public:
+  explicit ReadAhead(DbfTable& file);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+ private:
+  DbfTable& file_;
+};
+
+}  // namespace quil::storage
