@@ -130,17 +130,49 @@ int BaseCursor::order_position() const {
   return std::max(table_file_->current_order(), 0);
 }
 
+const storage::ColumnDescriptor* BaseCursor::FieldOf(const ColumnDef& column) const {
+  if (fields_file_ != table_file_.get()) {
+    fields_.clear();
+    fields_file_ = table_file_.get();
+  }
+  for (const auto& [held, field] : fields_) {
+    if (held == &column) return field;
+  }
+  const storage::ColumnDescriptor* field =
+      table_file_ != nullptr ? table_file_->FindColumn(column.FieldName()) : nullptr;
+  fields_.emplace_back(&column, field);
+  return field;
+}
+
+std::string_view BaseCursor::FieldBytes(const ColumnDef& column) const {
+  const storage::ColumnDescriptor* field = FieldOf(column);
+  if (field == nullptr) return {};
+  return TableStore::FieldBytes(*field, table_file_->record());
+}
+
+void BaseCursor::AppendKeyValue(const std::vector<const ColumnDef*>& columns,
+                                std::string& out) const {
+  if (table_file_ == nullptr) return;
+  for (const ColumnDef* column : columns)
+    out += FieldBytes(*column);
+}
+
 std::string BaseCursor::KeyValueOf(const std::vector<const ColumnDef*>& columns) const {
   std::string value;
-  if (table_file_ == nullptr) return value;
-  for (const ColumnDef* column : columns)
-    value += table_file_->GetRaw(column->FieldName());
+  AppendKeyValue(columns, value);
   return value;
 }
 
 bool BaseCursor::RowKeyBegins(const IndexDef& index, std::string_view key) const {
-  const std::string value = KeyValueOf(index.key_columns);
-  return value.size() >= key.size() && std::string_view(value).substr(0, key.size()) == key;
+  // Column by column: the part of the key each column's bytes must begin.
+  for (const ColumnDef* column : index.key_columns) {
+    if (key.empty()) return true;
+    const std::string_view bytes = FieldBytes(*column);
+    const std::size_t length = std::min(bytes.size(), key.size());
+    if (bytes.substr(0, length) != key.substr(0, length)) return false;
+    key.remove_prefix(length);
+  }
+  return key.empty();
 }
 
 // ---- Opening and closing ------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/frame.h"
@@ -101,6 +102,11 @@ class BaseCursor : public Cursor {
   // The key value of the current row for `columns` (see the top).
   std::string KeyValueOf(const std::vector<const schema::ColumnDef*>& columns) const;
   std::string PrimaryKeyValue() const { return KeyValueOf(table_->primary_key()); }
+  // The same appended to `out`.
+  void AppendKeyValue(const std::vector<const schema::ColumnDef*>& columns, std::string& out) const;
+  // The stored bytes of `column` in the current row: "" when the table file
+  // has no such field (or is not open).
+  std::string_view FieldBytes(const schema::ColumnDef& column) const;
   // The stored width of the primary key: the sum of its columns' stored
   // widths (a Date counts 8).
   std::size_t PrimaryKeyWidth() const;
@@ -114,8 +120,16 @@ class BaseCursor : public Cursor {
   Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                    bool* found);
 
+  // The place of `column` in the table file's record, found once while the
+  // file is open.
+  const storage::ColumnDescriptor* FieldOf(const schema::ColumnDef& column) const;
+
   const schema::TableDef* table_;
   OpenTable* owner_ = nullptr;
+  // FieldOf's places, by column, for the table file they were found in.
+  mutable std::vector<std::pair<const schema::ColumnDef*, const storage::ColumnDescriptor*>>
+      fields_;
+  mutable const storage::TableStore* fields_file_ = nullptr;
   std::unique_ptr<storage::TableStore> table_file_;
   std::unique_ptr<storage::BinaryColumnFile> binary_file_;
   std::vector<std::unique_ptr<Restriction>> restriction_;

@@ -139,6 +139,10 @@ StatusOr<std::string_view> TextViewOf(ColumnBinding& binding, std::string& scrat
   // A column the file lacks reads as empty text.
   const storage::ColumnDescriptor* field = FieldOf(binding);
   if (field == nullptr) return std::string_view();
+  if (column.type() == ColumnType::kDate && field->type == 'D') {
+    const std::string_view stored = TableStore::FieldBytes(*field, file.record());
+    if (TableStore::DateShownAsStored(stored)) return stored;
+  }
   const std::string_view shown = TableStore::DisplayView(*field, file.record(), scratch);
   if (column.type() != ColumnType::kDate) return shown;
   scratch = DateStringOf(shown);

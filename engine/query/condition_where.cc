@@ -133,6 +133,7 @@ Status Walk(frame::Session& session, OpenTable& table, FetchMode mode, bool* fou
                                ? FetchMode::kNext
                                : FetchMode::kPrevious;
   storage::ScopedCurrentUser current(table.user());
+  TreeReadAhead ahead(table.cursor());
   for (FetchMode step = mode;; step = onward) {
     bool reached = false;
     QUIL_RETURN_IF_ERROR(FetchOnce(table, step, &reached));

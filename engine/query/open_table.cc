@@ -171,7 +171,7 @@ void OpenTable::RecomputeCurrentKey() {
   if (!table_->is_base() || cursor_ == nullptr) return;
   BaseCursor* primary = cursor_->PrimaryCursor();
   if (primary == nullptr) return;
-  current_key_ = primary->PrimaryKeyValue();
+  primary->AppendKeyValue(table_->primary_key(), current_key_);
   if (current_key_.size() >= kKeyBufferSize) current_key_.resize(kKeyBufferSize - 1);
 }
 

@@ -449,6 +449,23 @@ std::string_view DbfTable::DisplayView(const ColumnDescriptor& column,
   }
 }
 
+bool DbfTable::DateShownAsStored(std::string_view field) {
+  if (field.size() != 8) return false;
+  int parts[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+    int& part = parts[i < 4 ? 0 : (i < 6 ? 1 : 2)];
+    part = part * 10 + (field[i] - '0');
+  }
+  // What DisplayView does, without its texts: the day number of the date
+  // and back to the same date.
+  if (!frame::IsStorageDate(parts[0], parts[1], parts[2])) return false;
+  const std::int32_t day = frame::JulianDayNumber(parts[0], parts[1], parts[2]);
+  if (day <= 0) return false;
+  const frame::CalendarDate date = frame::DateOfJulianDay(day);
+  return date.year == parts[0] && date.month == parts[1] && date.day == parts[2];
+}
+
 std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
   std::string scratch;
   return std::string(DisplayView(column, record(), scratch));

@@ -172,6 +172,10 @@ class DbfTable : public BlockFile {
   // `scratch` (D). Valid while those are.
   static std::string_view DisplayView(const ColumnDescriptor& column,
                                       std::span<const std::uint8_t> record, std::string& scratch);
+  // Whether a D field's display form is its own bytes with "/" after the
+  // year and the month: eight digits of a date the display shows as it is
+  // stored (so that its date string is the stored text itself).
+  static bool DateShownAsStored(std::string_view field);
 
   // Formats `value` as the text PutNumber stores: fixed-point with
   // `decimals` places, "." as the point, no exponent, "-" for negatives

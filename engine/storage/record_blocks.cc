@@ -8,11 +8,11 @@ namespace quil::storage {
 
 StatusOr<std::span<const std::uint8_t>> RecordBlocks::Record(DbfTable& file, std::uint32_t n) {
   const std::size_t length = file.record_length();
-  const bool held = count_ > 0 && generation_ == file.file_generation() && n >= first_ &&
-                    n - first_ < count_;
+  const bool held =
+      count_ > 0 && generation_ == file.file_generation() && n >= first_ && n - first_ < count_;
   if (!held) {
-    const auto per_block =
-        static_cast<std::uint32_t>(std::max<std::size_t>(kBlockBytes / std::max<std::size_t>(length, 1), 1));
+    const auto per_block = static_cast<std::uint32_t>(
+        std::max<std::size_t>(kBlockBytes / std::max<std::size_t>(length, 1), 1));
     if (previous_ != 0 && n == previous_ + 1) {
       QUIL_RETURN_IF_ERROR(Fill(file, n, per_block));
     } else if (previous_ != 0 && n + 1 == previous_) {
@@ -36,17 +36,18 @@ Status RecordBlocks::Fill(DbfTable& file, std::uint32_t first, std::uint32_t cou
   // never a cache of the object's own.
   QUIL_RETURN_IF_ERROR(file.BlockFile::ReadAt(static_cast<std::int64_t>(at), bytes_));
   first_ = first;
-  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(file.transferred_bytes() / length, count));
+  count_ =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(file.transferred_bytes() / length, count));
   generation_ = file.file_generation();
   return Status::Ok();
 }
 
-ReadAhead::ReadAhead(DbfTable& file) : file_(file) {
-  file_.StartReadAhead();
+ReadAhead::ReadAhead(DbfTable& file) : file_(&file) {
+  file_->StartReadAhead();
 }
 
 ReadAhead::~ReadAhead() {
-  file_.EndReadAhead();
+  if (file_ != nullptr) file_->EndReadAhead();
 }
 
 }  // namespace quil::storage

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "frame/frame.h"
@@ -56,16 +57,19 @@ class RecordBlocks {
   std::uint32_t previous_ = 0;
 };
 
-// Read-ahead on `file` while it lives (see the top). Nests.
+// Read-ahead on `file` while it lives (see the top). Nests; a moved-from
+// one holds nothing.
 class ReadAhead {
  public:
   explicit ReadAhead(DbfTable& file);
+  ReadAhead(ReadAhead&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
+  ReadAhead& operator=(ReadAhead&&) = delete;
 
  private:
-  DbfTable& file_;
+  DbfTable* file_;
 };
 
 }  // namespace quil::storage

@@ -1,6 +1,8 @@
 // Read-ahead: a walk reads the data file in large blocks, and still sees
 // every change -- its own writes, another object's on the same file, its
 // transaction's rows, and another program's between two calls.
+#include "storage/record_blocks.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +12,6 @@
 
 #include "storage/journal.h"
 #include "storage/page_cache.h"
-#include "storage/record_blocks.h"
 #include "tests/engine/storage/table_store_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,7 +42,6 @@ class RecordBlocksTest : public TableStoreTest {
   }
 
   static std::uint64_t SystemReads() { return CacheCounters().system_reads; }
-
 
   std::unique_ptr<TableStore> store_;
 };
