@@ -537,31 +537,64 @@ StatusOr<bool> Condition::Test(BaseCursor& cursor) {
   return Status::Reported();
 }
 
-bool LikeMatches(std::string_view subject, std::string_view pattern) {
-  // Greedy with one point of return: the last "*" seen and where in the
-  // subject it was last tried, so the work stays within subject x pattern.
-  std::size_t s = 0;
-  std::size_t p = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t resume = 0;
-  while (s < subject.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = s;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(subject[s]))) {
-      ++s;
-      ++p;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      s = ++resume;
-    } else {
-      return false;
-    }
+namespace {
+
+// Whether `text` matches `piece` (no "*" in it) character by character.
+bool PieceMatches(std::string_view text, std::string_view piece) {
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '?' && FoldCase(piece[i]) != FoldCase(text[i])) return false;
   }
-  while (p < pattern.size() && pattern[p] == '*')
-    ++p;
-  return p == pattern.size();
+  return true;
+}
+
+// The first place at or after `from` where `piece` matches, or npos.
+std::size_t FindPiece(std::string_view subject, std::string_view piece, std::size_t from) {
+  if (piece.size() > subject.size()) return std::string_view::npos;
+  const std::size_t last = subject.size() - piece.size();
+  if (piece.empty()) return from <= subject.size() ? from : std::string_view::npos;
+  const char first = piece.front();
+  for (std::size_t at = from; at <= last; ++at) {
+    if (first != '?' && FoldCase(first) != FoldCase(subject[at])) continue;
+    if (PieceMatches(subject.substr(at), piece)) return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool LikeMatches(std::string_view subject, std::string_view pattern) {
+  // The pattern is pieces without "*" between the stars. The first piece
+  // must begin the subject and the last end it; every piece between goes
+  // at its first place after the one before, which leaves the most room
+  // for the rest, so no other placing can match where this one fails.
+  const std::size_t first_star = pattern.find('*');
+  if (first_star == std::string_view::npos) {
+    return subject.size() == pattern.size() && PieceMatches(subject, pattern);
+  }
+  const std::string_view head = pattern.substr(0, first_star);
+  const std::size_t last_star = pattern.rfind('*');
+  const std::string_view tail = pattern.substr(last_star + 1);
+  if (head.size() + tail.size() > subject.size()) return false;
+  if (!PieceMatches(subject, head)) return false;
+  if (!PieceMatches(subject.substr(subject.size() - tail.size()), tail)) return false;
+  // The middle pieces within what head and tail leave.
+  const std::string_view middle_subject =
+      subject.substr(head.size(), subject.size() - head.size() - tail.size());
+  std::size_t at = 0;
+  // From after the first star up to and with the last one.
+  std::string_view rest = pattern.substr(first_star + 1, last_star - first_star);
+  while (!rest.empty()) {
+    const std::size_t star = rest.find('*');
+    const std::string_view piece = rest.substr(0, star);
+    if (!piece.empty()) {
+      const std::size_t found = FindPiece(middle_subject, piece, at);
+      if (found == std::string_view::npos) return false;
+      at = found + piece.size();
+    }
+    if (star == std::string_view::npos) break;
+    rest.remove_prefix(star + 1);
+  }
+  return true;
 }
 
 std::int32_t DayNumberOf(std::string_view date_string) {

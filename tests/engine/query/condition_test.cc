@@ -322,6 +322,54 @@ TEST_F(ConditionTest, LikeHandlesPatternsCharacterByCharacter) {
   }
 }
 
+// Like against the plain definition (a table of which prefixes match which
+// prefixes), on every short subject and pattern over a few letters of both
+// cases, "*" and "?".
+TEST_F(ConditionTest, LikeAgreesWithItsDefinition) {
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const auto defined = [&](std::string_view subject, std::string_view pattern) -> bool {
+    // matched[i][j]: the first i characters of the subject match the first
+    // j of the pattern.
+    std::vector<std::vector<bool>> matched(subject.size() + 1,
+                                           std::vector<bool>(pattern.size() + 1, false));
+    matched[0][0] = true;
+    for (std::size_t i = 0; i <= subject.size(); ++i) {
+      for (std::size_t j = 1; j <= pattern.size(); ++j) {
+        const char p = pattern[j - 1];
+        if (p == '*') {
+          matched[i][j] = matched[i][j - 1] || (i > 0 && matched[i - 1][j]);
+        } else if (i > 0) {
+          matched[i][j] = matched[i - 1][j - 1] && (p == '?' || fold(p) == fold(subject[i - 1]));
+        }
+      }
+    }
+    return matched[subject.size()][pattern.size()];
+  };
+  // Every text of up to `length` characters from `letters`.
+  const auto texts = [](std::string_view letters, std::size_t length) {
+    std::vector<std::string> out = {""};
+    for (std::size_t from = 0; out.back().size() < length;) {
+      const std::size_t to = out.size();
+      for (std::size_t i = from; i < to; ++i) {
+        for (char c : letters)
+          out.push_back(out[i] + c);
+      }
+      from = to;
+    }
+    return out;
+  };
+  const std::vector<std::string> subjects = texts("aAb", 4);
+  const std::vector<std::string> patterns = texts("aB*?", 5);
+  int mismatches = 0;
+  for (const std::string& pattern : patterns) {
+    for (const std::string& subject : subjects) {
+      if (LikeMatches(subject, pattern) == defined(subject, pattern)) continue;
+      if (++mismatches <= 5) ADD_FAILURE() << subject << " ~ " << pattern;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // ---- .AND., .OR. and groups --------------------------------------------------------
 
 TEST_F(ConditionTest, TakesConnectivesLeftToRightAndGroupsAsWritten) {
