@@ -215,6 +215,9 @@ class Evaluator {
 
   StatusOr<bool> Predicate(const query::Predicate& predicate) {
     const std::string_view op = predicate.op;
+    if (std::optional<bool> quick = ColumnAgainstLiteral(predicate); quick.has_value()) {
+      return *quick;
+    }
     if (op == "~") return Like(predicate);
     const ColumnType left = predicate.left.type;
     const ColumnType right = predicate.right.type;
@@ -254,6 +257,45 @@ class Evaluator {
     StatusOr<double> b = Number(predicate.right);
     if (!b.ok()) return b.status();
     return Compares(op, WholeDays(a.value()), WholeDays(b.value()));
+  }
+
+  // The most common predicate -- one stored Character or Numeric column
+  // against one literal -- decided on the row's bytes in place, with the
+  // same outcome as the general way below; nothing when the predicate is
+  // of another form or its column not simply stored (the null row, a
+  // field of another type), so that the general way decides it.
+  std::optional<bool> ColumnAgainstLiteral(const query::Predicate& predicate) {
+    if (predicate.left.atoms.size() != 1 || predicate.right.atoms.size() != 1) return std::nullopt;
+    const Atom& column = predicate.left.atoms.front();
+    const Atom& literal = predicate.right.atoms.front();
+    if (column.kind != AtomKind::kColumn) return std::nullopt;
+    if (literal.kind != AtomKind::kText && literal.kind != AtomKind::kNumber) return std::nullopt;
+    const ColumnType type = column.column->type();
+    const bool text = type == ColumnType::kCharacter;
+    if (!text && !IsNumberLike(type)) return std::nullopt;
+    ColumnBinding* binding = columns_.Find(column);
+    if (binding == nullptr || binding->source->null_row()) return std::nullopt;
+    const storage::ColumnDescriptor* field = FieldOf(*binding);
+    if (field == nullptr || field->type != (text ? 'C' : 'N')) return std::nullopt;
+    const std::string_view stored =
+        storage::DbfTable::FieldBytes(*field, binding->source->table_file()->record());
+    const std::string_view op = predicate.op;
+    if (text) {
+      // Character against a text literal: text with text, like included.
+      if (literal.kind != AtomKind::kText) return std::nullopt;
+      const std::string_view subject = WithoutTrailingBlanks(stored);
+      const std::string_view value = WithoutTrailingBlanks(literal.text);
+      if (op == "~") return LikeMatches(subject, value);
+      return Compares(op, CompareIgnoringCase(subject, value));
+    }
+    // A number against a number, or a text literal already read as one.
+    if (op == "~") return std::nullopt;
+    double value = literal.number;
+    if (literal.kind == AtomKind::kText) {
+      if (!literal.reading.number_read || !literal.reading.number.has_value()) return std::nullopt;
+      value = *literal.reading.number;
+    }
+    return Compares(op, storage::DbfTable::ParseNumber(stored), value);
   }
 
   // Atoms left to right, "*" and "/" before "+" and "-", equal ranks left

@@ -75,10 +75,13 @@ class Restriction {
 // for the whole walk, so that the files are looked at once for the call.
 class TreeReadAhead {
  public:
-  explicit TreeReadAhead(Cursor& tree);
+  explicit TreeReadAhead(Cursor& tree) { Hold(tree); }
 
  private:
-  std::vector<storage::ReadAhead> held_;
+  void Hold(Cursor& cursor);
+
+  std::optional<storage::ReadAhead> first_;  // A base table's, without allocating.
+  std::vector<storage::ReadAhead> others_;
 };
 
 class Cursor {

@@ -63,16 +63,18 @@ void SetNullRowDeep(Cursor& cursor, bool on) {
   if (auto* base = dynamic_cast<BaseCursor*>(&cursor); base != nullptr) base->set_null_row(on);
 }
 
-TreeReadAhead::TreeReadAhead(Cursor& tree) {
-  if (auto* derived = dynamic_cast<DerivedCursor*>(&tree); derived != nullptr) {
-    TreeReadAhead left(derived->left());
-    TreeReadAhead right(derived->right());
-    held_ = std::move(left.held_);
-    for (storage::ReadAhead& ahead : right.held_)
-      held_.push_back(std::move(ahead));
-  } else if (auto* base = dynamic_cast<BaseCursor*>(&tree);
-             base != nullptr && base->table_file() != nullptr) {
-    held_.emplace_back(*base->table_file());
+void TreeReadAhead::Hold(Cursor& cursor) {
+  if (auto* derived = dynamic_cast<DerivedCursor*>(&cursor); derived != nullptr) {
+    Hold(derived->left());
+    Hold(derived->right());
+    return;
+  }
+  auto* base = dynamic_cast<BaseCursor*>(&cursor);
+  if (base == nullptr || base->table_file() == nullptr) return;
+  if (!first_.has_value()) {
+    first_.emplace(*base->table_file());
+  } else {
+    others_.emplace_back(*base->table_file());
   }
 }
 
