@@ -46,11 +46,29 @@ namespace quil::query {
 
 enum class AtomKind : std::uint8_t { kNumber = 0, kText = 1, kOperator = 2, kColumn = 3 };
 
+// A like pattern taken apart once: the pieces between its stars, as
+// places in the pattern's text (see LikeMatches).
+struct LikePattern {
+  struct Piece {
+    std::size_t at = 0;
+    std::size_t length = 0;
+  };
+  bool has_star = false;
+  Piece head;                 // Before the first star (the whole pattern without one).
+  Piece tail;                 // After the last star.
+  std::vector<Piece> middle;  // Between, the empty ones left out.
+
+  explicit LikePattern(std::string_view pattern);
+  // `subject` matched by the pattern, whose text is `pattern`.
+  bool Matches(std::string_view subject, std::string_view pattern) const;
+};
+
 // What the evaluator has read from a text literal, kept so that a
 // condition evaluated on many rows reads its literals once: the literal as
-// a number, and as a date in the date picture and century it was read
-// under (a literal that is no valid date is read again each time, for its
-// messages).
+// a number, as a date in the date picture and century it was read under (a
+// literal that is no valid date is read again each time, for its
+// messages), and as a like pattern (places in the text, so that a copied
+// atom's reading stays true).
 struct LiteralReading {
   bool number_read = false;
   std::optional<double> number;
@@ -58,6 +76,7 @@ struct LiteralReading {
   std::string day_picture;
   int day_pivot = 0;
   double day = 0;
+  std::optional<LikePattern> like;
 };
 
 // One element of a compiled expression.

@@ -153,6 +153,10 @@ bool Compares(std::string_view op, const T& a, const T& b) {
   }
 }
 
+bool IsLike(std::string_view op) {
+  return op.size() == 1 && op[0] == '~';
+}
+
 bool Compares(std::string_view op, int order) {
   return Compares(op, order, 0);
 }
@@ -218,7 +222,7 @@ class Evaluator {
     if (std::optional<bool> quick = ColumnAgainstLiteral(predicate); quick.has_value()) {
       return *quick;
     }
-    if (op == "~") return Like(predicate);
+    if (IsLike(op)) return Like(predicate);
     const ColumnType left = predicate.left.type;
     const ColumnType right = predicate.right.type;
     if (left == ColumnType::kLogical) return Logical(predicate);
@@ -285,11 +289,15 @@ class Evaluator {
       if (literal.kind != AtomKind::kText) return std::nullopt;
       const std::string_view subject = WithoutTrailingBlanks(stored);
       const std::string_view value = WithoutTrailingBlanks(literal.text);
-      if (op == "~") return LikeMatches(subject, value);
+      if (IsLike(op)) {
+        std::optional<LikePattern>& pattern = literal.reading.like;
+        if (!pattern.has_value()) pattern.emplace(value);
+        return pattern->Matches(subject, value);
+      }
       return Compares(op, CompareIgnoringCase(subject, value));
     }
     // A number against a number, or a text literal already read as one.
-    if (op == "~") return std::nullopt;
+    if (IsLike(op)) return std::nullopt;
     double value = literal.number;
     if (literal.kind == AtomKind::kText) {
       if (!literal.reading.number_read || !literal.reading.number.has_value()) return std::nullopt;
@@ -490,6 +498,12 @@ class Evaluator {
     StatusOr<std::optional<std::string_view>> subject = LikeSubject(predicate.left);
     if (!subject.ok()) return subject.status();
     if (!subject.value().has_value()) return false;
+    if (predicate.right.atoms.size() == 1 &&
+        predicate.right.atoms.front().kind == AtomKind::kText) {
+      std::optional<LikePattern>& kept = predicate.right.atoms.front().reading.like;
+      if (!kept.has_value()) kept.emplace(pattern.value());
+      return kept->Matches(*subject.value(), pattern.value());
+    }
     return LikeMatches(*subject.value(), pattern.value());
   }
 
@@ -604,39 +618,46 @@ std::size_t FindPiece(std::string_view subject, std::string_view piece, std::siz
 
 }  // namespace
 
-bool LikeMatches(std::string_view subject, std::string_view pattern) {
-  // The pattern is pieces without "*" between the stars. The first piece
-  // must begin the subject and the last end it; every piece between goes
-  // at its first place after the one before, which leaves the most room
-  // for the rest, so no other placing can match where this one fails.
+LikePattern::LikePattern(std::string_view pattern) {
   const std::size_t first_star = pattern.find('*');
   if (first_star == std::string_view::npos) {
-    return subject.size() == pattern.size() && PieceMatches(subject, pattern);
+    head = {0, pattern.size()};
+    return;
   }
-  const std::string_view head = pattern.substr(0, first_star);
+  has_star = true;
   const std::size_t last_star = pattern.rfind('*');
-  const std::string_view tail = pattern.substr(last_star + 1);
-  if (head.size() + tail.size() > subject.size()) return false;
-  if (!PieceMatches(subject, head)) return false;
-  if (!PieceMatches(subject.substr(subject.size() - tail.size()), tail)) return false;
-  // The middle pieces within what head and tail leave.
-  const std::string_view middle_subject =
-      subject.substr(head.size(), subject.size() - head.size() - tail.size());
+  head = {0, first_star};
+  tail = {last_star + 1, pattern.size() - last_star - 1};
+  for (std::size_t at = first_star + 1; at < last_star;) {
+    const std::size_t star = pattern.find('*', at);
+    if (star > at) middle.push_back({at, star - at});
+    at = star + 1;
+  }
+}
+
+bool LikePattern::Matches(std::string_view subject, std::string_view pattern) const {
+  // The first piece must begin the subject and the last end it; every piece
+  // between goes at its first place after the one before, which leaves the
+  // most room for the rest, so no other placing can match where this one
+  // fails.
+  const auto piece = [pattern](const Piece& p) { return pattern.substr(p.at, p.length); };
+  if (!has_star) return subject.size() == head.length && PieceMatches(subject, piece(head));
+  if (head.length + tail.length > subject.size()) return false;
+  if (!PieceMatches(subject, piece(head))) return false;
+  if (!PieceMatches(subject.substr(subject.size() - tail.length), piece(tail))) return false;
+  const std::string_view between =
+      subject.substr(head.length, subject.size() - head.length - tail.length);
   std::size_t at = 0;
-  // From after the first star up to and with the last one.
-  std::string_view rest = pattern.substr(first_star + 1, last_star - first_star);
-  while (!rest.empty()) {
-    const std::size_t star = rest.find('*');
-    const std::string_view piece = rest.substr(0, star);
-    if (!piece.empty()) {
-      const std::size_t found = FindPiece(middle_subject, piece, at);
-      if (found == std::string_view::npos) return false;
-      at = found + piece.size();
-    }
-    if (star == std::string_view::npos) break;
-    rest.remove_prefix(star + 1);
+  for (const Piece& p : middle) {
+    const std::size_t found = FindPiece(between, piece(p), at);
+    if (found == std::string_view::npos) return false;
+    at = found + p.length;
   }
   return true;
+}
+
+bool LikeMatches(std::string_view subject, std::string_view pattern) {
+  return LikePattern(pattern).Matches(subject, pattern);
 }
 
 std::int32_t DayNumberOf(std::string_view date_string) {
