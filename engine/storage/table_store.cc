@@ -300,9 +300,10 @@ Status TableStore::PlaceIndexOnCurrent() {
   if (!row.ok()) return row.status();
   const std::string key =
       storage::EvaluateKey(slots_[static_cast<std::size_t>(slot - 1)].key, row.value());
-  StatusOr<bool> placed =
-      current_index_->FindEntry(static_cast<std::uint32_t>(current_record()), key);
-  if (!placed.ok()) return FailFrom(*current_index_, placed.status());
+  if (Status placed = current_index_->Place(static_cast<std::uint32_t>(current_record()), key);
+      !placed.ok()) {
+    return FailFrom(*current_index_, placed);
+  }
   return Status::Ok();
 }
 
