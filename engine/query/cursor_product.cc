@@ -64,17 +64,19 @@ void SetNullRowDeep(Cursor& cursor, bool on) {
 }
 
 void TreeReadAhead::Hold(Cursor& cursor) {
+  // A base cursor is its own primary cursor; a derived one's is a child's.
+  if (BaseCursor* base = cursor.PrimaryCursor(); base == &cursor) {
+    if (base->table_file() == nullptr) return;
+    if (!first_.has_value()) {
+      first_.emplace(*base->table_file());
+    } else {
+      others_.emplace_back(*base->table_file());
+    }
+    return;
+  }
   if (auto* derived = dynamic_cast<DerivedCursor*>(&cursor); derived != nullptr) {
     Hold(derived->left());
     Hold(derived->right());
-    return;
-  }
-  auto* base = dynamic_cast<BaseCursor*>(&cursor);
-  if (base == nullptr || base->table_file() == nullptr) return;
-  if (!first_.has_value()) {
-    first_.emplace(*base->table_file());
-  } else {
-    others_.emplace_back(*base->table_file());
   }
 }
 

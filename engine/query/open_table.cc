@@ -136,13 +136,26 @@ ColumnBinding* OpenTable::VisibleAt(std::size_t position) {
   return nullptr;
 }
 
+namespace {
+
+// Whether `name` is the column's qualified name "{table}.{column}", letter
+// case ignored, without building that name.
+bool IsQualifiedName(const schema::ColumnDef& column, std::string_view name) {
+  const std::string& table = column.table().name();
+  return name.size() == table.size() + 1 + column.name().size() && name[table.size()] == '.' &&
+         EqualsIgnoreCase(name.substr(0, table.size()), table) &&
+         EqualsIgnoreCase(name.substr(table.size() + 1), column.name());
+}
+
+}  // namespace
+
 StatusOr<ColumnBinding*> OpenTable::FindBinding(std::string_view name) {
   const bool qualified = name.find('.') != std::string_view::npos;
   ColumnBinding* found = nullptr;
   int matches = 0;
   for (ColumnBinding& binding : bindings_) {
     if (!binding.visible) continue;
-    const bool match = qualified ? EqualsIgnoreCase(binding.column->QualifiedName(), name)
+    const bool match = qualified ? IsQualifiedName(*binding.column, name)
                                  : EqualsIgnoreCase(binding.column->name(), name);
     if (!match) continue;
     if (qualified) return &binding;

@@ -296,6 +296,10 @@ Status TableStore::GoToRow(std::int32_t n) {
 
 Status TableStore::PlaceIndexOnCurrent() {
   const int slot = current_order_;
+  // Back to an index that stands on the row still: no key to work out.
+  StatusOr<bool> there = current_index_->StandsOn(static_cast<std::uint32_t>(current_record()));
+  if (!there.ok()) return FailFrom(*current_index_, there.status());
+  if (there.value()) return Status::Ok();
   StatusOr<std::span<const std::uint8_t>> row = StoredRow(current_record());
   if (!row.ok()) return row.status();
   const std::string key =
