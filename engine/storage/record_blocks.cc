@@ -10,13 +10,17 @@ StatusOr<std::span<const std::uint8_t>> RecordBlocks::Record(DbfTable& file, std
   const std::size_t length = file.record_length();
   const bool held =
       count_ > 0 && generation_ == file.file_generation() && n >= first_ && n - first_ < count_;
+  const bool forward = previous_ != 0 && n == previous_ + 1;
+  const bool backward = previous_ != 0 && n + 1 == previous_;
+  if (!forward && !backward) window_ = 0;
   if (!held) {
-    const auto per_block = static_cast<std::uint32_t>(
+    const auto largest = static_cast<std::uint32_t>(
         std::max<std::size_t>(kBlockBytes / std::max<std::size_t>(length, 1), 1));
-    if (previous_ != 0 && n == previous_ + 1) {
-      QUIL_RETURN_IF_ERROR(Fill(file, n, per_block));
-    } else if (previous_ != 0 && n + 1 == previous_) {
-      const std::uint32_t first = n > per_block ? n - per_block + 1 : 1;
+    window_ = forward || backward ? std::min(std::max(2 * window_, 1u), largest) : 0;
+    if (forward) {
+      QUIL_RETURN_IF_ERROR(Fill(file, n, window_));
+    } else if (backward) {
+      const std::uint32_t first = n > window_ ? n - window_ + 1 : 1;
       QUIL_RETURN_IF_ERROR(Fill(file, first, n - first + 1));
     } else {
       QUIL_RETURN_IF_ERROR(Fill(file, n, 1));

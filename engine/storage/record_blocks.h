@@ -1,8 +1,10 @@
 // Read-ahead for walks over a data file: while a ReadAhead lives on a
 // DbfTable, the records its moves read (GoRecord) come from one block of
-// the file held in memory, refilled by one large read when the walk goes
-// on past it in file order. A walk that jumps about reads one record at a
-// time, as without read-ahead.
+// the file held in memory. A walk that goes on past the block in file
+// order refills it with twice the records of the last refill, up to 64
+// KiB; one that jumps about reads one record at a time, as without
+// read-ahead (a key search that then takes the next row or two reads no
+// more than those).
 //
 //   {
 //     storage::ReadAhead ahead(store);  // One fetch call of a cursor.
@@ -33,18 +35,19 @@ class DbfTable;
 
 class RecordBlocks {
  public:
-  // The size of a block read when a walk goes on in file order.
+  // The largest block.
   static constexpr std::size_t kBlockBytes = 64 * 1024;
 
   // The bytes of record `n` (1-based) of `file`, or an empty span when the
   // file holds no whole record `n`; valid until the next call. A record not
-  // held is read with a whole block onward when it is the next or the
-  // previous one of the record asked for before, else on its own.
+  // held is read with the records onward (see the top) when it is the next
+  // or the previous one of the record asked for before, else on its own.
   StatusOr<std::span<const std::uint8_t>> Record(DbfTable& file, std::uint32_t n);
   // Forgets the block, and the walk it served.
   void Forget() {
     count_ = 0;
     previous_ = 0;
+    window_ = 0;
   }
 
  private:
@@ -55,6 +58,7 @@ class RecordBlocks {
   std::uint32_t count_ = 0;  // Whole records held.
   std::uint64_t generation_ = 0;
   std::uint32_t previous_ = 0;
+  std::uint32_t window_ = 0;  // Records of the last refill in file order; 0 after a jump.
 };
 
 // Read-ahead on `file` while it lives (see the top). Nests; a moved-from

@@ -53,8 +53,9 @@ TEST_F(RecordBlocksTest, AWalkReadsTheDataFileInLargeBlocksAndAJumpReadsOneRecor
   ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows));
   EXPECT_EQ(names.front(), "0");
   EXPECT_EQ(names.back(), std::to_string(kRows - 1));
-  // The first record alone, then 150,000 bytes in blocks of 64 KiB.
-  EXPECT_LE(SystemReads() - before, 5u);
+  // The first record alone, then blocks twice as large each time up to 64
+  // KiB: 1 + 1 + 2 + ... + 4096 records, then 4369 a block.
+  EXPECT_LE(SystemReads() - before, 16u);
 
   // Backwards, the blocks end at the record asked for.
   std::vector<std::string> backwards;
@@ -66,34 +67,41 @@ TEST_F(RecordBlocksTest, AWalkReadsTheDataFileInLargeBlocksAndAJumpReadsOneRecor
       backwards.push_back(store_->GetDisplay("NAME"));
       ASSERT_TRUE(store_->Skip(-1).ok());
     }
-    EXPECT_LE(SystemReads() - start, 5u);
+    EXPECT_LE(SystemReads() - start, 16u);
   }
   EXPECT_EQ(std::vector<std::string>(backwards.rbegin(), backwards.rend()), names);
 
-  // Records far apart are read one by one, never a block each.
+  // Records far apart are read one by one, never a block each; so are a
+  // record and the next one (a key found, then the row after it).
   ReadAhead ahead(*store_);
-  const std::uint64_t start = SystemReads();
-  for (const int record : {7000, 100, 9000, 3})
+  std::uint64_t start = SystemReads();
+  for (const int record : {7000, 100, 9000, 3, 5000, 5001, 200, 201})
     ASSERT_TRUE(store_->GoRecord(record).ok());
-  EXPECT_EQ(SystemReads() - start, 4u);
-  EXPECT_EQ(store_->GetDisplay("NAME"), "2");
+  EXPECT_EQ(SystemReads() - start, 8u);
+  EXPECT_EQ(store_->GetDisplay("NAME"), "200");
 }
 
 TEST_F(RecordBlocksTest, WritesDuringAWalkAreSeen) {
   std::unique_ptr<TableStore> other = OpenStore();
   ReadAhead ahead(*store_);
+  // Up to record 40: the block holds records 33 to 64 now.
   ASSERT_TRUE(store_->GoRecord(1).ok());
-  ASSERT_TRUE(store_->Skip(1).ok());  // Records 2 onwards are held now.
+  while (store_->current_record() < 40)
+    ASSERT_TRUE(store_->Skip(1).ok());
   // Another object on the same file, then the walking store itself.
-  ASSERT_TRUE(other->GoRecord(3).ok());
+  ASSERT_TRUE(other->GoRecord(50).ok());
   ASSERT_TRUE(other->PutRaw("NAME", "OTHER").ok());
   ASSERT_TRUE(other->RewriteCurrent().ok());
-  ASSERT_TRUE(store_->Skip(1).ok());
+  while (store_->current_record() < 50)
+    ASSERT_TRUE(store_->Skip(1).ok());
   EXPECT_EQ(store_->GetDisplay("NAME"), "OTHER");
+  while (store_->current_record() < 55)
+    ASSERT_TRUE(store_->Skip(1).ok());
   ASSERT_TRUE(store_->PutRaw("NAME", "OWN").ok());
-  ASSERT_TRUE(store_->WriteRecord(4).ok());
-  ASSERT_TRUE(store_->GoRecord(3).ok());
-  ASSERT_TRUE(store_->Skip(1).ok());
+  ASSERT_TRUE(store_->WriteRecord(60).ok());
+  ASSERT_TRUE(store_->GoRecord(55).ok());
+  while (store_->current_record() < 60)
+    ASSERT_TRUE(store_->Skip(1).ok());
   EXPECT_EQ(store_->GetDisplay("NAME"), "OWN");
 }
 
@@ -124,23 +132,24 @@ TEST_F(RecordBlocksTest, ATransactionSeesItsOwnRowsAndNotThemAfterARollback) {
 TEST_F(RecordBlocksTest, AnotherProgramsChangeBetweenCallsIsSeen) {
   for (const bool in_calls : {true, false}) {
     SCOPED_TRACE(in_calls ? "inside calls" : "outside calls");
-    // The NAME of record `from` + 1, reached from `from` in one call.
-    const auto name_after = [&](int from) {
+    // The NAME of record `to`, walked to from record `from` in one call.
+    const auto walk = [&](int from, int to) {
       std::unique_ptr<CallScope> call = in_calls ? std::make_unique<CallScope>() : nullptr;
       ReadAhead ahead(*store_);
       EXPECT_TRUE(store_->GoRecord(from).ok());
-      EXPECT_TRUE(store_->Skip(1).ok());
+      while (store_->current_record() < to)
+        EXPECT_TRUE(store_->Skip(1).ok());
       return store_->GetDisplay("NAME");
     };
-    ASSERT_EQ(name_after(3), "3");  // Records 4 onwards are held now.
+    ASSERT_EQ(walk(1, 5), "4");  // The block holds records 5 to 8 now.
     std::string bytes = test::ReadFile(Path("T.DBF"));
-    const std::size_t fifth = store_->header_length() + 4 * store_->record_length() + 1;
-    bytes.replace(fifth, 6, in_calls ? "LATER " : "4     ");
+    const std::size_t sixth = store_->header_length() + 5 * store_->record_length() + 1;
+    bytes.replace(sixth, 6, in_calls ? "LATER " : "5     ");
     // Inside calls the page cache tells a change by the size or the time
     // stamp; an appended record changes the size.
     if (in_calls) bytes.insert(bytes.size() - 1, std::string(store_->record_length(), ' '));
     test::WriteFile(Path("T.DBF"), bytes);
-    EXPECT_EQ(name_after(4), in_calls ? "LATER" : "4");
+    EXPECT_EQ(walk(5, 6), in_calls ? "LATER" : "5");
   }
 }
 
