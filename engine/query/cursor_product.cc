@@ -38,9 +38,9 @@ StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
 
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const IndexDef& index,
                      bool* found) {
-  auto* base = dynamic_cast<BaseCursor*>(&cursor);
-  const bool filter = base != nullptr && dynamic_cast<DerivedCursor*>(&cursor) == nullptr &&
-                      !base->restriction().empty();
+  // A base cursor is its own primary cursor; a derived one is not.
+  BaseCursor* base = cursor.PrimaryCursor() == &cursor ? cursor.PrimaryCursor() : nullptr;
+  const bool filter = base != nullptr && !base->restriction().empty();
   for (FetchMode step = mode;; step = Onward(mode)) {
     QUIL_RETURN_IF_ERROR(cursor.FetchByKey(step, key, index, found));
     if (!*found || !filter) return Status::Ok();
@@ -54,6 +54,10 @@ Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const
 }
 
 void SetNullRowDeep(Cursor& cursor, bool on) {
+  if (BaseCursor* base = cursor.PrimaryCursor(); base == &cursor) {
+    base->set_null_row(on);
+    return;
+  }
   if (auto* derived = dynamic_cast<DerivedCursor*>(&cursor); derived != nullptr) {
     derived->set_null_row(on);
     SetNullRowDeep(derived->left(), on);
