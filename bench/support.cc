@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace quil::bench {
 
@@ -20,7 +22,10 @@ void Check(const Status& status) {
 
 std::filesystem::path Scratch(const std::string& name) {
   static const std::filesystem::path root = [] {
-    std::string dir = "/tmp/qbench.XXXXXX";
+    // Under TMPDIR when it is set, so that runs side by side keep apart.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                      "/qbench.XXXXXX";
     Require(mkdtemp(dir.data()) != nullptr, "mkdtemp");
     return std::filesystem::path(dir);
   }();

@@ -25,7 +25,8 @@ void Require(bool ok, const char* what);
 void Check(const Status& status);
 
 // A fresh, empty directory `name` below this run's scratch directory
-// (/tmp/qbench.XXXXXX, made on first use and left for a person to look at).
+// ($TMPDIR/qbench.XXXXXX, /tmp without TMPDIR; made on first use and left
+// for a person to look at).
 std::filesystem::path Scratch(const std::string& name);
 
 // xorshift64 on `state`: the same sequence on every run and machine, so the
