@@ -24,8 +24,8 @@ std::filesystem::path Scratch(const std::string& name) {
   static const std::filesystem::path root = [] {
     // Under TMPDIR when it is set, so that runs side by side keep apart.
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
-                      "/qbench.XXXXXX";
+    std::string dir =
+        std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/qbench.XXXXXX";
     Require(mkdtemp(dir.data()) != nullptr, "mkdtemp");
     return std::filesystem::path(dir);
   }();

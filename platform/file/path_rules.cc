@@ -98,6 +98,40 @@ std::string CaseForm(std::string_view ansi, unsigned char (*convert)(unsigned ch
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The entries of `directory` whose names equal `component` apart from case,
+// in ListDirectory's order. A name of ASCII bytes is its own Windows-1252
+// spelling, so only the others need converting to be compared.
+std::vector<DirectoryEntry> CaseVariants(const std::string& directory, std::string_view component) {
+  std::vector<DirectoryEntry> variants;
+  const auto closer = [](DIR* d) { closedir(d); };
+  std::unique_ptr<DIR, decltype(closer)> dir(opendir(directory.empty() ? "." : directory.c_str()),
+                                             closer);
+  if (dir == nullptr) return variants;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view system_name = entry->d_name;
+    if (system_name == "." || system_name == "..") continue;
+    std::string name;
+    if (IsAscii(system_name)) {
+      if (system_name.size() != component.size() || !AnsiEqualNoCase(system_name, component)) {
+        continue;
+      }
+      name = system_name;
+    } else if (!AnsiFromUtf8Exact(system_name, &name) || !AnsiEqualNoCase(name, component)) {
+      continue;
+    }
+    variants.push_back({std::string(system_name), std::move(name)});
+  }
+  std::sort(variants.begin(), variants.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.system_name < b.system_name;
+  });
+  return variants;
+}
+
 // Finds the spelling on disk of one component inside `directory` (a system
 // path ending in "/", or "" for the current directory). *name receives the
 // UTF-8 name to use.
@@ -120,8 +154,7 @@ Lookup ResolveComponent(const std::string& directory, std::string_view component
       return guess;
     }
   }
-  for (const DirectoryEntry& entry : ListDirectory(directory)) {
-    if (!AnsiEqualNoCase(entry.name, component)) continue;
+  for (const DirectoryEntry& entry : CaseVariants(directory, component)) {
     Lookup variant = StatPath(directory + entry.system_name);
     if (variant.exists) {
       *name = entry.system_name;
