@@ -7,8 +7,10 @@
 #include "frame/frame.h"
 #include "library.h"
 #include "query/query.h"
+#include "report/report.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
+#include "window/window.h"
 
 namespace quil {
 
@@ -19,6 +21,9 @@ bool StartLibrary() {
     schema::Start();
     query::Start();
     catalog::Start();
+    report::Start();
+    // The table viewer's window classes, once the engine is ready.
+    if (!window::Start()) return false;
     assert(frame::TheUpcalls().complete());
     return true;
   }();

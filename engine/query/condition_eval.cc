@@ -114,22 +114,12 @@ bool IsNumberLike(ColumnType type) {
   return type == ColumnType::kNumeric || type == ColumnType::kAutoKey;
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
-char FoldCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Texts compared byte by byte with the letters a to z read as A to Z.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(FoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -194,9 +184,8 @@ class Evaluator {
     };
     for (const ConditionEntry& entry : condition.entries()) {
       if (entry.kind == EntryKind::kPredicate) {
-        StatusOr<bool> value = Predicate(entry.predicate);
-        if (!value.ok()) return value.status();
-        join(value.value());
+        QUIL_ASSIGN_OR_RETURN(bool value, Predicate(entry.predicate));
+        join(value);
         continue;
       }
       switch (entry.marker) {
@@ -248,19 +237,15 @@ class Evaluator {
       return Compares(op, a.value(), b.value());
     }
     if (IsNumberLike(left) && IsNumberLike(right)) {
-      StatusOr<double> a = Number(predicate.left);
-      if (!a.ok()) return a.status();
-      StatusOr<double> b = Number(predicate.right);
-      if (!b.ok()) return b.status();
-      return Compares(op, a.value(), b.value());
+      QUIL_ASSIGN_OR_RETURN(double a, Number(predicate.left));
+      QUIL_ASSIGN_OR_RETURN(double b, Number(predicate.right));
+      return Compares(op, a, b);
     }
     const bool days = left == ColumnType::kDate || right == ColumnType::kDate;
     if (!days) return Refuse(msg::kConditionalClause);  // Refused when compiled.
-    StatusOr<double> a = Number(predicate.left);
-    if (!a.ok()) return a.status();
-    StatusOr<double> b = Number(predicate.right);
-    if (!b.ok()) return b.status();
-    return Compares(op, WholeDays(a.value()), WholeDays(b.value()));
+    QUIL_ASSIGN_OR_RETURN(double a, Number(predicate.left));
+    QUIL_ASSIGN_OR_RETURN(double b, Number(predicate.right));
+    return Compares(op, WholeDays(a), WholeDays(b));
   }
 
   // The most common predicate -- one stored Character or Numeric column
@@ -287,8 +272,8 @@ class Evaluator {
     if (text) {
       // Character against a text literal: text with text, like included.
       if (literal.kind != AtomKind::kText) return std::nullopt;
-      const std::string_view subject = WithoutTrailingBlanks(stored);
-      const std::string_view value = WithoutTrailingBlanks(literal.text);
+      const std::string_view subject = TrimTrailingSpaces(stored);
+      const std::string_view value = TrimTrailingSpaces(literal.text);
       if (IsLike(op)) {
         std::optional<LikePattern>& pattern = literal.reading.like;
         if (!pattern.has_value()) pattern.emplace(value);
@@ -316,9 +301,8 @@ class Evaluator {
     SmallStack<char, 16> operators;
     for (const Atom& atom : expression.atoms) {
       if (atom.kind != AtomKind::kOperator) {
-        StatusOr<double> value = AtomNumber(atom);
-        if (!value.ok()) return value.status();
-        values.push_back(value.value());
+        QUIL_ASSIGN_OR_RETURN(double value, AtomNumber(atom));
+        values.push_back(value);
         continue;
       }
       const char op = atom.op;
@@ -353,13 +337,13 @@ class Evaluator {
     if (expression.atoms.empty()) return Refuse(msg::kAtomListEmpty);
     for (const Atom& atom : expression.atoms) {
       switch (atom.kind) {
-        case AtomKind::kText: return WithoutTrailingBlanks(atom.text);
+        case AtomKind::kText: return TrimTrailingSpaces(atom.text);
         case AtomKind::kColumn: {
           ColumnBinding* binding = columns_.Find(atom);
           if (binding == nullptr) return Refuse(msg::kMissingColumn);
           StatusOr<std::string_view> text = TextViewOf(*binding, scratch);
           if (!text.ok()) return text.status();
-          return WithoutTrailingBlanks(text.value());
+          return TrimTrailingSpaces(text.value());
         }
         case AtomKind::kOperator:
           if (atom.op == '(') continue;
@@ -411,9 +395,8 @@ class Evaluator {
       case ColumnType::kNumeric:
       case ColumnType::kAutoKey: return RealOf(*binding);
       case ColumnType::kDate: {
-        StatusOr<std::string> date = DateOf(*binding);
-        if (!date.ok()) return date.status();
-        return static_cast<double>(DayNumberOf(date.value()));
+        QUIL_ASSIGN_OR_RETURN(std::string date, DateOf(*binding));
+        return static_cast<double>(DayNumberOf(date));
       }
       case ColumnType::kMemo:
       case ColumnType::kLogical: return 0.0;
@@ -425,7 +408,7 @@ class Evaluator {
 
   // A literal read as a date in the session's default picture.
   StatusOr<double> LiteralDay(const Atom& literal) {
-    const std::string_view text = WithoutTrailingBlanks(literal.text);
+    const std::string_view text = TrimTrailingSpaces(literal.text);
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
     LiteralReading& reading = literal.reading;
@@ -450,7 +433,7 @@ class Evaluator {
   StatusOr<double> TextAsNumber(const Expression& expression, std::string& scratch) {
     StatusOr<std::string_view> text = Text(expression, scratch);
     if (!text.ok()) return text.status();
-    const std::string_view trimmed = TrimBlanks(text.value());
+    const std::string_view trimmed = TrimSpaces(text.value());
     const std::optional<double> number = NumberOfText(expression, trimmed);
     if (!number.has_value()) {
       return Status::InvalidInput(Fill(msg::kCharacterNotNumeric, "text", trimmed));
@@ -516,8 +499,7 @@ class Evaluator {
       if (!text.ok()) return text.status();
       return std::optional<std::string_view>(text.value());
     }
-    StatusOr<double> number = Number(left);
-    if (!number.ok()) return number.status();
+    QUIL_ASSIGN_OR_RETURN(double number, Number(left));
     if (IsNumberLike(left.type)) {
       int decimals = 0;
       for (const Atom& atom : left.atoms) {
@@ -525,11 +507,11 @@ class Evaluator {
           decimals = std::max<int>(decimals, atom.column->decimals());
       }
       if (decimals == 0) decimals = 4;
-      left_scratch_ = storage::DbfTable::FormatNumber(number.value(), decimals);
+      left_scratch_ = storage::DbfTable::FormatNumber(number, decimals);
       return std::optional<std::string_view>(left_scratch_);
     }
     if (left.type != ColumnType::kDate) return Refuse(msg::kConditionalClause);
-    const double day = WholeDays(number.value());
+    const double day = WholeDays(number);
     if (day == 0) return std::optional<std::string_view>();
     const std::string date =
         std::fabs(day) < 1e9 ? DateStringOfDayNumber(static_cast<std::int32_t>(day)) : "";
@@ -586,11 +568,7 @@ StatusOr<bool> Condition::Test(BaseCursor& cursor) {
   CursorColumns columns(cursor, tree_bindings_);
   StatusOr<bool> passes = Evaluator(*session, columns).Condition(*this);
   if (passes.ok()) return passes;
-  const Status& failure = passes.status();
-  if (failure.code() != StatusCode::kReported || !failure.message().empty()) {
-    session->AddWarning(failure.message());
-  }
-  return Status::Reported();
+  return frame::Chain(*session, passes.status(), Status::Reported());
 }
 
 namespace {
@@ -598,7 +576,7 @@ namespace {
 // Whether `text` matches `piece` (no "*" in it) character by character.
 bool PieceMatches(std::string_view text, std::string_view piece) {
   for (std::size_t i = 0; i < piece.size(); ++i) {
-    if (piece[i] != '?' && FoldCase(piece[i]) != FoldCase(text[i])) return false;
+    if (piece[i] != '?' && UpperAscii(piece[i]) != UpperAscii(text[i])) return false;
   }
   return true;
 }
@@ -610,7 +588,7 @@ std::size_t FindPiece(std::string_view subject, std::string_view piece, std::siz
   if (piece.empty()) return from <= subject.size() ? from : std::string_view::npos;
   const char first = piece.front();
   for (std::size_t at = from; at <= last; ++at) {
-    if (first != '?' && FoldCase(first) != FoldCase(subject[at])) continue;
+    if (first != '?' && UpperAscii(first) != UpperAscii(subject[at])) continue;
     if (PieceMatches(subject.substr(at), piece)) return at;
   }
   return std::string_view::npos;
@@ -661,7 +639,7 @@ bool LikeMatches(std::string_view subject, std::string_view pattern) {
 }
 
 std::int32_t DayNumberOf(std::string_view date_string) {
-  const std::string_view text = TrimBlanks(date_string);
+  const std::string_view text = TrimSpaces(date_string);
   if (text.size() != 8) return 0;
   for (char c : text) {
     if (c < '0' || c > '9') return 0;
