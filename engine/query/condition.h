@@ -70,6 +70,8 @@ struct LikePattern {
 // messages), and as a like pattern (places in the text, so that a copied
 // atom's reading stays true).
 struct LiteralReading {
+  bool trimmed_read = false;
+  std::size_t trimmed_length = 0;  // Without trailing blanks.
   bool number_read = false;
   std::optional<double> number;
   bool day_read = false;

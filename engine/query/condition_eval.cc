@@ -86,24 +86,25 @@ class SmallStack {
  public:
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
-  T& back() { return size_ <= N ? inline_[size_ - 1] : spill_[size_ - N - 1]; }
+  T& back() { return size_ <= N ? inline_[size_ - 1] : (*spill_)[size_ - N - 1]; }
   T& front() { return inline_[0]; }
   void push_back(const T& value) {
     if (size_ < N) {
       inline_[size_] = value;
     } else {
-      spill_.push_back(value);
+      if (spill_ == nullptr) spill_ = std::make_unique<std::vector<T>>();
+      spill_->push_back(value);
     }
     ++size_;
   }
   void pop_back() {
-    if (size_ > N) spill_.pop_back();
+    if (size_ > N) spill_->pop_back();
     --size_;
   }
 
  private:
   std::array<T, N> inline_{};
-  std::vector<T> spill_;
+  std::unique_ptr<std::vector<T>> spill_;  // Made only past N entries.
   std::size_t size_ = 0;
 };
 
@@ -170,6 +171,11 @@ class Evaluator {
       : session_(session), columns_(columns) {}
 
   StatusOr<bool> Condition(const query::Condition& condition) {
+    // A condition of one predicate is that predicate's value.
+    if (condition.entries().size() == 1 &&
+        condition.entries().front().kind == EntryKind::kPredicate) {
+      return Predicate(condition.entries().front().predicate);
+    }
     // One level per open group: the result so far and the connective that
     // joins the next value to it.
     struct Level {
@@ -273,7 +279,7 @@ class Evaluator {
       // Character against a text literal: text with text, like included.
       if (literal.kind != AtomKind::kText) return std::nullopt;
       const std::string_view subject = TrimTrailingSpaces(stored);
-      const std::string_view value = TrimTrailingSpaces(literal.text);
+      const std::string_view value = TrimmedLiteral(literal);
       if (IsLike(op)) {
         std::optional<LikePattern>& pattern = literal.reading.like;
         if (!pattern.has_value()) pattern.emplace(value);
@@ -289,6 +295,16 @@ class Evaluator {
       value = *literal.reading.number;
     }
     return Compares(op, storage::DbfTable::ParseNumber(stored), value);
+  }
+
+  // A text literal without its trailing blanks, worked out once.
+  static std::string_view TrimmedLiteral(const Atom& literal) {
+    LiteralReading& reading = literal.reading;
+    if (!reading.trimmed_read) {
+      reading.trimmed_length = TrimTrailingSpaces(literal.text).size();
+      reading.trimmed_read = true;
+    }
+    return std::string_view(literal.text).substr(0, reading.trimmed_length);
   }
 
   // Atoms left to right, "*" and "/" before "+" and "-", equal ranks left
