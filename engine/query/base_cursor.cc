@@ -382,6 +382,16 @@ Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDe
 
 Status BaseCursor::FetchByKey(FetchMode mode, std::string_view key, const IndexDef& index,
                               bool* found) {
+  return KeyedFetch(mode, key, index, found, /*restore=*/true);
+}
+
+Status BaseCursor::FetchByKeyStaying(FetchMode mode, std::string_view key, const IndexDef& index,
+                                     bool* found) {
+  return KeyedFetch(mode, key, index, found, /*restore=*/false);
+}
+
+Status BaseCursor::KeyedFetch(FetchMode mode, std::string_view key, const IndexDef& index,
+                              bool* found, bool restore) {
   *found = false;
   const int position = IndexPosition(index);
   if (position == 0) {
@@ -399,7 +409,7 @@ Status BaseCursor::FetchByKey(FetchMode mode, std::string_view key, const IndexD
   if (switched) QUIL_RETURN_IF_ERROR(table_file_->SetOrder(position));
   QUIL_RETURN_IF_ERROR(KeyedMove(mode, key, index, found));
   if (*found && owner_ != nullptr) owner_->RecomputeCurrentKey();
-  if (switched) {
+  if (switched && restore) {
     QUIL_RETURN_IF_ERROR(table_file_->SetOrder(std::max(remembered, TableStore::kPhysicalOrder)));
   }
   return Status::Ok();

@@ -46,6 +46,12 @@ class BaseCursor : public Cursor {
   Status SeekByRef(std::string_view reference, std::size_t* position) override;
   Status FetchByKey(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                     bool* found) override;
+  // FetchByKey that leaves `index` the controlling index afterwards, for a
+  // cursor whose order nothing walks: the right operand of a join or set
+  // operation, which only key searches reach. Its next search in the same
+  // index then needs no switch of order.
+  Status FetchByKeyStaying(FetchMode mode, std::string_view key, const schema::IndexDef& index,
+                           bool* found);
   Status Close() override;
   Status Open() override;
   Status OpenIndexes() override;
@@ -119,6 +125,10 @@ class BaseCursor : public Cursor {
   Status FetchOne(FetchMode mode, bool use_range, bool* found);
   Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                    bool* found);
+  // FetchByKey's work; `restore`: the controlling index before it again
+  // afterwards.
+  Status KeyedFetch(FetchMode mode, std::string_view key, const schema::IndexDef& index,
+                    bool* found, bool restore);
 
   // The place of `column` in the table file's record, found once while the
   // file is open.

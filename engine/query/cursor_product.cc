@@ -37,12 +37,14 @@ StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
 }  // namespace
 
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const IndexDef& index,
-                     bool* found) {
+                     bool* found, bool probed_only) {
   // A base cursor is its own primary cursor; a derived one is not.
   BaseCursor* base = cursor.PrimaryCursor() == &cursor ? cursor.PrimaryCursor() : nullptr;
   const bool filter = base != nullptr && !base->restriction().empty();
   for (FetchMode step = mode;; step = Onward(mode)) {
-    QUIL_RETURN_IF_ERROR(cursor.FetchByKey(step, key, index, found));
+    QUIL_RETURN_IF_ERROR(base != nullptr && probed_only
+                             ? base->FetchByKeyStaying(step, key, index, found)
+                             : cursor.FetchByKey(step, key, index, found));
     if (!*found || !filter) return Status::Ok();
     StatusOr<bool> passes = PassesOwnRestriction(*base);
     if (!passes.ok()) {
