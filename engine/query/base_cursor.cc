@@ -327,7 +327,7 @@ Status BaseCursor::FetchFiltered(const IndexDef* order, FetchMode mode, bool* fo
 }
 
 Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDef& index,
-                             bool* found) {
+                             bool* found, bool probed_only) {
   TableStore& file = *table_file_;
   switch (mode) {
     case FetchMode::kFirst:
@@ -338,7 +338,11 @@ Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDe
         *found = !file.at_end();
         return Status::Ok();
       }
-      QUIL_RETURN_IF_ERROR(file.Seek(key));
+      // A key that is not there leaves the table file on the last row (Seek)
+      // -- where a later plain move goes on from. Where nothing moves on from
+      // it (a probed operand), it may stay at the next greater key
+      // (SoftSeek), which costs no second descent to the last row.
+      QUIL_RETURN_IF_ERROR(probed_only ? file.SoftSeek(key) : file.Seek(key));
       if (!file.found()) return Status::Ok();
       if (file.IsVisible()) {
         *found = true;
@@ -407,7 +411,7 @@ Status BaseCursor::KeyedFetch(FetchMode mode, std::string_view key, const IndexD
   const int remembered = table_file_->current_order();
   const bool switched = remembered != position;
   if (switched) QUIL_RETURN_IF_ERROR(table_file_->SetOrder(position));
-  QUIL_RETURN_IF_ERROR(KeyedMove(mode, key, index, found));
+  QUIL_RETURN_IF_ERROR(KeyedMove(mode, key, index, found, /*probed_only=*/!restore));
   if (*found && owner_ != nullptr) owner_->RecomputeCurrentKey();
   if (switched && restore) {
     QUIL_RETURN_IF_ERROR(table_file_->SetOrder(std::max(remembered, TableStore::kPhysicalOrder)));

@@ -49,7 +49,9 @@ class BaseCursor : public Cursor {
   // FetchByKey that leaves `index` the controlling index afterwards, for a
   // cursor whose order nothing walks: the right operand of a join or set
   // operation, which only key searches reach. Its next search in the same
-  // index then needs no switch of order.
+  // index then needs no switch of order, and a key that is not there may
+  // leave the table file at the next greater key rather than on its last
+  // row.
   Status FetchByKeyStaying(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                            bool* found);
   Status Close() override;
@@ -123,8 +125,9 @@ class BaseCursor : public Cursor {
   // Whether the current row's key value for `index` begins with `key`.
   bool RowKeyBegins(const schema::IndexDef& index, std::string_view key) const;
   Status FetchOne(FetchMode mode, bool use_range, bool* found);
-  Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index,
-                   bool* found);
+  // `probed_only`: see FetchByKeyStaying.
+  Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index, bool* found,
+                   bool probed_only);
   // FetchByKey's work; `restore`: the controlling index before it again
   // afterwards.
   Status KeyedFetch(FetchMode mode, std::string_view key, const schema::IndexDef& index,
