@@ -100,6 +100,7 @@ Status OpenTable::SetTransactionMode(bool on) {
 
 Status OpenTable::Close() {
   Status closed;
+  found_names_ = {};
   bindings_.clear();
   condition_.reset();
   for (auto& file : auxiliary_)
@@ -150,6 +151,20 @@ bool IsQualifiedName(const schema::ColumnDef& column, std::string_view name) {
 }  // namespace
 
 StatusOr<ColumnBinding*> OpenTable::FindBinding(std::string_view name) {
+  for (const FoundName& found : found_names_) {
+    if (found.binding != nullptr && found.name == name) return found.binding;
+  }
+  StatusOr<ColumnBinding*> found = SearchBinding(name);
+  if (found.ok() && found.value() != nullptr) {
+    FoundName& kept = found_names_[next_found_name_];
+    kept.name.assign(name);
+    kept.binding = found.value();
+    next_found_name_ = (next_found_name_ + 1) % found_names_.size();
+  }
+  return found;
+}
+
+StatusOr<ColumnBinding*> OpenTable::SearchBinding(std::string_view name) {
   const bool qualified = name.find('.') != std::string_view::npos;
   ColumnBinding* found = nullptr;
   int matches = 0;

@@ -195,6 +195,9 @@ class OpenTable : public frame::HandleRecord {
   std::vector<std::unique_ptr<storage::BlockFile>>& auxiliary_files() { return auxiliary_; }
 
  private:
+  // FindBinding's search of the bindings.
+  StatusOr<ColumnBinding*> SearchBinding(std::string_view name);
+
   std::array<std::uint16_t, 2> signature_{};
   frame::Handle user_ = frame::kNoHandle;
   schema::TableDef* table_ = nullptr;
@@ -207,6 +210,14 @@ class OpenTable : public frame::HandleRecord {
   std::string where_key_;
   std::string current_key_;
   bool positioned_ = false;
+  // The last names FindBinding found, as given: a program reads the same
+  // few columns of every row by name.
+  struct FoundName {
+    std::string name;
+    ColumnBinding* binding = nullptr;
+  };
+  std::array<FoundName, 4> found_names_;
+  std::size_t next_found_name_ = 0;
 };
 
 // The table-handle check: the open record behind `table` that `user` opened,
