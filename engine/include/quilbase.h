@@ -953,5 +953,15 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
 QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t position,
                                             char* text, int32_t size, int32_t* length);
 
+// An extension for programs that rewrite a catalog's files when they end
+// (the desk packs its tables); not part of the ordinal table. Every process
+// that has a catalog open keeps a shared mark on its catalog file until it
+// lets the catalog go; *in_use := 1 when a process other than the caller's
+// has the open catalog `catalog_name` open too (or when that cannot be told
+// because the catalog file was replaced since it was opened here), else 0.
+// Fails when the catalog is not open.
+QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
+                                              int16_t* in_use);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

@@ -76,7 +76,7 @@ struct LiteralReading {
   std::optional<double> number;
   bool day_read = false;
   std::string day_picture;
-  int day_pivot = 0;
+  int day_year = 0;
   double day = 0;
   std::optional<LikePattern> like;
 };

@@ -427,12 +427,13 @@ class Evaluator {
     const std::string_view text = TrimTrailingSpaces(literal.text);
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
+    // Two-digit years read against the clock's year, so a reading is kept for one year only.
+    const int this_year = frame::ThisYear();
     LiteralReading& reading = literal.reading;
-    if (reading.day_read && reading.day_picture == picture &&
-        reading.day_pivot == session_.century_pivot()) {
+    if (reading.day_read && reading.day_picture == picture && reading.day_year == this_year) {
       return reading.day;
     }
-    StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
+    StatusOr<std::string> date = frame::ParseDate(text, picture, this_year);
     if (!date.ok()) {
       // Built by concatenation: text and picture are the caller's.
       session_.AddWarning("\"" + std::string(text) + "\" is not a valid date in format " + picture +
@@ -441,7 +442,7 @@ class Evaluator {
     }
     reading.day = static_cast<double>(DayNumberOf(date.value()));
     reading.day_picture = picture;
-    reading.day_pivot = session_.century_pivot();
+    reading.day_year = this_year;
     reading.day_read = true;
     return reading.day;
   }

@@ -193,6 +193,9 @@ void ReportEntries(QXUSER user, const std::vector<std::string>& entries) {
 }
 
 bool TableIsOpen(QXUSER user, QXTABLE table) {
+  // A session that has ended has no open tables; asking the export about
+  // its handle would only show the frame's box for an invalid handle.
+  if (frame::FindSession(user) == nullptr) return false;
   QuietCalls quiet(user);
   return DB_OPENPHYSICALFILES(user, table) == 1;
 }

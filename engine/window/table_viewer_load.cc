@@ -378,7 +378,19 @@ LRESULT Reload(ViewerState& state, int select_row) {
     if (place == Place::kThere) first_left = i;
   }
   const FirstMove first = first_left >= 0 ? FirstMove(true) : FirstRow(state);
-  const Moved moved = TakePage(state, FetchPage(state, first), std::nullopt);
+  PageOutcome page = FetchPage(state, first);
+  // None of the loaded rows is left and the table has none: a page keeps
+  // the old rows until a new one arrives, which an emptied table never
+  // gives, so they go here.
+  if (first_left < 0 && !page.failed && page.rows.empty() && !state.window_gone) {
+    state.rows.clear();
+    state.current = Cell{};
+    state.vpos = 0;
+    state.at_top = true;
+    UpdateScrollRanges(state);
+    InvalidateRect(state.data, nullptr, TRUE);
+  }
+  const Moved moved = TakePage(state, std::move(page), std::nullopt);
   if (state.window_gone) return moved.result;
   if (select_row >= 0 && select_row < static_cast<int>(state.rows.size())) {
     state.current = Cell{select_row, std::max(state.current.column, 0)};

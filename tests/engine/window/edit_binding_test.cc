@@ -14,7 +14,9 @@
 #include "platform/api/file.h"
 #include "platform/api/test_hooks.h"
 #include "tests/engine/window/window_fixture.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_session.h"
 
 namespace quil::window::test {
 namespace {
@@ -220,6 +222,27 @@ TEST_F(EditBindingTest, BindingsFollowTheirTableHandles) {
   First(reopened);
   ASSERT_EQ(DB_EDITSFROMROW(user_, reopened), 1);
   EXPECT_EQ(Text(shared), "");
+  EXPECT_EQ(TakeDelivered(), Strings{});
+}
+
+// A session that ends with bound controls leaves nothing that a later
+// binding call of another session asks about: no box for the ended
+// session's handle (which every call showed before).
+TEST_F(EditBindingTest, ASessionThatEndedWithBindingsLeavesNoBoxForTheNextCalls) {
+  quil::test::MessageBoxRecorder boxes;
+  const QXUSER other = quil::test::StartSession("OTHER", quil::test::Delivery::kReported);
+  ASSERT_EQ(DB_LOADCATALOG(other, "SHOP", dir_.file("SHOP.SC").c_str()), 1);
+  ASSERT_EQ(DB_OPENCATALOG(other, "SHOP"), 1);
+  const QXTABLE theirs = DB_OPENTABLE(other, "CONTACT");
+  ASSERT_EQ(DB_EDITATTACH(other, theirs, "NAME", edits_[1]), 1);
+  DB_EXIT(other);
+  ASSERT_EQ(DB_EDITATTACH(user_, contact_, "NAME", edits_[1]), 1);
+  Add(contact_, "NAME = ^Smith^");
+  First(contact_);
+  ASSERT_EQ(DB_EDITSFROMROW(user_, contact_), 1);
+  EXPECT_EQ(Text(edits_[1]), "Smith");
+  EXPECT_TRUE(boxes.boxes().empty())
+      << boxes.boxes().front().caption << ": " << boxes.boxes().front().text;
   EXPECT_EQ(TakeDelivered(), Strings{});
 }
 

@@ -279,6 +279,24 @@ TEST_F(ViewerTest, RefreshAfterADeleteStartsAtTheFirstLoadedRowStillThere) {
   EXPECT_EQ(Page(), Names(10, 13));
 }
 
+// Refresh after every row was deleted shows none: the rows it held are
+// gone, and nothing is selected that a sync could look for.
+TEST_F(ViewerTest, RefreshOfATableEmptiedShowsNoRows) {
+  MakeViewer(nums_);
+  ASSERT_EQ(Send(TBV_LOADNEXT), 0);
+  ASSERT_EQ(Send(TBV_SELECT, 0, MAKELPARAM(1, 0)), 0);
+  ASSERT_EQ(DB_DELETEROWS(user_, nums_, ""), 1);
+  EXPECT_EQ(Send(TBV_REFRESH, 0, -1), 0);
+  EXPECT_EQ(Page(), Strings{});
+  EXPECT_EQ(Send(TBV_GETSELECTION), -1);
+  EXPECT_EQ(Send(TBV_SYNCCURSOR), -1);
+  EXPECT_EQ(Send(TBV_ATEND), 1);
+  Add(nums_, "N = 30, NAME = ^Back^");
+  EXPECT_EQ(Send(TBV_REFRESH, 0, -1), 0);
+  EXPECT_EQ(Page(), Strings{"Back"});
+  EXPECT_EQ(TakeDelivered(), Strings{});
+}
+
 // Names and texts count the visible columns while the column type and
 // width calls count the definition's list: the viewer must read each
 // column's own type, or a PROJECT's columns get their neighbours' types.
