@@ -169,15 +169,21 @@ std::optional<Stamp> StampOf(std::string_view path) {
 std::optional<std::string> ContentsOf(std::string_view path) {
   HFILE file;
   if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
+  // Read in large pieces straight into the text: a catalog file takes one
+  // read and the read that finds its end.
+  constexpr std::size_t kPiece = 64 * 1024;
   std::string bytes;
-  std::array<char, 4096> block;
+  std::size_t used = 0;
   std::uint32_t got = 0;
   int code = kDosOk;
-  while ((code = FileRead(file, block.data(), block.size(), &got)) == kDosOk && got > 0) {
-    bytes.append(block.data(), got);
-  }
+  do {
+    bytes.resize(used + kPiece);
+    code = FileRead(file, bytes.data() + used, static_cast<std::uint32_t>(kPiece), &got);
+    if (code == kDosOk) used += got;
+  } while (code == kDosOk && got > 0);
   FileClose(file);
   if (code != kDosOk) return std::nullopt;
+  bytes.resize(used);
   return bytes;
 }
 

@@ -266,6 +266,7 @@ class Evaluator {
     if (column.kind != AtomKind::kColumn) return std::nullopt;
     if (literal.kind != AtomKind::kText && literal.kind != AtomKind::kNumber) return std::nullopt;
     const ColumnType type = column.column->type();
+    if (type == ColumnType::kDate) return DateAgainstLiteral(predicate, column, literal);
     const bool text = type == ColumnType::kCharacter;
     if (!text && !IsNumberLike(type)) return std::nullopt;
     ColumnBinding* binding = columns_.Find(column);
@@ -295,6 +296,44 @@ class Evaluator {
       value = *literal.reading.number;
     }
     return Compares(op, storage::DbfTable::ParseNumber(stored), value);
+  }
+
+  // A stored Date column against a number or a text literal already read
+  // as a date: day numbers compared in place, the general way's outcome,
+  // for a field that holds a whole date or no date; nothing otherwise.
+  std::optional<bool> DateAgainstLiteral(const query::Predicate& predicate, const Atom& column,
+                                         const Atom& literal) {
+    if (IsLike(predicate.op)) return std::nullopt;
+    std::optional<double> value;
+    if (literal.kind == AtomKind::kNumber) value = literal.number;
+    if (literal.kind == AtomKind::kText) value = KeptLiteralDay(literal);
+    if (!value.has_value()) return std::nullopt;
+    ColumnBinding* binding = columns_.Find(column);
+    if (binding == nullptr || binding->source->null_row()) return std::nullopt;
+    const storage::ColumnDescriptor* field = FieldOf(*binding);
+    if (field == nullptr || field->type != 'D') return std::nullopt;
+    const std::string_view stored =
+        storage::DbfTable::FieldBytes(*field, binding->source->table_file()->record());
+    double day = 0;
+    if (storage::DbfTable::DateShownAsStored(stored)) {
+      day = DayNumberOf(stored);
+    } else if (!TrimSpaces(stored).empty()) {
+      return std::nullopt;
+    }
+    return Compares(predicate.op, WholeDays(day), WholeDays(*value));
+  }
+
+  // The day of a text literal when an earlier row has read it in the
+  // session's picture this year; nothing before that, so that the general
+  // way reads it (and reports a literal that is no date).
+  std::optional<double> KeptLiteralDay(const Atom& literal) {
+    if (TrimmedLiteral(literal).empty()) return 0.0;
+    const LiteralReading& reading = literal.reading;
+    if (!reading.day_read || reading.day_picture != session_.default_date_format() ||
+        reading.day_year != frame::ThisYear()) {
+      return std::nullopt;
+    }
+    return reading.day;
   }
 
   // A text literal without its trailing blanks, worked out once.
