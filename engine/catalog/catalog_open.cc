@@ -154,42 +154,59 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
-// The file's date and time, or nothing when it cannot be opened.
-std::optional<Stamp> StampOf(std::string_view path) {
-  HFILE file;
-  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
-  Stamp stamp;
-  const int code = FileGetDateTime(file, &stamp.date, &stamp.time);
-  FileClose(file);
-  if (code != kDosOk) return std::nullopt;
-  return stamp;
-}
+// A file opened for reading while the object lives, or not opened.
+class OpenedFile {
+ public:
+  explicit OpenedFile(std::string_view path) : open_(FileOpen(path, OF_READ, &file_) == kDosOk) {}
+  ~OpenedFile() {
+    if (open_) FileClose(file_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
 
-// The whole contents of a file, or nothing when it cannot be read.
-std::optional<std::string> ContentsOf(std::string_view path) {
-  HFILE file;
-  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
-  // Read in large pieces straight into the text: a catalog file takes one
-  // read and the read that finds its end.
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::string bytes;
-  std::size_t used = 0;
-  std::uint32_t got = 0;
-  int code = kDosOk;
-  do {
-    bytes.resize(used + kPiece);
-    code = FileRead(file, bytes.data() + used, static_cast<std::uint32_t>(kPiece), &got);
-    if (code == kDosOk) used += got;
-  } while (code == kDosOk && got > 0);
-  FileClose(file);
-  if (code != kDosOk) return std::nullopt;
-  bytes.resize(used);
-  return bytes;
-}
+  // The file's date and time, or nothing when it is not open.
+  std::optional<Stamp> DateTime() const {
+    Stamp stamp;
+    if (!open_ || FileGetDateTime(file_, &stamp.date, &stamp.time) != kDosOk) return std::nullopt;
+    return stamp;
+  }
 
-bool SameBytes(std::string_view a, std::string_view b) {
-  const std::optional<std::string> left = ContentsOf(a);
-  return left.has_value() && left == ContentsOf(b);
+  // The whole contents from where the file stands, or nothing when they
+  // cannot be read: in large pieces straight into the text, so that a
+  // catalog file takes one read and the read that finds its end.
+  std::optional<std::string> Contents() const {
+    if (!open_) return std::nullopt;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string bytes;
+    std::size_t used = 0;
+    std::uint32_t got = 0;
+    int code = kDosOk;
+    do {
+      bytes.resize(used + kPiece);
+      code = FileRead(file_, bytes.data() + used, static_cast<std::uint32_t>(kPiece), &got);
+      if (code == kDosOk) used += got;
+    } while (code == kDosOk && got > 0);
+    if (code != kDosOk) return std::nullopt;
+    bytes.resize(used);
+    return bytes;
+  }
+
+ private:
+  HFILE file_{};
+  bool open_ = false;
+};
+
+// Whether the catalog file is as it was when the backup was taken: the same
+// date and time and, since stamps have a resolution of two seconds and a
+// catalog written again within them would pass for unchanged, the same
+// bytes. Each file is opened once for both.
+bool UnchangedSinceBackup(std::string_view backup_file, std::string_view catalog_file) {
+  const OpenedFile backup(backup_file);
+  const OpenedFile catalog(catalog_file);
+  const std::optional<Stamp> backup_stamp = backup.DateTime();
+  if (!backup_stamp.has_value() || backup_stamp != catalog.DateTime()) return false;
+  const std::optional<std::string> backup_bytes = backup.Contents();
+  return backup_bytes.has_value() && backup_bytes == catalog.Contents();
 }
 
 // ---- The restructure list ---------------------------------------------------
@@ -698,12 +715,7 @@ Status OpenLocked(OpeningState& state) {
     state.restructure = true;
     QUIL_RETURN_IF_ERROR(CheckPreviousFormat(catalog));
   } else {
-    const std::optional<Stamp> backup_stamp = StampOf(backup_file);
-    const std::optional<Stamp> catalog_stamp = StampOf(catalog_file);
-    // Stamps have a resolution of two seconds: a catalog written again
-    // within them would pass for unchanged, so the bytes must agree too.
-    state.restructure = !(backup_stamp.has_value() && backup_stamp == catalog_stamp &&
-                          SameBytes(backup_file, catalog_file));
+    state.restructure = !UnchangedSinceBackup(backup_file, catalog_file);
     if (state.restructure) QUIL_RETURN_IF_ERROR(CompareWithBackup(state, *session, backup_file));
   }
   if (state.restructure) frame::ChangeBusyText(state.user, msg::kRestructuringDatabase);
