@@ -9,6 +9,9 @@
 //   NameScan    DB_GETFIRSTROWWHERE "NAME ~ ^*Smith Jones*^" and
 //               DB_GETNEXTROWWHERE to the end (a scan of every row) reading
 //               KEY, against SELECT key ... WHERE name LIKE '%Smith Jones%'.
+//   DueScan     DB_GETFIRSTROWWHERE "DUE > ^19981231^" and DB_GETNEXTROWWHERE
+//               to the end (a scan of every row, a tenth of them found)
+//               reading KEY, against SELECT key ... WHERE due > '19981231'.
 //   CodeWalk    every row in CODE order (DB_SETORDER "CODE", then
 //               DB_GETFIRSTROWWHERE and DB_GETNEXTROWWHERE with no
 //               condition) reading CODE and KEY, against SELECT code, key
@@ -47,6 +50,8 @@ using quil::bench::Sync;
 
 constexpr int kLookups = 100'000;
 constexpr const char* kNamePart = "Smith Jones";
+// Dates are stored YYYYMMDD, the session's default picture.
+constexpr const char* kDueAfter = "19981231";
 
 // The key of the i-th lookup: spread over the table.
 std::int32_t LookupKey(int i) {
@@ -88,6 +93,17 @@ std::int64_t NameMatches() {
     std::int64_t n = 0;
     for (const auto& row : quil::bench::WorkloadRows())
       n += row.name.find(kNamePart) != std::string::npos ? 1 : 0;
+    return n;
+  }();
+  return count;
+}
+
+// The rows due after kDueAfter, counted once in the workload.
+std::int64_t DueMatches() {
+  static const std::int64_t count = [] {
+    std::int64_t n = 0;
+    for (const auto& row : quil::bench::WorkloadRows())
+      n += row.due > kDueAfter ? 1 : 0;
     return n;
   }();
   return count;
@@ -146,9 +162,10 @@ void KeyLookupSqlite(benchmark::State& state, Sync sync) {
 
 // ---- NameScan --------------------------------------------------------------------
 
-void BM_NameScan_engine(benchmark::State& state) {
+// Every row that satisfies `condition` by the WHERE calls, reading KEY;
+// `expected` rows must be found.
+void ScanEngine(benchmark::State& state, const std::string& condition, std::int64_t expected) {
   EngineWorkload& work = Engine();
-  const std::string condition = std::string("NAME ~ ^*") + kNamePart + "*^";
   for (auto _ : state) {
     std::int64_t rows = 0;
     std::uint8_t found = 0;
@@ -161,13 +178,13 @@ void BM_NameScan_engine(benchmark::State& state) {
       ++rows;
       Require(DB_GETNEXTROWWHERE(work.user(), work.table(), &found) == 1, "DB_GETNEXTROWWHERE");
     }
-    Require(rows == NameMatches(), "the scan's rows");
+    Require(rows == expected, "the scan's rows");
   }
 }
 
-void NameScanSqlite(benchmark::State& state, Sync sync) {
+// The same through one SELECT of the key.
+void ScanSqlite(benchmark::State& state, Sync sync, const std::string& sql, std::int64_t expected) {
   SqliteWorkload& db = Sqlite(sync);
-  const std::string sql = std::string("SELECT key FROM work WHERE name LIKE '%") + kNamePart + "%'";
   sqlite3_stmt* select = Prepare(db, sql.c_str());
   for (auto _ : state) {
     db.Exec("BEGIN");
@@ -178,9 +195,29 @@ void NameScanSqlite(benchmark::State& state, Sync sync) {
     }
     sqlite3_reset(select);
     db.Exec("COMMIT");
-    Require(rows == NameMatches(), "the scan's rows");
+    Require(rows == expected, "the scan's rows");
   }
   sqlite3_finalize(select);
+}
+
+void BM_NameScan_engine(benchmark::State& state) {
+  ScanEngine(state, std::string("NAME ~ ^*") + kNamePart + "*^", NameMatches());
+}
+
+void NameScanSqlite(benchmark::State& state, Sync sync) {
+  ScanSqlite(state, sync, std::string("SELECT key FROM work WHERE name LIKE '%") + kNamePart + "%'",
+             NameMatches());
+}
+
+// ---- DueScan ---------------------------------------------------------------------
+
+void BM_DueScan_engine(benchmark::State& state) {
+  ScanEngine(state, std::string("DUE > ^") + kDueAfter + "^", DueMatches());
+}
+
+void DueScanSqlite(benchmark::State& state, Sync sync) {
+  ScanSqlite(state, sync, std::string("SELECT key FROM work WHERE due > '") + kDueAfter + "'",
+             DueMatches());
 }
 
 // ---- CodeWalk --------------------------------------------------------------------
@@ -236,6 +273,7 @@ void CodeWalkSqlite(benchmark::State& state, Sync sync, int table_rows) {
 BENCHMARK(BM_KeyLookup_engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyLookupQuoted_engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameScan_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DueScan_engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeWalk_engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeWalkLarge_engine)->Unit(benchmark::kMillisecond);
 
@@ -257,6 +295,12 @@ BENCHMARK_CAPTURE(NameScanSqlite, full, Sync::kFull)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NameScanSqlite, off, Sync::kOff)
     ->Name(SqliteName("NameScan", Sync::kOff))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DueScanSqlite, full, Sync::kFull)
+    ->Name(SqliteName("DueScan", Sync::kFull))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DueScanSqlite, off, Sync::kOff)
+    ->Name(SqliteName("DueScan", Sync::kOff))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CodeWalkSqlite, full, Sync::kFull, kWorkloadRows)
     ->Name(SqliteName("CodeWalk", Sync::kFull))

@@ -77,6 +77,7 @@ struct LiteralReading {
   bool day_read = false;
   std::string day_picture;
   int day_year = 0;
+  bool day_any_year = false;  // The reading holds whatever the clock's year.
   double day = 0;
   std::optional<LikePattern> like;
 };

@@ -330,7 +330,7 @@ class Evaluator {
     if (TrimmedLiteral(literal).empty()) return 0.0;
     const LiteralReading& reading = literal.reading;
     if (!reading.day_read || reading.day_picture != session_.default_date_format() ||
-        reading.day_year != frame::ThisYear()) {
+        (!reading.day_any_year && reading.day_year != frame::ThisYear())) {
       return std::nullopt;
     }
     return reading.day;
@@ -466,9 +466,13 @@ class Evaluator {
     const std::string_view text = TrimTrailingSpaces(literal.text);
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
-    // Two-digit years read against the clock's year, so a reading is kept for one year only.
-    const int this_year = frame::ThisYear();
     LiteralReading& reading = literal.reading;
+    if (reading.day_read && reading.day_picture == picture && reading.day_any_year) {
+      return reading.day;
+    }
+    // Two-digit years read against the clock's year, so such a reading is
+    // kept for one year only.
+    const int this_year = frame::ThisYear();
     if (reading.day_read && reading.day_picture == picture && reading.day_year == this_year) {
       return reading.day;
     }
@@ -482,6 +486,11 @@ class Evaluator {
     reading.day = static_cast<double>(DayNumberOf(date.value()));
     reading.day_picture = picture;
     reading.day_year = this_year;
+    // A year the clock decides (two digits read within a window around it,
+    // or none written) comes out a century later when read a century on;
+    // a literal read the same way names its year itself.
+    StatusOr<std::string> later = frame::ParseDate(text, picture, this_year + 100);
+    reading.day_any_year = later.ok() && later.value() == date.value();
     reading.day_read = true;
     return reading.day;
   }

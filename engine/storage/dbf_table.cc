@@ -435,12 +435,11 @@ bool DbfTable::DateShownAsStored(std::string_view field) {
     part = part * 10 + (field[i] - '0');
   }
   // What DisplayView does, without its texts: the day number of the date
-  // and back to the same date.
+  // and back to the same date. For a year of four digits the way back gives
+  // every calendar date as it was, so a calendar date with a day number is
+  // shown as stored.
   if (!frame::IsStorageDate(parts[0], parts[1], parts[2])) return false;
-  const std::int32_t day = frame::JulianDayNumber(parts[0], parts[1], parts[2]);
-  if (day <= 0) return false;
-  const frame::CalendarDate date = frame::DateOfJulianDay(day);
-  return date.year == parts[0] && date.month == parts[1] && date.day == parts[2];
+  return frame::JulianDayNumber(parts[0], parts[1], parts[2]) > 0;
 }
 
 std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {

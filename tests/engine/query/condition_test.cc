@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/api/test_hooks.h"
 #include "storage/storage.h"
 #include "tests/engine/query/query_fixture.h"
 
@@ -252,6 +253,47 @@ TEST_F(ConditionTest, ReadsDateLiteralsInTheFormatSetForTheUser) {
       // The row without a date is day 0.
       {"DUE < ^01.01.1993^", "2 3"},
   });
+}
+
+// A compiled condition keeps its literals read from row to row and from
+// call to call; a two-digit year is the clock's to decide, so its reading
+// follows the clock, while a four-digit one is read once for good.
+TEST_F(ConditionTest, AKeptDateLiteralFollowsTheClockOnlyWhereItsYearHasTwoDigits) {
+  ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, "MM/DD/YY"), 1);
+  const Condition two_digits = Compiled("DUE > ^12/31/92^");
+  ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, "MM/DD/YYYY"), 1);
+  const Condition four_digits = Compiled("DUE > ^12/31/1992^");
+  OpenTable& table = Record(items_handle_);
+  const auto passes = [&](const Condition& condition) {
+    StatusOr<bool> result = EvaluateCondition(session(), table, condition);
+    EXPECT_TRUE(result.ok()) << result.status().message();
+    return result.ok() && result.value();
+  };
+  std::uint8_t found = 0;
+  ASSERT_EQ(DB_GETFIRSTROWWHERE(user_, items_handle_, "NUMBER = ^4^", &found), 1);
+  ASSERT_EQ(found, 1);  // Due 1993-01-15.
+  UseVirtualClock(true);
+  struct Year {
+    int clock;
+    const char* picture;
+    const Condition* condition;
+    bool passes;
+  };
+  // "92" is 1992 until 2082 (89 years back) and 2092 from 2083 on.
+  const Year kYears[] = {
+      {2024, "MM/DD/YY", &two_digits, true},    {2083, "MM/DD/YY", &two_digits, false},
+      {2024, "MM/DD/YY", &two_digits, true},    {2024, "MM/DD/YYYY", &four_digits, true},
+      {2083, "MM/DD/YYYY", &four_digits, true},
+  };
+  for (const Year& y : kYears) {
+    SCOPED_TRACE(std::to_string(y.clock) + " " + y.picture);
+    SetVirtualLocalDateTime(y.clock, 6, 1, 12, 0, 0);
+    ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, y.picture), 1);
+    // Twice: the first evaluation reads the literal, the second keeps it.
+    EXPECT_EQ(passes(*y.condition), y.passes);
+    EXPECT_EQ(passes(*y.condition), y.passes);
+  }
+  UseVirtualClock(false);
 }
 
 TEST_F(ConditionTest, ComparesLogicalColumnsWithOneLetter) {

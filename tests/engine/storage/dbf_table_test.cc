@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/dates.h"
 #include "frame/frame.h"
 #include "platform/api/test_hooks.h"
 #include "tests/engine/storage/file_fixture.h"
@@ -366,6 +367,28 @@ TEST_F(DbfTableTest, ADateIsShownAsStoredExactlyWhenItsDisplayFormSaysSo) {
     std::erase(shown, '/');
     EXPECT_EQ(DbfTable::DateShownAsStored(field), shown == field);
   }
+}
+
+// The short way above leaves out the way back from the day number: it
+// must give every calendar date of a four-digit year as it was.
+TEST(DateDayNumbers, EveryDateOfAFourDigitYearComesBackFromItsDayNumber) {
+  int dates = 0;
+  for (int year = 0; year <= 9999; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        if (!frame::IsStorageDate(year, month, day)) continue;
+        ++dates;
+        const std::int32_t number = frame::JulianDayNumber(year, month, day);
+        const frame::CalendarDate back = frame::DateOfJulianDay(number);
+        if (number <= 0 || back.year != year || back.month != month || back.day != day) {
+          ADD_FAILURE() << year << "-" << month << "-" << day << " is day " << number;
+          return;
+        }
+      }
+    }
+  }
+  // 0000-03-01 to 9999-12-31.
+  EXPECT_EQ(dates, frame::JulianDayNumber(9999, 12, 31) - frame::kFirstJulianDay + 1);
 }
 
 TEST_F(DbfTableTest, LogicalAndMemoColumnsShowTheirDisplayForms) {
