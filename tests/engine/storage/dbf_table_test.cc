@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/dates.h"
 #include "frame/frame.h"
 #include "platform/api/test_hooks.h"
 #include "tests/engine/storage/file_fixture.h"
