@@ -171,23 +171,25 @@ class OpenedFile {
     return stamp;
   }
 
-  // The whole contents from where the file stands, or nothing when they
-  // cannot be read: in large pieces straight into the text, so that a
-  // catalog file takes one read and the read that finds its end.
+  // The whole contents, or nothing when they cannot be read: as many bytes
+  // as the file holds in one read, then in pieces whatever it has grown by.
   std::optional<std::string> Contents() const {
-    if (!open_) return std::nullopt;
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::string bytes;
-    std::size_t used = 0;
+    std::uint64_t size = 0;
+    if (!open_ || FileSize(file_, &size) != kDosOk) return std::nullopt;
+    std::string bytes(size, '\0');
     std::uint32_t got = 0;
+    if (!bytes.empty()) {
+      if (FileRead(file_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &got) != kDosOk) {
+        return std::nullopt;
+      }
+      bytes.resize(got);
+    }
+    std::array<char, 4096> piece;
     int code = kDosOk;
-    do {
-      bytes.resize(used + kPiece);
-      code = FileRead(file_, bytes.data() + used, static_cast<std::uint32_t>(kPiece), &got);
-      if (code == kDosOk) used += got;
-    } while (code == kDosOk && got > 0);
+    while ((code = FileRead(file_, piece.data(), piece.size(), &got)) == kDosOk && got > 0) {
+      bytes.append(piece.data(), got);
+    }
     if (code != kDosOk) return std::nullopt;
-    bytes.resize(used);
     return bytes;
   }
 
