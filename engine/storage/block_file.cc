@@ -130,6 +130,11 @@ Status BlockFile::FailJournal() {
                 false);
 }
 
+bool BlockFile::SessionReadsOnly() const {
+  const frame::Session* session = frame::FindSession(session_);
+  return session != nullptr && session->read_only();
+}
+
 Status BlockFile::Assign(std::string_view name) {
   Begin();
   assert(!handle_ && !open_ && "Assign() on an open file");
@@ -165,6 +170,8 @@ Status BlockFile::OpenHandle(std::uint16_t record_size, bool create) {
   assert(record_size > 0);
   if (handle_) QUIL_RETURN_IF_ERROR(CloseHandle());
   if (name_.empty()) return FailIo(kStatusFileNotAssigned);
+  const bool reads_only = SessionReadsOnly();
+  if (create && reads_only) return FailIo(kDosAccessDenied);
   HFILE handle;
   if (create) {
     if (const int code = FileCreate(name_, &handle); code != kDosOk) return FailIo(code);
@@ -175,6 +182,7 @@ Status BlockFile::OpenHandle(std::uint16_t record_size, bool create) {
     if (FileGetAttributes(name_, &attributes) == kDosOk) {
       read_only_ = (attributes & FA_READONLY) != 0;
     }
+    read_only_ = read_only_ || reads_only;
     const UINT access = read_only_ ? OF_READ : OF_READWRITE;
     if (const int code = FileOpen(name_, access, &handle); code != kDosOk) return FailIo(code);
     exists_ = true;
@@ -347,6 +355,7 @@ Status BlockFile::Flush() {
 Status BlockFile::Erase() {
   Begin();
   assert(!handle_ && "Erase() of an open file");
+  if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileDelete(name_); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
   exists_ = false;
@@ -357,6 +366,7 @@ Status BlockFile::Rename(std::string_view new_name) {
   Begin();
   assert(!handle_ && "Rename() of an open file");
   if (new_name.size() > kMaxNameLength) return FailIo(kDosPathNotFound);
+  if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileRename(name_, new_name); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
   DetachNode();

@@ -62,7 +62,7 @@ bool CountRows(QXUSER user, QXTABLE table, bool base, Counts* counts) {
 
 int RunTables(const TablesOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
   const auto listing = SchemaListing(catalog.user(), catalog.name());
   if (!listing) return kExitEngineFailure;
   std::vector<SchemaError> errors;
