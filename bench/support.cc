@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace quil::bench {
 
@@ -20,7 +22,10 @@ void Check(const Status& status) {
 
 std::filesystem::path Scratch(const std::string& name) {
   static const std::filesystem::path root = [] {
-    std::string dir = "/tmp/qbench.XXXXXX";
+    // Under TMPDIR when it is set, so that runs side by side keep apart.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir =
+        std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/qbench.XXXXXX";
     Require(mkdtemp(dir.data()) != nullptr, "mkdtemp");
     return std::filesystem::path(dir);
   }();
@@ -28,6 +33,15 @@ std::filesystem::path Scratch(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+const char* SyncPragmas(Sync sync) {
+  return sync == Sync::kFull ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                             : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;";
+}
+
+std::string SqliteName(const char* work, Sync sync) {
+  return std::string("BM_") + work + (sync == Sync::kFull ? "_sqlite" : "_sqliteoff");
 }
 
 SqliteDb::SqliteDb(const std::string& path, const char* pragmas) {

@@ -25,7 +25,8 @@ void Require(bool ok, const char* what);
 void Check(const Status& status);
 
 // A fresh, empty directory `name` below this run's scratch directory
-// (/tmp/qbench.XXXXXX, made on first use and left for a person to look at).
+// ($TMPDIR/qbench.XXXXXX, /tmp without TMPDIR; made on first use and left
+// for a person to look at).
 std::filesystem::path Scratch(const std::string& name);
 
 // xorshift64 on `state`: the same sequence on every run and machine, so the
@@ -36,6 +37,17 @@ inline std::uint64_t Next(std::uint64_t& state) {
   state ^= state << 17;
   return state;
 }
+
+// The two SQLite references of a comparison. BM_<Work>_sqlite runs with
+// synchronous=FULL and does its reads inside one read transaction;
+// BM_<Work>_sqliteoff is the synchronous=OFF reference the benchmarks
+// first compared with (bench/ratios.py prints a ratio for each).
+enum class Sync { kFull, kOff };
+// "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;" (or OFF).
+const char* SyncPragmas(Sync sync);
+// The benchmark name of `work`'s SQLite side in `sync`: "BM_<work>_sqlite"
+// or "BM_<work>_sqliteoff".
+std::string SqliteName(const char* work, Sync sync);
 
 // The SQLite side of a comparison: a database at `path` (":memory:" too)
 // with `pragmas` run first. A statement that fails ends the run.

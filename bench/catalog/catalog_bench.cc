@@ -13,6 +13,9 @@
 //                   the same rows were deleted.
 //   Reindex         DB_REINDEX of that table, against REINDEX.
 //
+// OpenCatalog and Restructure run SQLite at synchronous=FULL (BM_X_sqlite)
+// and at synchronous=OFF (BM_X_sqliteoff); Pack and Reindex at OFF.
+//
 // bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
 #include <cinttypes>
 #include <cstdint>
@@ -34,6 +37,8 @@ using quil::bench::BenchSession;
 using quil::bench::Next;
 using quil::bench::Require;
 using quil::bench::Scratch;
+using quil::bench::SqliteName;
+using quil::bench::Sync;
 
 constexpr int kTables = 10;
 constexpr int kOpenRows = 1'000;
@@ -161,11 +166,10 @@ void FillSqlite(sqlite3* db, int table, int rows, int width, int deleted_every =
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-sqlite3* OpenSqlite(const std::filesystem::path& file) {
+sqlite3* OpenSqlite(const std::filesystem::path& file, Sync sync = Sync::kOff) {
   sqlite3* db = nullptr;
   Require(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "sqlite3_open");
-  sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db, quil::bench::SyncPragmas(sync), nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -196,7 +200,7 @@ void BM_OpenCatalog_engine(benchmark::State& state) {
   }
 }
 
-void BM_OpenCatalog_sqlite(benchmark::State& state) {
+void OpenCatalogSqlite(benchmark::State& state, Sync sync) {
   const std::filesystem::path file = Scratch("open_sqlite") / "b.db";
   {
     sqlite3* db = OpenSqlite(file);
@@ -205,7 +209,7 @@ void BM_OpenCatalog_sqlite(benchmark::State& state) {
     sqlite3_close(db);
   }
   for (auto _ : state) {
-    sqlite3* db = OpenSqlite(file);
+    sqlite3* db = OpenSqlite(file, sync);
     for (int t = 0; t < kTables; ++t) {
       sqlite3_stmt* statement = nullptr;
       const std::string sql = "SELECT id, name, amount FROM " + Named("t", t) + " LIMIT 0";
@@ -240,11 +244,11 @@ void BM_Restructure_engine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTables * kRestructureRows);
 }
 
-void BM_Restructure_sqlite(benchmark::State& state) {
+void RestructureSqlite(benchmark::State& state, Sync sync) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::filesystem::path file = Scratch("restructure_sqlite") / "b.db";
-    sqlite3* db = OpenSqlite(file);
+    sqlite3* db = OpenSqlite(file, sync);
     for (int t = 0; t < kTables; ++t)
       FillSqlite(db, t, kRestructureRows, 20);
     state.ResumeTiming();
@@ -347,9 +351,21 @@ void BM_Reindex_sqlite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenCatalog_engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCatalog_sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenCatalogSqlite, full, Sync::kFull)
+    ->Name(SqliteName("OpenCatalog", Sync::kFull))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenCatalogSqlite, off, Sync::kOff)
+    ->Name(SqliteName("OpenCatalog", Sync::kOff))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restructure_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Restructure_sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RestructureSqlite, full, Sync::kFull)
+    ->Name(SqliteName("Restructure", Sync::kFull))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RestructureSqlite, off, Sync::kOff)
+    ->Name(SqliteName("Restructure", Sync::kOff))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Pack_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Pack_sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Reindex_engine)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,7 +4,8 @@
 // writing the same lines (the engine's text forms: numbers right-aligned to
 // their width, trailing blanks removed, fields joined by ",", CR LF) with
 // one buffered stream. Both files are compared once, outside the timing, so
-// that the two sides do the same work.
+// that the two sides do the same work. SQLite runs at synchronous=FULL
+// (BM_ExportDelimited_sqlite) and at synchronous=OFF (..._sqliteoff).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,9 @@ using quil::bench::kWorkloadRows;
 using quil::bench::MakeEngineWorkload;
 using quil::bench::MakeSqliteWorkload;
 using quil::bench::Require;
+using quil::bench::SqliteName;
 using quil::bench::SqliteWorkload;
+using quil::bench::Sync;
 
 std::string Contents(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -74,7 +77,8 @@ void EngineExport(const EngineWorkload& work, const std::filesystem::path& file)
 void CheckSameFiles() {
   static const bool checked = [] {
     std::unique_ptr<EngineWorkload> engine = MakeEngineWorkload("export_check_engine", true);
-    std::unique_ptr<SqliteWorkload> sqlite = MakeSqliteWorkload("export_check_sqlite", true);
+    std::unique_ptr<SqliteWorkload> sqlite =
+        MakeSqliteWorkload("export_check_sqlite", true, Sync::kFull);
     const std::filesystem::path engine_file = engine->directory() / "engine.txt";
     const std::filesystem::path sqlite_file = engine->directory() / "sqlite.txt";
     EngineExport(*engine, engine_file);
@@ -96,9 +100,9 @@ void BM_ExportDelimited_engine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWorkloadRows);
 }
 
-void BM_ExportDelimited_sqlite(benchmark::State& state) {
+void ExportDelimitedSqlite(benchmark::State& state, Sync sync) {
   CheckSameFiles();
-  std::unique_ptr<SqliteWorkload> work = MakeSqliteWorkload("export_sqlite", true);
+  std::unique_ptr<SqliteWorkload> work = MakeSqliteWorkload("export_sqlite", true, sync);
   const std::filesystem::path file = quil::bench::Scratch("export_sqlite_out") / "out.txt";
   for (auto _ : state)
     SqliteExport(work->db(), file);
@@ -106,6 +110,11 @@ void BM_ExportDelimited_sqlite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExportDelimited_engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportDelimited_sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportDelimitedSqlite, full, Sync::kFull)
+    ->Name(SqliteName("ExportDelimited", Sync::kFull))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportDelimitedSqlite, off, Sync::kOff)
+    ->Name(SqliteName("ExportDelimited", Sync::kOff))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // index) and QTY N(8); the engine walks it in NAME order through the
 // exports a program calls (DB_SETORDER, DB_GETFIRSTROW, DB_GETNEXTROW,
 // DB_GETTEXT, DB_GETINT), SQLite runs SELECT name, qty FROM walk ORDER BY
-// name over an index on name and reads both columns of every row.
+// name over an index on name and reads both columns of every row, inside
+// one read transaction, at synchronous=FULL (BM_OrderedWalk_sqlite) and OFF
+// (BM_OrderedWalk_sqliteoff).
 //
 // bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
 #include <cstdint>
@@ -29,6 +31,8 @@ namespace query = quil::query;
 namespace storage = quil::storage;
 using quil::bench::Check;
 using quil::bench::Next;
+using quil::bench::SqliteName;
+using quil::bench::Sync;
 
 constexpr int kRows = 100'000;
 
@@ -156,13 +160,13 @@ void BM_OrderedWalk_engine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_OrderedWalk_sqlite(benchmark::State& state) {
+void OrderedWalkSqlite(benchmark::State& state, Sync sync) {
   sqlite3* db = nullptr;
-  sqlite3_open((Directory() + "/walk.db").c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-               "CREATE TABLE walk(id TEXT PRIMARY KEY, name TEXT, qty INTEGER);",
-               nullptr, nullptr, nullptr);
+  const std::string file = Directory() + (sync == Sync::kFull ? "/walk_full.db" : "/walk_off.db");
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, quil::bench::SyncPragmas(sync), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE walk(id TEXT PRIMARY KEY, name TEXT, qty INTEGER);", nullptr,
+               nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO walk VALUES(?, ?, ?)", -1, &insert, nullptr);
@@ -178,6 +182,7 @@ void BM_OrderedWalk_sqlite(benchmark::State& state) {
 
   std::int64_t sum = 0;
   for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT name, qty FROM walk ORDER BY name", -1, &select, nullptr);
     int rows = 0;
@@ -187,6 +192,7 @@ void BM_OrderedWalk_sqlite(benchmark::State& state) {
       ++rows;
     }
     sqlite3_finalize(select);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rows != kRows) state.SkipWithError("the select missed rows");
   }
   benchmark::DoNotOptimize(sum);
@@ -195,6 +201,13 @@ void BM_OrderedWalk_sqlite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrderedWalk_engine)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OrderedWalk_sqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OrderedWalkSqlite, full, Sync::kFull)
+    ->Name(SqliteName("OrderedWalk", Sync::kFull))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(OrderedWalkSqlite, off, Sync::kOff)
+    ->Name(SqliteName("OrderedWalk", Sync::kOff))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -12,7 +12,10 @@
 //                   GRP index; SELECT ... WHERE grp = 17 over an index.
 //
 // A join costs one key search per left row, so these run in n log n; a
-// nested loop would not finish here. bench/ratios.py prints the ratios.
+// nested loop would not finish here. SQLite reads one database file inside
+// one read transaction, through a connection at synchronous=FULL
+// (BM_X_sqlite) and one at synchronous=OFF (BM_X_sqliteoff); bench/ratios.py
+// prints the ratios.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,8 @@ namespace {
 using quil::bench::Next;
 using quil::bench::Require;
 using quil::bench::Scratch;
+using quil::bench::SqliteName;
+using quil::bench::Sync;
 
 constexpr int kParents = 100'000;
 constexpr int kChildren = 100'000;
@@ -51,7 +56,10 @@ struct World {
   QXTABLE njoin = 0;
   QXTABLE lojoin = 0;
   QXTABLE restrict_indexed = 0;
-  sqlite3* sql = nullptr;
+  sqlite3* sql = nullptr;      // synchronous=FULL; it loads the rows.
+  sqlite3* sql_off = nullptr;  // synchronous=OFF, opened on the loaded file.
+
+  sqlite3* Connection(Sync sync) const { return sync == Sync::kFull ? sql : sql_off; }
 };
 
 void DefineCatalog(QXUSER user, const std::string& file) {
@@ -135,13 +143,17 @@ World& TheWorld() {
     made.user = DB_INIT("BENCH", 0);
     DB_SETWARNINGPROC(made.user, Ignore);
     DefineCatalog(made.user, directory + "/BENCH.SC");
-    Require(sqlite3_open(":memory:", &made.sql) == SQLITE_OK, "sqlite");
+    const std::string database = directory + "/bench.db";
+    Require(sqlite3_open(database.c_str(), &made.sql) == SQLITE_OK, "sqlite");
+    Exec(made.sql, quil::bench::SyncPragmas(Sync::kFull));
     Exec(made.sql, "CREATE TABLE parent (pid TEXT PRIMARY KEY, name TEXT, grp INTEGER)");
     Exec(made.sql, "CREATE INDEX parent_grp ON parent (grp)");
     Exec(made.sql,
          "CREATE TABLE child (cid TEXT PRIMARY KEY, pid TEXT REFERENCES parent, qty INTEGER)");
     Exec(made.sql, "CREATE INDEX child_pid ON child (pid)");
     Load(made);
+    Require(sqlite3_open(database.c_str(), &made.sql_off) == SQLITE_OK, "sqlite");
+    Exec(made.sql_off, quil::bench::SyncPragmas(Sync::kOff));
     made.njoin = Derived(made.user, "NJ", "CHILD NJOIN PARENT");
     made.lojoin = Derived(made.user, "LJ", "PARENT LOJOIN CHILD");
     made.restrict_indexed = Derived(made.user, "RI", "PARENT RESTRICT ( GRP = 17 )");
@@ -166,6 +178,7 @@ std::int64_t WalkEngine(QXUSER user, QXTABLE table, const char* first, const cha
 }
 
 std::int64_t WalkSqlite(sqlite3* db, const char* sql) {
+  Exec(db, "BEGIN");
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
   std::int64_t rows = 0;
@@ -175,6 +188,7 @@ std::int64_t WalkSqlite(sqlite3* db, const char* sql) {
     ++rows;
   }
   sqlite3_finalize(statement);
+  Exec(db, "COMMIT");
   return rows;
 }
 
@@ -195,38 +209,44 @@ void WalkEngineTable(benchmark::State& state, QXTABLE World::*table, const char*
     rows = WalkEngine(world.user, world.*table, first, second);
   state.counters["rows"] = static_cast<double>(rows);
 }
-void WalkSqliteQuery(benchmark::State& state, const char* sql) {
+void WalkSqliteQuery(benchmark::State& state, Sync sync, const char* sql) {
   World& world = TheWorld();
   std::int64_t rows = 0;
   for (auto _ : state)
-    rows = WalkSqlite(world.sql, sql);
+    rows = WalkSqlite(world.Connection(sync), sql);
   state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_NJoin_engine(benchmark::State& state) {
   WalkEngineTable(state, &World::njoin, "CID", "NAME");
 }
-void BM_NJoin_sqlite(benchmark::State& state) {
-  WalkSqliteQuery(state, kNJoinSql);
-}
 void BM_LoJoin_engine(benchmark::State& state) {
   WalkEngineTable(state, &World::lojoin, "PARENT.PID", "CID");
-}
-void BM_LoJoin_sqlite(benchmark::State& state) {
-  WalkSqliteQuery(state, kLoJoinSql);
 }
 void BM_RestrictIndexed_engine(benchmark::State& state) {
   WalkEngineTable(state, &World::restrict_indexed, "PID", "NAME");
 }
-void BM_RestrictIndexed_sqlite(benchmark::State& state) {
-  WalkSqliteQuery(state, kRestrictSql);
-}
 
 BENCHMARK(BM_NJoin_engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NJoin_sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoJoin_engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoJoin_sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestrictIndexed_engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RestrictIndexed_sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, njoin, Sync::kFull, kNJoinSql)
+    ->Name(SqliteName("NJoin", Sync::kFull))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, njoin_off, Sync::kOff, kNJoinSql)
+    ->Name(SqliteName("NJoin", Sync::kOff))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, lojoin, Sync::kFull, kLoJoinSql)
+    ->Name(SqliteName("LoJoin", Sync::kFull))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, lojoin_off, Sync::kOff, kLoJoinSql)
+    ->Name(SqliteName("LoJoin", Sync::kOff))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, restrict, Sync::kFull, kRestrictSql)
+    ->Name(SqliteName("RestrictIndexed", Sync::kFull))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WalkSqliteQuery, restrict_off, Sync::kOff, kRestrictSql)
+    ->Name(SqliteName("RestrictIndexed", Sync::kOff))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string_view>
 
 namespace quil::bench {
@@ -9,9 +12,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The catalogs and tables of the two workload sizes: both may be loaded
+// and open at once.
 constexpr const char* kCatalog = "W";
-constexpr const char* kCatalogFile = "W.SC";
-constexpr const char* kTable = "WORK";
+constexpr const char* kLargeCatalog = "WL";
+
+const char* CatalogFor(int rows) {
+  return rows == kLargeWorkloadRows ? kLargeCatalog : kCatalog;
+}
+
+const char* TableFor(int rows) {
+  return rows == kLargeWorkloadRows ? "WORKL" : "WORK";
+}
+
+std::string DataFileFor(int rows) {
+  return std::string(TableFor(rows)) + ".DBF";
+}
+
+std::string CatalogFileFor(int rows) {
+  return std::string(CatalogFor(rows)) + ".SC";
+}
 constexpr const char* kSqliteFile = "work.db";
 
 constexpr std::array<std::string_view, 16> kWords = {
@@ -41,15 +61,17 @@ void Check(int result, const char* what) {
   Require(result == 1, what);
 }
 
-// Writes catalog "W" with table WORK into `directory` and opens it once, so
-// that its empty data and index files exist; leaves it unloaded.
-void WriteEmptyTable(const fs::path& directory) {
+// Writes the catalog of the workload of `rows` rows ("W" or "WL") with table
+// WORK into `directory` and opens it once, so that its empty data and index
+// files exist; leaves it unloaded.
+void WriteEmptyTable(const fs::path& directory, int rows) {
   const QXUSER user = BenchSession();
-  const std::string file = (directory / kCatalogFile).string();
-  const QXCATALOG catalog = DB_CREATECATALOG(user, kCatalog, file.c_str());
+  const char* name = CatalogFor(rows);
+  const std::string file = (directory / CatalogFileFor(rows)).string();
+  const QXCATALOG catalog = DB_CREATECATALOG(user, name, file.c_str());
   Require(catalog != 0, "DB_CREATECATALOG");
-  const QXTABLEDEF def = DB_DEFINETABLE(user, catalog, kTable, "WORK.DBF", "WK",
-                                        QXFormat_dBase4 + 256 * QXIndex_NDX, "");
+  const QXTABLEDEF def = DB_DEFINETABLE(user, catalog, TableFor(rows), DataFileFor(rows).c_str(),
+                                        "WK", QXFormat_dBase4 + 256 * QXIndex_NDX, "");
   Require(def != 0, "DB_DEFINETABLE");
   Check(DB_DEFINECOLUMN(user, def, "KEY", QXType_Numeric, 8, 0, "", 1), "KEY");
   Check(DB_DEFINECOLUMN(user, def, "CODE", QXType_Character, 10, 0, "", 2), "CODE");
@@ -59,18 +81,50 @@ void WriteEmptyTable(const fs::path& directory) {
   Check(DB_DEFINEPK(user, def, "KEY"), "DB_DEFINEPK");
   Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
   Check(DB_WRITECATALOG(user, catalog), "DB_WRITECATALOG");
-  Check(DB_LOADCATALOG(user, kCatalog, file.c_str()), "DB_LOADCATALOG");
-  Check(DB_OPENCATALOG(user, kCatalog), "DB_OPENCATALOG");
-  Check(DB_UNLOADCATALOG(user, kCatalog), "DB_UNLOADCATALOG");
+  Check(DB_LOADCATALOG(user, name, file.c_str()), "DB_LOADCATALOG");
+  Check(DB_OPENCATALOG(user, name), "DB_OPENCATALOG");
+  Check(DB_UNLOADCATALOG(user, name), "DB_UNLOADCATALOG");
 }
 
 const fs::path& EmptySource() {
   static const fs::path directory = [] {
     const fs::path d = Scratch("source_empty");
-    WriteEmptyTable(d);
+    WriteEmptyTable(d, kWorkloadRows);
     return d;
   }();
   return directory;
+}
+
+// A record of WORK as the data file stores it: the deletion flag, then
+// KEY N(8), CODE C(10), NAME C(30), QTY N(8) and DUE D.
+std::string StoredRecord(const WorkloadRow& row) {
+  char record[80];
+  std::snprintf(record, sizeof record, " %8d%-10s%-30s%8d%s", static_cast<int>(row.key),
+                row.code.c_str(), row.name.c_str(), static_cast<int>(row.qty), row.due.c_str());
+  return record;
+}
+
+// Appends the first `rows` rows to the empty data file in `directory` (its
+// header's record count set to match) and removes the index files, which
+// the next opening builds.
+void WriteRows(const fs::path& directory, int rows) {
+  const fs::path data = directory / DataFileFor(rows);
+  std::string bytes;
+  {
+    std::ifstream in(data, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  Require(!bytes.empty() && bytes.back() == 0x1A, "the empty data file");
+  bytes.pop_back();
+  ForEachWorkloadRow(rows, [&bytes](const WorkloadRow& row) { bytes += StoredRecord(row); });
+  bytes += '\x1A';
+  for (int i = 0; i < 4; ++i)
+    bytes[4 + static_cast<std::size_t>(i)] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  std::ofstream(data, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    if (entry.path().extension() == ".NDX") fs::remove(entry.path());
+  }
 }
 
 const fs::path& FilledSource() {
@@ -85,14 +139,27 @@ const fs::path& FilledSource() {
   return directory;
 }
 
-const fs::path& FilledSqliteSource() {
+const fs::path& LargeFilledSource() {
   static const fs::path directory = [] {
-    const fs::path d = Scratch("source_sqlite");
-    SqliteWorkload db(d, /*filled=*/false);
-    db.Load();
+    const fs::path d = Scratch("source_large");
+    WriteEmptyTable(d, kLargeWorkloadRows);
+    WriteRows(d, kLargeWorkloadRows);
+    const std::string file = (d / CatalogFileFor(kLargeWorkloadRows)).string();
+    Check(DB_LOADCATALOG(BenchSession(), kLargeCatalog, file.c_str()), "DB_LOADCATALOG");
+    Check(DB_OPENCATALOG(BenchSession(), kLargeCatalog), "DB_OPENCATALOG");  // Builds the indexes.
+    Check(DB_UNLOADCATALOG(BenchSession(), kLargeCatalog), "DB_UNLOADCATALOG");
     return d;
   }();
   return directory;
+}
+
+const fs::path& FilledSqliteSource(int rows) {
+  static std::map<int, fs::path> made;
+  if (const auto it = made.find(rows); it != made.end()) return it->second;
+  const fs::path d = Scratch("source_sqlite_" + std::to_string(rows));
+  SqliteWorkload db(d, /*filled=*/false);
+  db.Load(rows);
+  return made.emplace(rows, d).first->second;
 }
 
 void CopyInto(const fs::path& from, const fs::path& to) {
@@ -102,13 +169,17 @@ void CopyInto(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each) {
+  std::uint64_t x = 88172645463325252u;
+  for (int i = 0; i < count; ++i)
+    each(MakeRow(i, x));
+}
+
 const std::vector<WorkloadRow>& WorkloadRows() {
   static const std::vector<WorkloadRow> rows = [] {
     std::vector<WorkloadRow> out;
     out.reserve(kWorkloadRows);
-    std::uint64_t x = 88172645463325252u;
-    for (int i = 0; i < kWorkloadRows; ++i)
-      out.push_back(MakeRow(i, x));
+    ForEachWorkloadRow(kWorkloadRows, [&out](const WorkloadRow& row) { out.push_back(row); });
     return out;
   }();
   return rows;
@@ -124,19 +195,23 @@ std::string AddRowExpression(const WorkloadRow& row) {
 
 // ---- EngineWorkload ------------------------------------------------------------------
 
-EngineWorkload::EngineWorkload(const fs::path& directory, bool filled)
-    : directory_(directory), user_(BenchSession()) {
-  CopyInto(filled ? FilledSource() : EmptySource(), directory_);
-  const std::string file = (directory_ / kCatalogFile).string();
-  Check(DB_LOADCATALOG(user_, kCatalog, file.c_str()), "DB_LOADCATALOG");
-  Check(DB_OPENCATALOG(user_, kCatalog), "DB_OPENCATALOG");
-  table_ = DB_OPENTABLE(user_, kTable);
+EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows)
+    : directory_(directory), user_(BenchSession()), catalog_(CatalogFor(rows)) {
+  Require(rows == kWorkloadRows || (filled && rows == kLargeWorkloadRows), "a workload size");
+  CopyInto(!filled                 ? EmptySource()
+           : rows == kWorkloadRows ? FilledSource()
+                                   : LargeFilledSource(),
+           directory_);
+  const std::string file = (directory_ / CatalogFileFor(rows)).string();
+  Check(DB_LOADCATALOG(user_, catalog_, file.c_str()), "DB_LOADCATALOG");
+  Check(DB_OPENCATALOG(user_, catalog_), "DB_OPENCATALOG");
+  table_ = DB_OPENTABLE(user_, TableFor(rows));
   Require(table_ != 0, "DB_OPENTABLE");
 }
 
 EngineWorkload::~EngineWorkload() {
   DB_CLOSETABLE(user_, table_);
-  DB_UNLOADCATALOG(user_, kCatalog);
+  DB_UNLOADCATALOG(user_, catalog_);
 }
 
 void EngineWorkload::Load() {
@@ -152,11 +227,11 @@ std::int32_t EngineWorkload::RowCount() const {
 
 // ---- SqliteWorkload ------------------------------------------------------------------
 
-SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled) {
+SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Sync sync, int rows) {
   const fs::path file = directory / kSqliteFile;
-  if (filled) fs::copy_file(FilledSqliteSource() / kSqliteFile, file);
+  if (filled) fs::copy_file(FilledSqliteSource(rows) / kSqliteFile, file);
   Require(sqlite3_open(file.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
-  Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;");
+  Exec(SyncPragmas(sync));
   if (!filled) {
     Exec(
         "CREATE TABLE work(key INTEGER, code TEXT, name TEXT, qty INTEGER, due TEXT);"
@@ -177,13 +252,13 @@ void SqliteWorkload::Exec(const char* sql) const {
   }
 }
 
-void SqliteWorkload::Load() {
+void SqliteWorkload::Load(int rows) {
   Exec("BEGIN");
   sqlite3_stmt* insert = nullptr;
   Require(sqlite3_prepare_v2(db_, "INSERT INTO work VALUES(?, ?, ?, ?, ?)", -1, &insert, nullptr) ==
               SQLITE_OK,
           "prepare");
-  for (const WorkloadRow& row : WorkloadRows()) {
+  ForEachWorkloadRow(rows, [insert](const WorkloadRow& row) {
     sqlite3_bind_int(insert, 1, row.key);
     sqlite3_bind_text(insert, 2, row.code.data(), static_cast<int>(row.code.size()), SQLITE_STATIC);
     sqlite3_bind_text(insert, 3, row.name.data(), static_cast<int>(row.name.size()), SQLITE_STATIC);
@@ -191,7 +266,7 @@ void SqliteWorkload::Load() {
     sqlite3_bind_text(insert, 5, row.due.data(), static_cast<int>(row.due.size()), SQLITE_STATIC);
     Require(sqlite3_step(insert) == SQLITE_DONE, "INSERT");
     sqlite3_reset(insert);
-  }
+  });
   sqlite3_finalize(insert);
   Exec("COMMIT");
 }
@@ -206,12 +281,13 @@ std::int64_t SqliteWorkload::RowCount() const {
   return rows;
 }
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled) {
-  return std::make_unique<EngineWorkload>(Scratch(name), filled);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled, int rows) {
+  return std::make_unique<EngineWorkload>(Scratch(name), filled, rows);
 }
 
-std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled) {
-  return std::make_unique<SqliteWorkload>(Scratch(name), filled);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled, Sync sync,
+                                                   int rows) {
+  return std::make_unique<SqliteWorkload>(Scratch(name), filled, sync, rows);
 }
 
 }  // namespace quil::bench

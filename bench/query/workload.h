@@ -20,11 +20,21 @@
 // what a program's adds leave), a filled SQLite database from a file made
 // once the same way.
 //
+// A large workload of 1,000,000 rows (the first 200,000 the same as above,
+// in table WORKL of catalog "WL", so that both can be open at once) serves
+// the walks whose cost grows with the table: its engine files are
+// written directly and its indexes built by the catalog's opening (what
+// DB_REINDEX leaves), as loading them through DB_ADDROW would take minutes.
+//
+// SQLite runs in one of two modes (bench/support.h): synchronous=FULL, the
+// reference of BM_X_sqlite, or synchronous=OFF, that of BM_X_sqliteoff.
+//
 // bench/ratios.py pairs BM_X_engine with BM_X_sqlite and prints the ratio.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +47,7 @@
 namespace quil::bench {
 
 inline constexpr int kWorkloadRows = 200'000;
+inline constexpr int kLargeWorkloadRows = 1'000'000;
 
 struct WorkloadRow {
   std::int32_t key = 0;
@@ -48,6 +59,9 @@ struct WorkloadRow {
 
 // The rows, generated once.
 const std::vector<WorkloadRow>& WorkloadRows();
+// The first `count` rows, generated one at a time (the large workload is
+// not kept in memory).
+void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each);
 
 // DB_ADDROW's set expression for a row: "KEY = 1, CODE = ^...^, NAME =
 // ^...^, QTY = -5, DUE = 19930101".
@@ -57,7 +71,8 @@ std::string AddRowExpression(const WorkloadRow& row);
 // catalog unloaded when destroyed.
 class EngineWorkload {
  public:
-  EngineWorkload(const std::filesystem::path& directory, bool filled);
+  // `rows` is kWorkloadRows or kLargeWorkloadRows (filled tables only).
+  EngineWorkload(const std::filesystem::path& directory, bool filled, int rows = kWorkloadRows);
   ~EngineWorkload();
   EngineWorkload(const EngineWorkload&) = delete;
   EngineWorkload& operator=(const EngineWorkload&) = delete;
@@ -74,23 +89,25 @@ class EngineWorkload {
  private:
   std::filesystem::path directory_;
   QXUSER user_ = 0;
+  const char* catalog_;
   QXTABLE table_ = 0;
 };
 
 // The SQLite database of the same rows, open; closed when destroyed.
-// Pragmas: synchronous OFF, journal_mode DELETE.
+// Pragmas: journal_mode DELETE and synchronous as `sync` says.
 class SqliteWorkload {
  public:
-  SqliteWorkload(const std::filesystem::path& directory, bool filled);
+  SqliteWorkload(const std::filesystem::path& directory, bool filled, Sync sync = Sync::kOff,
+                 int rows = kWorkloadRows);
   ~SqliteWorkload();
   SqliteWorkload(const SqliteWorkload&) = delete;
   SqliteWorkload& operator=(const SqliteWorkload&) = delete;
 
   sqlite3* db() const { return db_; }
 
-  // Inserts every workload row in one transaction with one prepared
-  // statement.
-  void Load();
+  // Inserts the first `rows` workload rows in one transaction with one
+  // prepared statement.
+  void Load(int rows = kWorkloadRows);
   // Runs `sql`; aborts when it fails.
   void Exec(const char* sql) const;
   // SELECT count(*) FROM work.
@@ -100,7 +117,10 @@ class SqliteWorkload {
   sqlite3* db_ = nullptr;
 };
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled);
-std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled,
+                                                   int rows = kWorkloadRows);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled,
+                                                   Sync sync = Sync::kOff,
+                                                   int rows = kWorkloadRows);
 
 }  // namespace quil::bench

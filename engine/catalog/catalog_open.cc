@@ -126,36 +126,61 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
-// The file's date and time, or nothing when it cannot be opened.
-std::optional<Stamp> StampOf(std::string_view path) {
-  HFILE file;
-  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
-  Stamp stamp;
-  const int code = FileGetDateTime(file, &stamp.date, &stamp.time);
-  FileClose(file);
-  if (code != kDosOk) return std::nullopt;
-  return stamp;
-}
-
-// The whole contents of a file, or nothing when it cannot be read.
-std::optional<std::string> ContentsOf(std::string_view path) {
-  HFILE file;
-  if (FileOpen(path, OF_READ, &file) != kDosOk) return std::nullopt;
-  std::string bytes;
-  std::array<char, 4096> block;
-  std::uint32_t got = 0;
-  int code = kDosOk;
-  while ((code = FileRead(file, block.data(), block.size(), &got)) == kDosOk && got > 0) {
-    bytes.append(block.data(), got);
+// A file opened for reading while the object lives, or not opened.
+class OpenedFile {
+ public:
+  explicit OpenedFile(std::string_view path) : open_(FileOpen(path, OF_READ, &file_) == kDosOk) {}
+  ~OpenedFile() {
+    if (open_) FileClose(file_);
   }
-  FileClose(file);
-  if (code != kDosOk) return std::nullopt;
-  return bytes;
-}
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
 
-bool SameBytes(std::string_view a, std::string_view b) {
-  const std::optional<std::string> left = ContentsOf(a);
-  return left.has_value() && left == ContentsOf(b);
+  // The file's date and time, or nothing when it is not open.
+  std::optional<Stamp> DateTime() const {
+    Stamp stamp;
+    if (!open_ || FileGetDateTime(file_, &stamp.date, &stamp.time) != kDosOk) return std::nullopt;
+    return stamp;
+  }
+
+  // The whole contents, or nothing when they cannot be read: as many bytes
+  // as the file holds in one read, then in pieces whatever it has grown by.
+  std::optional<std::string> Contents() const {
+    std::uint64_t size = 0;
+    if (!open_ || FileSize(file_, &size) != kDosOk) return std::nullopt;
+    std::string bytes(size, '\0');
+    std::uint32_t got = 0;
+    if (!bytes.empty()) {
+      if (FileRead(file_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &got) != kDosOk) {
+        return std::nullopt;
+      }
+      bytes.resize(got);
+    }
+    std::array<char, 4096> piece;
+    int code = kDosOk;
+    while ((code = FileRead(file_, piece.data(), piece.size(), &got)) == kDosOk && got > 0) {
+      bytes.append(piece.data(), got);
+    }
+    if (code != kDosOk) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  HFILE file_{};
+  bool open_ = false;
+};
+
+// Whether the catalog file is as it was when the backup was taken: the same
+// date and time and, since stamps have a resolution of two seconds and a
+// catalog written again within them would pass for unchanged, the same
+// bytes. Each file is opened once for both.
+bool UnchangedSinceBackup(std::string_view backup_file, std::string_view catalog_file) {
+  const OpenedFile backup(backup_file);
+  const OpenedFile catalog(catalog_file);
+  const std::optional<Stamp> backup_stamp = backup.DateTime();
+  if (!backup_stamp.has_value() || backup_stamp != catalog.DateTime()) return false;
+  const std::optional<std::string> backup_bytes = backup.Contents();
+  return backup_bytes.has_value() && backup_bytes == catalog.Contents();
 }
 
 // ---- The restructure list ---------------------------------------------------
@@ -613,12 +638,7 @@ Status Decide(Decision& decision) {
     decision.restructure = true;
     return CheckPreviousFormat(catalog);
   }
-  const std::optional<Stamp> backup_stamp = StampOf(backup_file);
-  const std::optional<Stamp> catalog_stamp = StampOf(catalog_file);
-  // Stamps have a resolution of two seconds: a catalog written again
-  // within them would pass for unchanged, so the bytes must agree too.
-  decision.restructure = !(backup_stamp.has_value() && backup_stamp == catalog_stamp &&
-                           SameBytes(backup_file, catalog_file));
+  decision.restructure = !UnchangedSinceBackup(backup_file, catalog_file);
   if (decision.restructure) return CompareWithBackup(decision, *session, backup_file);
   return Status::Ok();
 }

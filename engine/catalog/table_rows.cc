@@ -53,6 +53,16 @@ TableRows::~TableRows() {
 }
 
 StatusOr<const storage::ColumnDescriptor*> TableRows::Field(const schema::ColumnDef& column) const {
+  for (const auto& [held, field] : fields_) {
+    if (held == &column) return field;
+  }
+  StatusOr<const storage::ColumnDescriptor*> found = FindField(column);
+  if (found.ok()) fields_.emplace_back(&column, found.value());
+  return found;
+}
+
+StatusOr<const storage::ColumnDescriptor*> TableRows::FindField(
+    const schema::ColumnDef& column) const {
   // The file's fields are the definition's columns in order when the file
   // was made from it; by name otherwise (an adopted or edited file).
   const auto& columns = table_->columns();
@@ -70,6 +80,7 @@ StatusOr<const storage::ColumnDescriptor*> TableRows::Field(const schema::Column
 }
 
 Status TableRows::First(bool* found) {
+  if (!ahead_.has_value()) ahead_.emplace(*store_);
   QUIL_RETURN_IF_ERROR(store_->GoRecord(storage::DbfTable::kFirst));
   *found = !store_->at_end();
   return Status::Ok();
@@ -147,6 +158,7 @@ Status TableRows::WriteAutoKey(std::int32_t counter) {
 }
 
 Status TableRows::Close() {
+  ahead_.reset();
   if (store_ == nullptr) return Status::Ok();
   storage::ScopedCurrentUser reporting(user_);
   // Flushed before closing: a temporary file replaces an original only once

@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frame/frame.h"
 #include "schema/schema.h"
@@ -63,11 +66,17 @@ class TableRows {
 
  private:
   StatusOr<const storage::ColumnDescriptor*> Field(const schema::ColumnDef& column) const;
+  StatusOr<const storage::ColumnDescriptor*> FindField(const schema::ColumnDef& column) const;
 
   frame::Handle user_;
   const schema::TableDef* table_;
   std::unique_ptr<storage::TableStore> store_;
   std::unique_ptr<storage::BinaryColumnFile> binary_;
+  // The reading walk reads the file in blocks (from First until Close).
+  std::optional<storage::ReadAhead> ahead_;
+  // Field's answers, by column.
+  mutable std::vector<std::pair<const schema::ColumnDef*, const storage::ColumnDescriptor*>>
+      fields_;
 };
 
 // Whether `table` keeps a binary-column file (it has AutoKey or Binary

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,20 @@ enum class StatusCode : std::uint8_t {
 class [[nodiscard]] Status {
  public:
   Status() = default;  // Success.
+  // A success is a code and nothing else, so that the calls a row passes
+  // through pass their results on for next to nothing; only a failure with
+  // a message carries one.
+  Status(const Status& other)
+      : code_(other.code_),
+        io_code_(other.io_code_),
+        message_(other.message_ ? std::make_unique<std::string>(*other.message_) : nullptr) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) *this = Status(other);
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
+  ~Status() = default;
 
   static Status Ok() { return Status(); }
   static Status NotFound(std::string message) {
@@ -58,14 +73,21 @@ class [[nodiscard]] Status {
   bool ok() const { return code_ == StatusCode::kOk; }
   StatusCode code() const { return code_; }
   int io_code() const { return io_code_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return message_ ? *message_ : NoMessage(); }
 
  private:
-  Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}
+  Status(StatusCode code, std::string message)
+      : code_(code),
+        message_(message.empty() ? nullptr : std::make_unique<std::string>(std::move(message))) {}
+
+  static const std::string& NoMessage() {
+    static const std::string empty;
+    return empty;
+  }
 
   StatusCode code_ = StatusCode::kOk;
   int io_code_ = 0;
-  std::string message_;
+  std::unique_ptr<std::string> message_;  // Empty: none.
 };
 
 // A value, or the Status that says why there is none.

@@ -100,6 +100,16 @@ Status CopyText(const StatusOr<std::string>& text, char* buffer) {
   return Status::Ok();
 }
 
+// The column's text form into the caller's buffer, straight from the row
+// where it is the stored bytes.
+Status CopyTextView(ColumnBinding& binding, char* buffer) {
+  std::string scratch;
+  StatusOr<std::string_view> text = quil::query::TextViewOf(binding, scratch);
+  if (!text.ok()) return text.status();
+  quil::query::CopyToCaller(text.value(), buffer);
+  return Status::Ok();
+}
+
 std::int16_t GetInt(QXUSER user, QXTABLE table, const char* column, std::int32_t* value) {
   return ReadByName("DB_GetInt", user, table, column, Unknown::kErrorInOnly,
                     [&](Session&, ColumnBinding& binding) -> Status {
@@ -177,16 +187,13 @@ QUIL_EXPORT int16_t DB_GETFORMATTEDDATE(QXUSER user, QXTABLE table, const char* 
 
 QUIL_EXPORT int16_t DB_GETTEXT(QXUSER user, QXTABLE table, const char* column, char* text) {
   return ReadByName("DB_GetText", user, table, column, Unknown::kNamed,
-                    [&](Session&, ColumnBinding& binding) {
-                      return CopyText(quil::query::TextOf(binding), text);
-                    });
+                    [&](Session&, ColumnBinding& binding) { return CopyTextView(binding, text); });
 }
 
 QUIL_EXPORT int16_t DB_GETTEXT_POS(QXUSER user, QXTABLE table, int16_t position, char* text) {
-  return ReadAtPosition("DB_GetText_Pos", user, table, position,
-                        [&](Session&, ColumnBinding& binding) {
-                          return CopyText(quil::query::TextOf(binding), text);
-                        });
+  return ReadAtPosition(
+      "DB_GetText_Pos", user, table, position,
+      [&](Session&, ColumnBinding& binding) { return CopyTextView(binding, text); });
 }
 
 QUIL_EXPORT int16_t DB_GETDEFAULT_POS(QXUSER user, QXTABLE table, int16_t position, char* text) {

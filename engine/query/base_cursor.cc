@@ -130,17 +130,49 @@ int BaseCursor::order_position() const {
   return std::max(table_file_->current_order(), 0);
 }
 
+const storage::ColumnDescriptor* BaseCursor::FieldOf(const ColumnDef& column) const {
+  if (fields_file_ != table_file_.get()) {
+    fields_.clear();
+    fields_file_ = table_file_.get();
+  }
+  for (const auto& [held, field] : fields_) {
+    if (held == &column) return field;
+  }
+  const storage::ColumnDescriptor* field =
+      table_file_ != nullptr ? table_file_->FindColumn(column.FieldName()) : nullptr;
+  fields_.emplace_back(&column, field);
+  return field;
+}
+
+std::string_view BaseCursor::FieldBytes(const ColumnDef& column) const {
+  const storage::ColumnDescriptor* field = FieldOf(column);
+  if (field == nullptr) return {};
+  return TableStore::FieldBytes(*field, table_file_->record());
+}
+
+void BaseCursor::AppendKeyValue(const std::vector<const ColumnDef*>& columns,
+                                std::string& out) const {
+  if (table_file_ == nullptr) return;
+  for (const ColumnDef* column : columns)
+    out += FieldBytes(*column);
+}
+
 std::string BaseCursor::KeyValueOf(const std::vector<const ColumnDef*>& columns) const {
   std::string value;
-  if (table_file_ == nullptr) return value;
-  for (const ColumnDef* column : columns)
-    value += table_file_->GetRaw(column->FieldName());
+  AppendKeyValue(columns, value);
   return value;
 }
 
 bool BaseCursor::RowKeyBegins(const IndexDef& index, std::string_view key) const {
-  const std::string value = KeyValueOf(index.key_columns);
-  return value.size() >= key.size() && std::string_view(value).substr(0, key.size()) == key;
+  // Column by column: the part of the key each column's bytes must begin.
+  for (const ColumnDef* column : index.key_columns) {
+    if (key.empty()) return true;
+    const std::string_view bytes = FieldBytes(*column);
+    const std::size_t length = std::min(bytes.size(), key.size());
+    if (bytes.substr(0, length) != key.substr(0, length)) return false;
+    key.remove_prefix(length);
+  }
+  return key.empty();
 }
 
 // ---- Opening and closing ------------------------------------------------------
@@ -266,6 +298,7 @@ Status BaseCursor::FetchOne(FetchMode mode, bool use_range, bool* found) {
 Status BaseCursor::FetchFiltered(const IndexDef* order, FetchMode mode, bool* found) {
   *found = false;
   if (table_file_ == nullptr) return Status::Ok();
+  storage::ReadAhead ahead(*table_file_);
   const bool use_range =
       restriction_index_ != nullptr && (order == nullptr || order == restriction_index_);
   const FetchMode onward = mode == FetchMode::kFirst || mode == FetchMode::kNext
@@ -294,7 +327,7 @@ Status BaseCursor::FetchFiltered(const IndexDef* order, FetchMode mode, bool* fo
 }
 
 Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDef& index,
-                             bool* found) {
+                             bool* found, bool probed_only) {
   TableStore& file = *table_file_;
   switch (mode) {
     case FetchMode::kFirst:
@@ -305,7 +338,11 @@ Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDe
         *found = !file.at_end();
         return Status::Ok();
       }
-      QUIL_RETURN_IF_ERROR(file.Seek(key));
+      // A key that is not there leaves the table file on the last row (Seek)
+      // -- where a later plain move goes on from. Where nothing moves on from
+      // it (a probed operand), it may stay at the next greater key
+      // (SoftSeek), which costs no second descent to the last row.
+      QUIL_RETURN_IF_ERROR(probed_only ? file.SoftSeek(key) : file.Seek(key));
       if (!file.found()) return Status::Ok();
       if (file.IsVisible()) {
         *found = true;
@@ -349,6 +386,16 @@ Status BaseCursor::KeyedMove(FetchMode mode, std::string_view key, const IndexDe
 
 Status BaseCursor::FetchByKey(FetchMode mode, std::string_view key, const IndexDef& index,
                               bool* found) {
+  return KeyedFetch(mode, key, index, found, /*restore=*/true);
+}
+
+Status BaseCursor::FetchByKeyStaying(FetchMode mode, std::string_view key, const IndexDef& index,
+                                     bool* found) {
+  return KeyedFetch(mode, key, index, found, /*restore=*/false);
+}
+
+Status BaseCursor::KeyedFetch(FetchMode mode, std::string_view key, const IndexDef& index,
+                              bool* found, bool restore) {
   *found = false;
   const int position = IndexPosition(index);
   if (position == 0) {
@@ -360,12 +407,13 @@ Status BaseCursor::FetchByKey(FetchMode mode, std::string_view key, const IndexD
   if (table_file_->index(position) == nullptr) {
     return Status::InvalidInput(std::string(msg::kErrorSettingOrder));
   }
+  storage::ReadAhead ahead(*table_file_);
   const int remembered = table_file_->current_order();
   const bool switched = remembered != position;
   if (switched) QUIL_RETURN_IF_ERROR(table_file_->SetOrder(position));
-  QUIL_RETURN_IF_ERROR(KeyedMove(mode, key, index, found));
+  QUIL_RETURN_IF_ERROR(KeyedMove(mode, key, index, found, /*probed_only=*/!restore));
   if (*found && owner_ != nullptr) owner_->RecomputeCurrentKey();
-  if (switched) {
+  if (switched && restore) {
     QUIL_RETURN_IF_ERROR(table_file_->SetOrder(std::max(remembered, TableStore::kPhysicalOrder)));
   }
   return Status::Ok();

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/frame.h"
@@ -45,6 +46,14 @@ class BaseCursor : public Cursor {
   Status SeekByRef(std::string_view reference, std::size_t* position) override;
   Status FetchByKey(FetchMode mode, std::string_view key, const schema::IndexDef& index,
                     bool* found) override;
+  // FetchByKey that leaves `index` the controlling index afterwards, for a
+  // cursor whose order nothing walks: the right operand of a join or set
+  // operation, which only key searches reach. Its next search in the same
+  // index then needs no switch of order, and a key that is not there may
+  // leave the table file at the next greater key rather than on its last
+  // row.
+  Status FetchByKeyStaying(FetchMode mode, std::string_view key, const schema::IndexDef& index,
+                           bool* found);
   Status Close() override;
   Status Open() override;
   Status OpenIndexes() override;
@@ -101,6 +110,11 @@ class BaseCursor : public Cursor {
   // The key value of the current row for `columns` (see the top).
   std::string KeyValueOf(const std::vector<const schema::ColumnDef*>& columns) const;
   std::string PrimaryKeyValue() const { return KeyValueOf(table_->primary_key()); }
+  // The same appended to `out`.
+  void AppendKeyValue(const std::vector<const schema::ColumnDef*>& columns, std::string& out) const;
+  // The stored bytes of `column` in the current row: "" when the table file
+  // has no such field (or is not open).
+  std::string_view FieldBytes(const schema::ColumnDef& column) const;
   // The stored width of the primary key: the sum of its columns' stored
   // widths (a Date counts 8).
   std::size_t PrimaryKeyWidth() const;
@@ -111,11 +125,24 @@ class BaseCursor : public Cursor {
   // Whether the current row's key value for `index` begins with `key`.
   bool RowKeyBegins(const schema::IndexDef& index, std::string_view key) const;
   Status FetchOne(FetchMode mode, bool use_range, bool* found);
-  Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index,
-                   bool* found);
+  // `probed_only`: see FetchByKeyStaying.
+  Status KeyedMove(FetchMode mode, std::string_view key, const schema::IndexDef& index, bool* found,
+                   bool probed_only);
+  // FetchByKey's work; `restore`: the controlling index before it again
+  // afterwards.
+  Status KeyedFetch(FetchMode mode, std::string_view key, const schema::IndexDef& index,
+                    bool* found, bool restore);
+
+  // The place of `column` in the table file's record, found once while the
+  // file is open.
+  const storage::ColumnDescriptor* FieldOf(const schema::ColumnDef& column) const;
 
   const schema::TableDef* table_;
   OpenTable* owner_ = nullptr;
+  // FieldOf's places, by column, for the table file they were found in.
+  mutable std::vector<std::pair<const schema::ColumnDef*, const storage::ColumnDescriptor*>>
+      fields_;
+  mutable const storage::TableStore* fields_file_ = nullptr;
   std::unique_ptr<storage::TableStore> table_file_;
   std::unique_ptr<storage::BinaryColumnFile> binary_file_;
   std::vector<std::unique_ptr<Restriction>> restriction_;

@@ -47,12 +47,6 @@ Status RefuseFor(std::string_view pattern, const ColumnDef& column) {
   return Status::InvalidInput(Fill(pattern, "column", column.name()));
 }
 
-// The outcome of a read through the table store, which leaves it in its
-// status.
-Status ReadOutcome(const TableStore& file) {
-  return file.status();
-}
-
 // A date text as the engine keeps it: every "/" removed, cut to eight
 // characters, trailing blanks removed; "00000000" is no date.
 std::string DateStringOf(std::string_view text) {
@@ -129,28 +123,57 @@ StatusOr<std::int32_t> ToInteger(double value) {
 
 // ---- Reads ------------------------------------------------------------------------
 
-StatusOr<std::string> TextOf(ColumnBinding& binding) {
-  const ColumnDef& column = *binding.column;
-  if (binding.source->null_row()) return column.default_text();
-  TableStore& file = FileOf(binding);
-  const std::string field = column.FieldName();
-  switch (column.type()) {
-    case ColumnType::kMemo: return file.GetMemoText(field);
-    case ColumnType::kDate: {
-      std::string date = DateStringOf(file.GetDisplay(field));
-      QUIL_RETURN_IF_ERROR(ReadOutcome(file));
-      return date;
-    }
-    case ColumnType::kCharacter:
-    case ColumnType::kNumeric:
-    case ColumnType::kAutoKey:
-    case ColumnType::kLogical:
-    case ColumnType::kBinary: break;
+const storage::ColumnDescriptor* FieldOf(ColumnBinding& binding) {
+  const TableStore* file = binding.source->table_file();
+  if (binding.field_file != file) {
+    binding.field = file != nullptr ? file->FindColumn(binding.column->FieldName()) : nullptr;
+    binding.field_file = file;
   }
-  std::string text = file.GetDisplay(field);
-  QUIL_RETURN_IF_ERROR(ReadOutcome(file));
-  return text;
+  return binding.field;
 }
+
+StatusOr<std::string_view> TextViewOf(ColumnBinding& binding, std::string& scratch) {
+  const ColumnDef& column = *binding.column;
+  if (binding.source->null_row()) return std::string_view(column.default_text());
+  TableStore& file = FileOf(binding);
+  if (column.type() == ColumnType::kMemo) {
+    StatusOr<std::string> text = file.GetMemoText(column.FieldName());
+    if (!text.ok()) return text.status();
+    scratch = std::move(text).value();
+    return std::string_view(scratch);
+  }
+  // A column the file lacks reads as empty text.
+  const storage::ColumnDescriptor* field = FieldOf(binding);
+  if (field == nullptr) return std::string_view();
+  if (column.type() == ColumnType::kDate && field->type == 'D') {
+    const std::string_view stored = TableStore::FieldBytes(*field, file.record());
+    if (TableStore::DateShownAsStored(stored)) return stored;
+  }
+  const std::string_view shown = TableStore::DisplayView(*field, file.record(), scratch);
+  if (column.type() != ColumnType::kDate) return shown;
+  scratch = DateStringOf(shown);
+  return std::string_view(scratch);
+}
+
+StatusOr<std::string> TextOf(ColumnBinding& binding) {
+  std::string scratch;
+  StatusOr<std::string_view> text = TextViewOf(binding, scratch);
+  if (!text.ok()) return text.status();
+  return std::string(text.value());
+}
+
+namespace {
+
+// The stored number of a Numeric or AutoKey column as the table file reads
+// it; by name (with its fault) when the file's column is not numeric.
+StatusOr<double> StoredNumber(ColumnBinding& binding) {
+  const storage::ColumnDescriptor* field = FieldOf(binding);
+  TableStore& file = FileOf(binding);
+  if (field == nullptr || field->type != 'N') return file.GetNumber(binding.column->FieldName());
+  return TableStore::ParseNumber(TableStore::FieldBytes(*field, file.record()));
+}
+
+}  // namespace
 
 StatusOr<std::int32_t> IntegerOf(ColumnBinding& binding) {
   const ColumnDef& column = *binding.column;
@@ -163,7 +186,7 @@ StatusOr<std::int32_t> IntegerOf(ColumnBinding& binding) {
     }
     return ToInteger(static_cast<double>(*whole));
   }
-  QUIL_ASSIGN_OR_RETURN(double number, FileOf(binding).GetNumber(column.FieldName()));
+  QUIL_ASSIGN_OR_RETURN(double number, StoredNumber(binding));
   // Halves away from zero, as std::round does.
   return ToInteger(std::round(number));
 }
@@ -182,17 +205,17 @@ StatusOr<double> RealOf(ColumnBinding& binding) {
   if (column.type() != ColumnType::kNumeric && column.type() != ColumnType::kAutoKey) {
     return Refuse(msg::kGetRealNotNumeric);
   }
-  return FileOf(binding).GetNumber(column.FieldName());
+  return StoredNumber(binding);
 }
 
 StatusOr<std::string> DateOf(ColumnBinding& binding) {
   const ColumnDef& column = *binding.column;
   if (column.type() != ColumnType::kDate) return Refuse(msg::kGetDateNotDate);
   if (binding.source->null_row()) return DateStringOf(column.default_text());
-  TableStore& file = FileOf(binding);
-  std::string date = DateStringOf(file.GetDisplay(column.FieldName()));
-  if (!file.status().ok()) return Refuse(msg::kGetDateReadFailed);
-  return date;
+  std::string scratch;
+  StatusOr<std::string_view> date = TextViewOf(binding, scratch);
+  if (!date.ok()) return Refuse(msg::kGetDateReadFailed);
+  return std::string(date.value());
 }
 
 StatusOr<std::string> FormattedDateOf(ColumnBinding& binding, std::string_view picture) {

@@ -25,11 +25,23 @@
 namespace quil::query {
 
 // ---- Reads -----------------------------------------------------------------
+//
+// Reads take the column's bytes from the record buffer of the source's
+// table file, found through FieldOf once per binding; they do not depend on
+// how the table file's last operation ended.
+
+// The column's place in the record of the source's table file (nullptr
+// when the file has no such field), kept in the binding.
+const storage::ColumnDescriptor* FieldOf(ColumnBinding& binding);
 
 // The text form: the default on the null row; a memo's whole text; a
 // date's eight characters YYYYMMDD (empty for no date); the field text as
 // the table file gives it for every other type.
 StatusOr<std::string> TextOf(ColumnBinding& binding);
+// The same without building a text where none is needed: a view of the
+// record buffer (the field text), of the column's default, or of `scratch`
+// (memo texts, dates). Valid until the row or `scratch` changes.
+StatusOr<std::string_view> TextViewOf(ColumnBinding& binding, std::string& scratch);
 // The number rounded to the nearest integer, halves away from zero. A value
 // above 2147483647 or below -2147483648 fails; on the null row the default
 // read as a whole number (empty: 0).

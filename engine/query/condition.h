@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,42 @@ namespace quil::query {
 
 enum class AtomKind : std::uint8_t { kNumber = 0, kText = 1, kOperator = 2, kColumn = 3 };
 
+// A like pattern taken apart once: the pieces between its stars, as
+// places in the pattern's text (see LikeMatches).
+struct LikePattern {
+  struct Piece {
+    std::size_t at = 0;
+    std::size_t length = 0;
+  };
+  bool has_star = false;
+  Piece head;                 // Before the first star (the whole pattern without one).
+  Piece tail;                 // After the last star.
+  std::vector<Piece> middle;  // Between, the empty ones left out.
+
+  explicit LikePattern(std::string_view pattern);
+  // `subject` matched by the pattern, whose text is `pattern`.
+  bool Matches(std::string_view subject, std::string_view pattern) const;
+};
+
+// What the evaluator has read from a text literal, kept so that a
+// condition evaluated on many rows reads its literals once: the literal as
+// a number, as a date in the date picture and century it was read under (a
+// literal that is no valid date is read again each time, for its
+// messages), and as a like pattern (places in the text, so that a copied
+// atom's reading stays true).
+struct LiteralReading {
+  bool trimmed_read = false;
+  std::size_t trimmed_length = 0;  // Without trailing blanks.
+  bool number_read = false;
+  std::optional<double> number;
+  bool day_read = false;
+  std::string day_picture;
+  int day_year = 0;
+  bool day_any_year = false;  // The reading holds whatever the clock's year.
+  double day = 0;
+  std::optional<LikePattern> like;
+};
+
 // One element of a compiled expression.
 struct Atom {
   AtomKind kind = AtomKind::kNumber;
@@ -57,6 +94,8 @@ struct Atom {
   // column list (the table handle's binding of the same number).
   const schema::ColumnDef* column = nullptr;
   std::size_t column_number = 0;
+  // kText: filled by the evaluator on first use.
+  mutable LiteralReading reading;
 };
 
 // A compiled expression: its atoms in text order and its type, a column
@@ -112,6 +151,11 @@ class Condition : public Restriction {
 
  private:
   std::vector<ConditionEntry> entries_;
+  // The bindings Test made for the columns it met in the tree of
+  // `bound_to_` (the cursor whose restriction this is), kept from row to
+  // row; a clone starts without.
+  std::vector<std::unique_ptr<ColumnBinding>> tree_bindings_;
+  const BaseCursor* bound_to_ = nullptr;
 };
 
 // ---- Compiling -----------------------------------------------------------------
@@ -205,7 +249,8 @@ struct IndexChoice {
 // the order, or the table's first index led by that column, can serve, and
 // whose rows the key range holds without fail: a text literal on a
 // Character column when the key part has no letters (comparisons ignore
-// case, the index does not), a number on a Numeric or AutoKey column with
+// case, the index does not), a number -- or a text literal that reads as
+// one, which compares as that number -- on a Numeric or AutoKey column with
 // "=" (the key is the number as the column stores it), a date literal on a
 // Date column with "=" (the key is its date string). For "~" the key is the
 // literal up to its first "*" or "?". Every row of the range must still

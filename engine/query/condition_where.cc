@@ -12,6 +12,7 @@
 #include "query/base_cursor.h"
 #include "query/condition.h"
 #include "query/messages.h"
+#include "query/numbers.h"
 #include "storage/storage.h"
 
 namespace quil::query {
@@ -64,8 +65,16 @@ std::optional<std::string> KeyFor(frame::Session& session, const ColumnDef& colu
     }
     case ColumnType::kNumeric:
     case ColumnType::kAutoKey: {
-      if (op != "=" || value.kind != AtomKind::kNumber) return std::nullopt;
-      const std::string text = storage::DbfTable::FormatNumber(value.number, column.decimals());
+      if (op != "=") return std::nullopt;
+      // A literal compares as the number it reads as (Number = ^42^ is
+      // Number = 42); one that reads as none fails the comparison on every
+      // row, so only a scan meets that failure.
+      const std::optional<double> number = value.kind == AtomKind::kNumber
+                                               ? std::optional<double>(value.number)
+                                           : value.kind == AtomKind::kText ? ReadNumber(value.text)
+                                                                           : std::nullopt;
+      if (!number.has_value()) return std::nullopt;
+      const std::string text = storage::DbfTable::FormatNumber(*number, column.decimals());
       if (text.empty() || text.size() > width) return std::nullopt;
       return std::string(width - text.size(), ' ') + text;
     }
@@ -106,6 +115,7 @@ Status Walk(frame::Session& session, OpenTable& table, FetchMode mode, bool* fou
                                ? FetchMode::kNext
                                : FetchMode::kPrevious;
   storage::ScopedCurrentUser current(table.user());
+  TreeReadAhead ahead(table.cursor());
   for (FetchMode step = mode;; step = onward) {
     bool reached = false;
     QUIL_RETURN_IF_ERROR(FetchOnce(table, step, &reached));

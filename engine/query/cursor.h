@@ -35,13 +35,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/frame.h"
 #include "schema/schema.h"
+#include "storage/storage.h"
 
 namespace quil::query {
 
 class BaseCursor;
+class Cursor;
 class OpenTable;
 
 // The fetch modes of every fetch operation, with their stored numbers.
@@ -65,6 +68,20 @@ class Restriction {
   // Whether the row `cursor` stands on passes; a failure to evaluate is
   // reported by the caller as "Error evaluating condition.".
   virtual StatusOr<bool> Test(BaseCursor& cursor) = 0;
+};
+
+// Read-ahead (storage/record_blocks.h) on the table file of every base
+// cursor of a tree while it lives: a call that walks many rows holds it
+// for the whole walk, so that the files are looked at once for the call.
+class TreeReadAhead {
+ public:
+  explicit TreeReadAhead(Cursor& tree) { Hold(tree); }
+
+ private:
+  void Hold(Cursor& cursor);
+
+  std::optional<storage::ReadAhead> first_;  // A base table's, without allocating.
+  std::vector<storage::ReadAhead> others_;
 };
 
 class Cursor {

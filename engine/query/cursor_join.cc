@@ -56,7 +56,10 @@ Status DerivedCursor::Probe(Cursor& driver, Cursor& partner, FetchMode mode, boo
   // An empty key would match every row of the partner.
   if (last_link_key_.empty()) return Status::Ok();
   SetNullRowDeep(partner, false);
-  return KeyedFiltered(partner, mode, last_link_key_, *last_link_index_, found);
+  // The right operand is only ever searched by key; the left one is walked
+  // in its order (a hit in R makes L the partner).
+  return KeyedFiltered(partner, mode, last_link_key_, *last_link_index_, found,
+                       /*probed_only=*/&partner == right_.get());
 }
 
 void DerivedCursor::SetRightNullRow(bool on) {

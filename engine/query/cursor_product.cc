@@ -37,12 +37,14 @@ StatusOr<bool> PassesOwnRestriction(BaseCursor& cursor) {
 }  // namespace
 
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const IndexDef& index,
-                     bool* found) {
-  auto* base = dynamic_cast<BaseCursor*>(&cursor);
-  const bool filter = base != nullptr && dynamic_cast<DerivedCursor*>(&cursor) == nullptr &&
-                      !base->restriction().empty();
+                     bool* found, bool probed_only) {
+  // A base cursor is its own primary cursor; a derived one is not.
+  BaseCursor* base = cursor.PrimaryCursor() == &cursor ? cursor.PrimaryCursor() : nullptr;
+  const bool filter = base != nullptr && !base->restriction().empty();
   for (FetchMode step = mode;; step = Onward(mode)) {
-    QUIL_RETURN_IF_ERROR(cursor.FetchByKey(step, key, index, found));
+    QUIL_RETURN_IF_ERROR(base != nullptr && probed_only
+                             ? base->FetchByKeyStaying(step, key, index, found)
+                             : cursor.FetchByKey(step, key, index, found));
     if (!*found || !filter) return Status::Ok();
     StatusOr<bool> passes = PassesOwnRestriction(*base);
     if (!passes.ok()) {
@@ -54,6 +56,10 @@ Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key, const
 }
 
 void SetNullRowDeep(Cursor& cursor, bool on) {
+  if (BaseCursor* base = cursor.PrimaryCursor(); base == &cursor) {
+    base->set_null_row(on);
+    return;
+  }
   if (auto* derived = dynamic_cast<DerivedCursor*>(&cursor); derived != nullptr) {
     derived->set_null_row(on);
     SetNullRowDeep(derived->left(), on);
@@ -61,6 +67,23 @@ void SetNullRowDeep(Cursor& cursor, bool on) {
     return;
   }
   if (auto* base = dynamic_cast<BaseCursor*>(&cursor); base != nullptr) base->set_null_row(on);
+}
+
+void TreeReadAhead::Hold(Cursor& cursor) {
+  // A base cursor is its own primary cursor; a derived one's is a child's.
+  if (BaseCursor* base = cursor.PrimaryCursor(); base == &cursor) {
+    if (base->table_file() == nullptr) return;
+    if (!first_.has_value()) {
+      first_.emplace(*base->table_file());
+    } else {
+      others_.emplace_back(*base->table_file());
+    }
+    return;
+  }
+  if (auto* derived = dynamic_cast<DerivedCursor*>(&cursor); derived != nullptr) {
+    Hold(derived->left());
+    Hold(derived->right());
+  }
 }
 
 // ---- Shape ---------------------------------------------------------------------

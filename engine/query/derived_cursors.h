@@ -135,8 +135,10 @@ class DerivedCursor : public BaseCursor {
 
 // A keyed fetch on `cursor` that skips rows its own restriction refuses
 // (a base cursor's FetchByKey does not apply it; a derived one's does).
+// `probed_only`: `cursor` is an operand whose order nothing walks, so a base
+// cursor may keep `index` as its controlling index (FetchByKeyStaying).
 Status KeyedFiltered(Cursor& cursor, FetchMode mode, std::string_view key,
-                     const schema::IndexDef& index, bool* found);
+                     const schema::IndexDef& index, bool* found, bool probed_only = false);
 // The mode that goes on in the direction of `mode`: next after first and
 // next, previous after last and previous.
 FetchMode Onward(FetchMode mode);

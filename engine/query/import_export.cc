@@ -257,13 +257,15 @@ Status CheckExportable(const OpenTable& table) {
   return Status::Ok();
 }
 
-// Appends one row's line, CR LF included, to `line`.
+// Appends one row's line, CR LF included, to `line`: each column's text
+// form as a view of the row where it is the stored bytes (a date stored as
+// it is shown too), `scratch` where it is not.
 Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t>& widths,
-                 std::string& line) {
+                 std::string& scratch, std::string& line) {
   const bool fixed = delimiter == kFixedWidthLayout;
   std::vector<ColumnBinding>& bindings = table.bindings();
   for (std::size_t i = 0; i < bindings.size(); ++i) {
-    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(bindings[i]));
+    QUIL_ASSIGN_OR_RETURN(std::string_view text, TextViewOf(bindings[i], scratch));
     if (fixed) {
       line.append(text);
       if (text.size() < widths[i]) line.append(widths[i] - text.size(), ' ');
@@ -353,11 +355,13 @@ Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view f
   }
   LineWriter writer(text.get());
   std::string line;
+  std::string scratch;
   bool found = false;
+  TreeReadAhead ahead(table.cursor());
   QUIL_RETURN_IF_ERROR(MoveTo(table, FetchMode::kFirst, &found));
   while (found) {
     line.clear();
-    QUIL_RETURN_IF_ERROR(BuildLine(table, delimiter, widths, line));
+    QUIL_RETURN_IF_ERROR(BuildLine(table, delimiter, widths, scratch, line));
     if (!writer.Write(line)) return Failure(msg::kExportWriteFailed, file);
     QUIL_RETURN_IF_ERROR(MoveTo(table, FetchMode::kNext, &found));
   }

@@ -52,6 +52,7 @@ const IndexDef* PrototypeRestrictionIndex(OpenTable& table) {
 
 Status MoveTo(OpenTable& table, FetchMode mode, bool* found) {
   *found = false;
+  TreeReadAhead ahead(table.cursor());
   QUIL_RETURN_IF_ERROR(table.cursor().Fetch(table.order_index(), mode, found));
   if (*found) {
     table.RecomputeCurrentKey();

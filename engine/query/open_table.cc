@@ -100,6 +100,7 @@ Status OpenTable::SetTransactionMode(bool on) {
 
 Status OpenTable::Close() {
   Status closed;
+  found_names_ = {};
   bindings_.clear();
   condition_.reset();
   for (auto& file : auxiliary_)
@@ -136,13 +137,40 @@ ColumnBinding* OpenTable::VisibleAt(std::size_t position) {
   return nullptr;
 }
 
+namespace {
+
+// Whether `name` is the column's qualified name "{table}.{column}", letter
+// case ignored, without building that name.
+bool IsQualifiedName(const schema::ColumnDef& column, std::string_view name) {
+  const std::string& table = column.table().name();
+  return name.size() == table.size() + 1 + column.name().size() && name[table.size()] == '.' &&
+         EqualsIgnoreCase(name.substr(0, table.size()), table) &&
+         EqualsIgnoreCase(name.substr(table.size() + 1), column.name());
+}
+
+}  // namespace
+
 StatusOr<ColumnBinding*> OpenTable::FindBinding(std::string_view name) {
+  for (const FoundName& found : found_names_) {
+    if (found.binding != nullptr && found.name == name) return found.binding;
+  }
+  StatusOr<ColumnBinding*> found = SearchBinding(name);
+  if (found.ok() && found.value() != nullptr) {
+    FoundName& kept = found_names_[next_found_name_];
+    kept.name.assign(name);
+    kept.binding = found.value();
+    next_found_name_ = (next_found_name_ + 1) % found_names_.size();
+  }
+  return found;
+}
+
+StatusOr<ColumnBinding*> OpenTable::SearchBinding(std::string_view name) {
   const bool qualified = name.find('.') != std::string_view::npos;
   ColumnBinding* found = nullptr;
   int matches = 0;
   for (ColumnBinding& binding : bindings_) {
     if (!binding.visible) continue;
-    const bool match = qualified ? EqualsIgnoreCase(binding.column->QualifiedName(), name)
+    const bool match = qualified ? IsQualifiedName(*binding.column, name)
                                  : EqualsIgnoreCase(binding.column->name(), name);
     if (!match) continue;
     if (qualified) return &binding;
@@ -171,7 +199,7 @@ void OpenTable::RecomputeCurrentKey() {
   if (!table_->is_base() || cursor_ == nullptr) return;
   BaseCursor* primary = cursor_->PrimaryCursor();
   if (primary == nullptr) return;
-  current_key_ = primary->PrimaryKeyValue();
+  primary->AppendKeyValue(table_->primary_key(), current_key_);
   if (current_key_.size() >= kKeyBufferSize) current_key_.resize(kKeyBufferSize - 1);
 }
 

@@ -60,6 +60,11 @@ struct ColumnBinding {
   // A buffered value (LoadRowValues / StoreRowValues): text, or the stored
   // bytes for Binary columns.
   std::optional<std::string> value;
+  // The column's place in the record of the source's table file, found on
+  // first use (column_values.h, FieldOf) and kept while that file is open;
+  // nullptr when the file has no such column.
+  const storage::ColumnDescriptor* field = nullptr;
+  const storage::TableStore* field_file = nullptr;
 };
 
 // The run-time table object a table definition keeps in its TablePart slot:
@@ -190,6 +195,9 @@ class OpenTable : public frame::HandleRecord {
   std::vector<std::unique_ptr<storage::BlockFile>>& auxiliary_files() { return auxiliary_; }
 
  private:
+  // FindBinding's search of the bindings.
+  StatusOr<ColumnBinding*> SearchBinding(std::string_view name);
+
   std::array<std::uint16_t, 2> signature_{};
   frame::Handle user_ = frame::kNoHandle;
   schema::TableDef* table_ = nullptr;
@@ -202,6 +210,14 @@ class OpenTable : public frame::HandleRecord {
   std::string where_key_;
   std::string current_key_;
   bool positioned_ = false;
+  // The last names FindBinding found, as given: a program reads the same
+  // few columns of every row by name.
+  struct FoundName {
+    std::string name;
+    ColumnBinding* binding = nullptr;
+  };
+  std::array<FoundName, 4> found_names_;
+  std::size_t next_found_name_ = 0;
 };
 
 // The table-handle check: the open record behind `table` that `user` opened,

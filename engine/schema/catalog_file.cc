@@ -17,10 +17,12 @@
 // was after each.
 #include "schema/catalog_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/api/file.h"
 #include "schema/catalogs.h"
@@ -53,16 +55,34 @@ std::string WithCode(std::string_view pattern, int code) {
   return Fill(pattern, "code", digits);
 }
 
-// The catalog file through the file API.
+// The catalog file through the file API, read whole at once (a catalog
+// file is small; its fields are a few bytes each). A read that fails stops
+// there: the fields before it read as they are, the first one that needs
+// more meets the failure's code.
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(HFILE file) : file_(file) {}
+  explicit FileSource(HFILE file) {
+    std::vector<char> block(kBlock);
+    for (;;) {
+      std::uint32_t got = 0;
+      failure_ = FileRead(file, block.data(), kBlock, &got);
+      if (failure_ != kDosOk || got == 0) break;
+      bytes_.append(block.data(), got);
+    }
+  }
   int Read(void* buffer, std::uint32_t count, std::uint32_t* done) override {
-    return FileRead(file_, buffer, count, done);
+    const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
+    if (n != 0) std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    *done = static_cast<std::uint32_t>(n);
+    return n < count ? failure_ : kDosOk;
   }
 
  private:
-  HFILE file_;
+  static constexpr std::uint32_t kBlock = 64 * 1024;
+  std::string bytes_;
+  std::size_t position_ = 0;
+  int failure_ = kDosOk;
 };
 
 // Closes a file when it goes out of scope.

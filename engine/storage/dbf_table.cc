@@ -36,6 +36,7 @@
 #include "storage/io_errors.h"
 #include "storage/le_bytes.h"
 #include "storage/messages.h"
+#include "storage/page_cache.h"
 
 namespace quil::storage {
 namespace {
@@ -223,16 +224,35 @@ Status DbfTable::GoRecord(std::int32_t n) {
   }
   const std::uint64_t at =
       header_length_ + static_cast<std::uint64_t>(target - 1) * std::uint64_t{record_length_};
-  std::vector<std::uint8_t> record(record_length_);
-  QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), record));
-  if (transferred() < record_length_) {
+  // Read aside first: a short read leaves the record buffer as it was.
+  std::span<const std::uint8_t> row;
+  if (read_ahead_depth_ > 0) {
+    StatusOr<std::span<const std::uint8_t>> held =
+        blocks_->Record(*this, static_cast<std::uint32_t>(target));
+    if (!held.ok()) return held.status();
+    row = held.value();
+  } else {
+    read_scratch_.resize(record_length_);
+    QUIL_RETURN_IF_ERROR(ReadAt(static_cast<std::int64_t>(at), read_scratch_));
+    if (transferred() >= record_length_) row = read_scratch_;
+  }
+  if (row.size() < record_length_) {
     at_end_ = true;
     return status();
   }
-  std::copy(record.begin(), record.end(), buffer_.begin());
+  std::copy(row.begin(), row.end(), buffer_.begin());
   current_ = static_cast<std::int32_t>(target);
   deleted_ = buffer_[0] == dbf::kDeletedFlag;
   return status();
+}
+
+void DbfTable::StartReadAhead() {
+  if (read_ahead_depth_++ > 0) return;
+  if (blocks_ == nullptr) blocks_ = std::make_unique<RecordBlocks>();
+  // Inside a call the page cache looks at the file once, at its first use;
+  // asking for the size is that use, and a change by another program then
+  // shows as a new generation. Outside any call nothing tells.
+  if (!InScope() || !FileSize().ok()) blocks_->Forget();
 }
 
 Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
@@ -391,17 +411,40 @@ Status DbfTable::PutRaw(int number, std::string_view text) {
   return PutRawTo(*column, text);
 }
 
-std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
-  const std::string text = FieldText(column);
+std::string_view DbfTable::DisplayView(const ColumnDescriptor& column,
+                                       std::span<const std::uint8_t> record, std::string& scratch) {
+  const std::string_view text = FieldBytes(column, record);
   switch (column.type) {
     case 'D': {
       const std::int32_t day = frame::ParseStorageDateText(text);
-      return day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
+      scratch = day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
+      return scratch;
     }
     case 'L': return !text.empty() && ReadsTrue(text[0]) ? "T" : "F";
     case 'M': return TrimLeadingSpaces(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
-    default: return std::string(TrimTrailingSpaces(text));
+    default: return TrimTrailingSpaces(text);
   }
+}
+
+bool DbfTable::DateShownAsStored(std::string_view field) {
+  if (field.size() != 8) return false;
+  int parts[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+    int& part = parts[i < 4 ? 0 : (i < 6 ? 1 : 2)];
+    part = part * 10 + (field[i] - '0');
+  }
+  // What DisplayView does, without its texts: the day number of the date
+  // and back to the same date. For a year of four digits the way back gives
+  // every calendar date as it was, so a calendar date with a day number is
+  // shown as stored.
+  if (!frame::IsStorageDate(parts[0], parts[1], parts[2])) return false;
+  return frame::JulianDayNumber(parts[0], parts[1], parts[2]) > 0;
+}
+
+std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
+  std::string scratch;
+  return std::string(DisplayView(column, record(), scratch));
 }
 
 std::string DbfTable::GetDisplay(std::string_view name) {

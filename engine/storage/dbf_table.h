@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@
 
 #include "frame/frame.h"
 #include "storage/block_file.h"
+#include "storage/record_blocks.h"
 
 namespace quil::storage {
 
@@ -158,6 +160,23 @@ class DbfTable : public BlockFile {
   std::span<std::uint8_t> mutable_record() { return std::span(buffer_).first(record_length_); }
   std::span<const std::uint8_t> header_image() const { return header_; }
 
+  // The bytes of `column` in `record` (a record as record() gives it, flag
+  // first), without a copy.
+  static std::string_view FieldBytes(const ColumnDescriptor& column,
+                                     std::span<const std::uint8_t> record) {
+    return {reinterpret_cast<const char*>(record.data() + column.offset), column.width};
+  }
+  // The display form of `column` in `record` (see GetDisplay) without
+  // building a text where it is the stored bytes: a view of `record` (the
+  // stored text without trailing spaces), of a constant (L, M), or of
+  // `scratch` (D). Valid while those are.
+  static std::string_view DisplayView(const ColumnDescriptor& column,
+                                      std::span<const std::uint8_t> record, std::string& scratch);
+  // Whether a D field's display form is its own bytes with "/" after the
+  // year and the month: eight digits of a date the display shows as it is
+  // stored (so that its date string is the stored text itself).
+  static bool DateShownAsStored(std::string_view field);
+
   // Formats `value` as the text PutNumber stores: fixed-point with
   // `decimals` places, "." as the point, no exponent, "-" for negatives
   // (never "-0").
@@ -168,6 +187,12 @@ class DbfTable : public BlockFile {
   static double ParseNumber(std::string_view text);
 
  protected:
+  friend class ReadAhead;
+  // Read-ahead (record_blocks.h): GoRecord reads through the block while
+  // the depth is above 0.
+  void StartReadAhead();
+  void EndReadAhead() { --read_ahead_depth_; }
+
   // Sets the known count from the file size and notes the generation seen.
   Status Recount();
   // Recounts when the file changed under the object since it last counted.
@@ -203,7 +228,10 @@ class DbfTable : public BlockFile {
   std::uint32_t known_count_ = 0;
   std::uint64_t counted_generation_ = 0;
   std::int32_t current_ = 0;
-  std::vector<std::uint8_t> buffer_;  // Record, then 0x1A.
+  std::vector<std::uint8_t> buffer_;        // Record, then 0x1A.
+  std::vector<std::uint8_t> read_scratch_;  // A record as read, before it is taken.
+  std::unique_ptr<RecordBlocks> blocks_;
+  int read_ahead_depth_ = 0;
   bool at_end_ = false;
   bool at_start_ = false;
   bool deleted_ = false;

@@ -88,6 +88,16 @@ class IndexFile : public BlockFile {
   // Positions on the entry of `record` under `key`: seeks the key and steps
   // over equal keys; false (and no position) when there is none.
   virtual StatusOr<bool> FindEntry(std::uint32_t record, std::string_view key) = 0;
+  // Makes the entry of `record` under `key` the current one without
+  // looking for it yet: at once when the path stands on it already,
+  // otherwise the next move that needs the path finds it (as after a
+  // write). For a row whose entry is there, every move then goes as after
+  // FindEntry; a table store that switches between indexes pays a search
+  // only in the index it walks.
+  virtual Status Place(std::uint32_t record, std::string_view key) = 0;
+  // Whether the path stands on the entry of `record` now (it is then the
+  // current entry): Place needs no key for it.
+  virtual StatusOr<bool> StandsOn(std::uint32_t record) = 0;
   virtual StatusOr<std::uint32_t> Navigate(int code) = 0;
 
   // A key sorter for Build, in this index's key order.
@@ -214,6 +224,8 @@ class IndexWalk : public IndexFile {
   StatusOr<std::uint32_t> Seek(std::string_view key) final;
   StatusOr<bool> FindRecord(std::uint32_t record) final;
   StatusOr<bool> FindEntry(std::uint32_t record, std::string_view key) final;
+  Status Place(std::uint32_t record, std::string_view key) final;
+  StatusOr<bool> StandsOn(std::uint32_t record) final;
   StatusOr<std::uint32_t> Navigate(int code) final;
   Status UpdateKey(std::uint32_t record, std::string_view key, bool new_row) final;
   Status UpdateKeyForRecord(std::uint32_t record, std::string_view old_key,
@@ -445,6 +457,31 @@ StatusOr<bool> IndexWalk<Tree>::FindEntry(std::uint32_t record, std::string_view
   at_end_ = at_start_ = false;
   TakeCurrent();
   return true;
+}
+
+template <typename Tree>
+StatusOr<bool> IndexWalk<Tree>::StandsOn(std::uint32_t record) {
+  Begin();
+  QUIL_RETURN_IF_ERROR(Refresh());
+  if (!tree().HasPath() || !tree().OnEntry() || tree().EntryRecord() != record) return false;
+  at_end_ = at_start_ = false;
+  TakeCurrent();
+  return true;
+}
+
+template <typename Tree>
+Status IndexWalk<Tree>::Place(std::uint32_t record, std::string_view key) {
+  StatusOr<bool> there = StandsOn(record);
+  if (!there.ok()) return there.status();
+  if (there.value()) return Status::Ok();
+  at_end_ = at_start_ = false;
+  std::string stored;
+  QUIL_RETURN_IF_ERROR(tree().PrepareStored(key, &stored));
+  // What the format knows of the file's pages stays: only the path goes.
+  tree().ClearPath();
+  current_key_ = std::move(stored);
+  current_record_ = record;
+  return Status::Ok();
 }
 
 template <typename Tree>

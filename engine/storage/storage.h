@@ -20,6 +20,7 @@
 #include "storage/ndx_index.h"           // NdxIndex.
 #include "storage/ntx_index.h"           // NtxIndex.
 #include "storage/pack.h"                // Pack, Reindex of a table store.
+#include "storage/record_blocks.h"       // ReadAhead: walks read the data file in blocks.
 #include "storage/table_store.h"         // TableStore: one open table, its indexes.
 // Not here on purpose: messages.h -- the module's texts are its own business;
 // dbf_format.h, le_bytes.h and page_cache.h -- how the files are laid out

@@ -290,11 +290,16 @@ Status TableStore::GoToRow(std::int32_t n) {
 
 Status TableStore::PlaceIndexOnCurrent() {
   const int slot = current_order_;
+  // Back to an index that stands on the row still: no key to work out.
+  StatusOr<bool> there = current_index_->StandsOn(static_cast<std::uint32_t>(current_record()));
+  if (!there.ok()) return FailFrom(*current_index_, there.status());
+  if (there.value()) return Status::Ok();
   QUIL_ASSIGN_OR_RETURN(std::span<const std::uint8_t> row, StoredRow(current_record()));
   const std::string key = storage::EvaluateKey(slots_[static_cast<std::size_t>(slot - 1)].key, row);
-  StatusOr<bool> placed =
-      current_index_->FindEntry(static_cast<std::uint32_t>(current_record()), key);
-  if (!placed.ok()) return FailFrom(*current_index_, placed.status());
+  if (Status placed = current_index_->Place(static_cast<std::uint32_t>(current_record()), key);
+      !placed.ok()) {
+    return FailFrom(*current_index_, placed);
+  }
   return Status::Ok();
 }
 

@@ -77,12 +77,20 @@ LocalDateTime FromLocalSeconds(LocalSeconds seconds) {
 }
 
 LocalSeconds SystemLocalSeconds() {
+  // The local time is worked out once a second: callers such as the
+  // two-digit year of a date read per row would otherwise pay the time
+  // zone conversion on every call.
+  thread_local time_t last = -1;
+  thread_local LocalSeconds local = 0;
   const time_t now = time(nullptr);
+  if (now == last) return local;
   tm fields{};
   localtime_r(&now, &fields);
-  return ToLocalSeconds(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-                        fields.tm_min, fields.tm_sec > 59 ? 59 : fields.tm_sec)
-      .value_or(0);
+  local = ToLocalSeconds(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                         fields.tm_min, fields.tm_sec > 59 ? 59 : fields.tm_sec)
+              .value_or(0);
+  last = now;
+  return local;
 }
 
 }  // namespace

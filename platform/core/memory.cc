@@ -94,33 +94,41 @@ DWORD LeastFreeFigure(std::optional<std::uint64_t> available, std::optional<std:
 namespace plat {
 namespace {
 
-// What the system has available changes slowly, while the engine's guards
-// ask before every step: the figure is read again once it is older than
-// this, so a guard costs a clock reading rather than a file read.
-constexpr auto kAvailableFigureLife = std::chrono::milliseconds(200);
+// What the system has available and the process's address-space limit
+// change slowly, while the engine's guards ask before every step: both are
+// read again once they are older than this, so a guard costs a clock
+// reading rather than a file read and a system call.
+constexpr auto kSystemFigureLife = std::chrono::milliseconds(200);
 
-std::optional<std::uint64_t> SystemAvailable() {
+struct SystemFigures {
+  std::optional<std::uint64_t> available;
+  std::optional<std::uint64_t> limit;
+};
+
+SystemFigures CurrentSystemFigures() {
   static std::mutex mutex;
-  static std::optional<std::uint64_t> figure;
+  static SystemFigures figures;
   static std::chrono::steady_clock::time_point read_at;
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex);
-  if (read_at == std::chrono::steady_clock::time_point() || now - read_at >= kAvailableFigureLife) {
-    figure = AvailableFromMeminfo(ReadWholeFile("/proc/meminfo"));
+  if (read_at == std::chrono::steady_clock::time_point() || now - read_at >= kSystemFigureLife) {
+    figures.available = AvailableFromMeminfo(ReadWholeFile("/proc/meminfo"));
+    figures.limit = AddressSpaceLimit();
     read_at = now;
   }
-  return figure;
+  return figures;
 }
 
 }  // namespace
 }  // namespace plat
 
 DWORD GetFreeSpace(UINT /*flag*/) {
+  const plat::SystemFigures figures = plat::CurrentSystemFigures();
   // The address space in use matters only under a limit; most processes have none.
-  const std::optional<std::uint64_t> limit = plat::AddressSpaceLimit();
   const std::optional<std::uint64_t> headroom =
-      limit ? plat::AddressSpaceHeadroom(limit, plat::AddressSpaceInUse()) : std::nullopt;
-  return plat::LeastFreeFigure(plat::SystemAvailable(), headroom, plat::g_free_space_cap);
+      figures.limit ? plat::AddressSpaceHeadroom(figures.limit, plat::AddressSpaceInUse())
+                    : std::nullopt;
+  return plat::LeastFreeFigure(figures.available, headroom, plat::g_free_space_cap);
 }
 
 DWORD GetWinFlags() {

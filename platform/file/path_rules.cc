@@ -98,18 +98,46 @@ std::string CaseForm(std::string_view ansi, unsigned char (*convert)(unsigned ch
   return out;
 }
 
-// Finds the spelling on disk of one component inside `directory` (a system
-// path ending in "/", or "" for the current directory). *name receives the
-// UTF-8 name to use.
-Lookup ResolveComponent(const std::string& directory, std::string_view component,
-                        std::string* name) {
-  *name = Utf8FromAnsi(component);
-  Lookup exact = StatPath(directory + *name);
-  if (exact.exists || exact.code != kDosOk || component == "." || component == "..") {
-    return exact;
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The entries of `directory` whose names equal `component` apart from case,
+// in ListDirectory's order. A name of ASCII bytes is its own Windows-1252
+// spelling, so only the others need converting to be compared.
+std::vector<DirectoryEntry> CaseVariants(const std::string& directory, std::string_view component) {
+  std::vector<DirectoryEntry> variants;
+  const auto closer = [](DIR* d) { closedir(d); };
+  std::unique_ptr<DIR, decltype(closer)> dir(opendir(directory.empty() ? "." : directory.c_str()),
+                                             closer);
+  if (dir == nullptr) return variants;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view system_name = entry->d_name;
+    if (system_name == "." || system_name == "..") continue;
+    std::string name;
+    if (IsAscii(system_name)) {
+      if (system_name.size() != component.size() || !AnsiEqualNoCase(system_name, component)) {
+        continue;
+      }
+      name = system_name;
+    } else if (!AnsiFromUtf8Exact(system_name, &name) || !AnsiEqualNoCase(name, component)) {
+      continue;
+    }
+    variants.push_back({std::string(system_name), std::move(name)});
   }
-  // The engine upper-cases names and files on disk are often lower case: two
-  // cheap guesses before reading the whole directory.
+  std::sort(variants.begin(), variants.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.system_name < b.system_name;
+  });
+  return variants;
+}
+
+// The engine upper-cases names and files on disk are often lower case: the
+// component in lower and then in upper case inside `directory`, two cheap
+// guesses before reading the whole directory. *name receives the UTF-8
+// name of the guess that exists.
+std::optional<Lookup> GuessCase(const std::string& directory, std::string_view component,
+                                std::string* name) {
   for (auto convert : {AnsiLowerByte, AnsiUpperByte}) {
     const std::string form = CaseForm(component, convert);
     if (form == component) continue;
@@ -120,8 +148,21 @@ Lookup ResolveComponent(const std::string& directory, std::string_view component
       return guess;
     }
   }
-  for (const DirectoryEntry& entry : ListDirectory(directory)) {
-    if (!AnsiEqualNoCase(entry.name, component)) continue;
+  return std::nullopt;
+}
+
+// Finds the spelling on disk of one component inside `directory` (a system
+// path ending in "/", or "" for the current directory). *name receives the
+// UTF-8 name to use.
+Lookup ResolveComponent(const std::string& directory, std::string_view component,
+                        std::string* name) {
+  *name = Utf8FromAnsi(component);
+  Lookup exact = StatPath(directory + *name);
+  if (exact.exists || exact.code != kDosOk || component == "." || component == "..") {
+    return exact;
+  }
+  if (std::optional<Lookup> guess = GuessCase(directory, component, name)) return *guess;
+  for (const DirectoryEntry& entry : CaseVariants(directory, component)) {
     Lookup variant = StatPath(directory + entry.system_name);
     if (variant.exists) {
       *name = entry.system_name;
@@ -151,6 +192,29 @@ bool ResolveExactly(const std::vector<std::string_view>& parts, bool absolute, b
   return true;
 }
 
+// A path whose directories are spelt as on disk and whose last name is not
+// (the engine's upper-cased file names): the component-wise search would
+// take each directory as written, find the last name missing and try its
+// case guesses, so when a guess exists under the directories as written it
+// is that search's answer, without a stat of every directory on the way.
+bool ResolveLastByGuess(const std::vector<std::string_view>& parts, bool absolute,
+                        ResolvedPath* resolved) {
+  const std::string_view last = parts.back();
+  if (last == "." || last == "..") return false;
+  std::string directory = absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    directory += Utf8FromAnsi(parts[i]);
+    directory += '/';
+  }
+  std::string name;
+  std::optional<Lookup> guess = GuessCase(directory, last, &name);
+  if (!guess.has_value()) return false;
+  resolved->system = directory + name;
+  resolved->exists = true;
+  resolved->info = guess->info;
+  return true;
+}
+
 }  // namespace
 
 int Resolve(std::string_view path, ResolvedPath* resolved) {
@@ -164,6 +228,9 @@ int Resolve(std::string_view path, ResolvedPath* resolved) {
   const bool names_directory = IsSeparator(mapped.back());
   const std::vector<std::string_view> parts = SplitComponents(mapped);
   if (!parts.empty() && ResolveExactly(parts, absolute, names_directory, resolved)) return kDosOk;
+  if (!parts.empty() && !names_directory && ResolveLastByGuess(parts, absolute, resolved)) {
+    return kDosOk;
+  }
   std::string system = absolute ? "/" : "";
   Lookup lookup;
   if (parts.empty()) lookup = StatPath(absolute ? "/" : ".");  // The root alone.

@@ -318,6 +318,22 @@ TEST_F(ColumnValuesTest, ARealTooWideForTheColumnIsRefused) {
   EXPECT_EQ(Record(table_).cursor().PrimaryCursor()->table_file()->GetRaw("BIG"), "             5");
 }
 
+// A refused write leaves the row readable: the reads that follow it on the
+// same table file, of every kind, give the row's values, not the refusal.
+TEST_F(ColumnValuesTest, ReadsAfterARefusedWriteGiveTheRow) {
+  AddRow("0001", [&] {
+    ASSERT_EQ(DB_PUTTEXT(user_, table_, "NAME", "Widget"), 1);
+    ASSERT_EQ(DB_PUTDATE(user_, table_, "DUE", "20240315"), 1);
+  });
+  EXPECT_EQ(DB_PUTTEXT(user_, table_, "BIG", "123456789012345"), 0);
+  TakeEntries();
+  EXPECT_EQ(Text("NAME"), "Widget");
+  char date[16] = "?";
+  EXPECT_EQ(DB_GETDATE(user_, table_, "DUE", date), 1);
+  EXPECT_STREQ(date, "20240315");
+  EXPECT_EQ(Text("DUE"), "20240315");
+  EXPECT_EQ(TakeEntries(), Entries{});
+}
 // ---- Dates --------------------------------------------------------------------------
 
 TEST_F(ColumnValuesTest, GetDateShowsTheDateInTheDefaultPicture) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/api/test_hooks.h"
 #include "storage/storage.h"
 #include "tests/engine/query/query_fixture.h"
 
@@ -235,6 +236,11 @@ TEST_F(ConditionTest, ComparesDatesAsDayNumbers) {
       {"0 < DUE", "1 2 4 5"},
       {"DUE = 0", "3"},
       {"DUE = ^^", "3"},
+      {"DUE <> ^01/01/93^", "2 3 4 5"},
+      {"DUE <= ^01/02/93^", "1 2 3 5"},
+      {"DUE >= ^01/02/93^", "4 5"},
+      {"DUE >= ^^", "1 2 3 4 5"},
+      {"DUE < ^^", ""},
       {"QTY < DUE", "1 2 4 5"},
       {"SEQ < DUE", "1 2 4 5"},
   });
@@ -247,6 +253,47 @@ TEST_F(ConditionTest, ReadsDateLiteralsInTheFormatSetForTheUser) {
       // The row without a date is day 0.
       {"DUE < ^01.01.1993^", "2 3"},
   });
+}
+
+// A compiled condition keeps its literals read from row to row and from
+// call to call; a two-digit year is the clock's to decide, so its reading
+// follows the clock, while a four-digit one is read once for good.
+TEST_F(ConditionTest, AKeptDateLiteralFollowsTheClockOnlyWhereItsYearHasTwoDigits) {
+  ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, "MM/DD/YY"), 1);
+  const Condition two_digits = Compiled("DUE > ^12/31/92^");
+  ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, "MM/DD/YYYY"), 1);
+  const Condition four_digits = Compiled("DUE > ^12/31/1992^");
+  OpenTable& table = Record(items_handle_);
+  const auto passes = [&](const Condition& condition) {
+    StatusOr<bool> result = EvaluateCondition(session(), table, condition);
+    EXPECT_TRUE(result.ok()) << result.status().message();
+    return result.ok() && result.value();
+  };
+  std::uint8_t found = 0;
+  ASSERT_EQ(DB_GETFIRSTROWWHERE(user_, items_handle_, "NUMBER = ^4^", &found), 1);
+  ASSERT_EQ(found, 1);  // Due 1993-01-15.
+  UseVirtualClock(true);
+  struct Year {
+    int clock;
+    const char* picture;
+    const Condition* condition;
+    bool passes;
+  };
+  // "92" is 1992 until 2082 (89 years back) and 2092 from 2083 on.
+  const Year kYears[] = {
+      {2024, "MM/DD/YY", &two_digits, true},    {2083, "MM/DD/YY", &two_digits, false},
+      {2024, "MM/DD/YY", &two_digits, true},    {2024, "MM/DD/YYYY", &four_digits, true},
+      {2083, "MM/DD/YYYY", &four_digits, true},
+  };
+  for (const Year& y : kYears) {
+    SCOPED_TRACE(std::to_string(y.clock) + " " + y.picture);
+    SetVirtualLocalDateTime(y.clock, 6, 1, 12, 0, 0);
+    ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user_, y.picture), 1);
+    // Twice: the first evaluation reads the literal, the second keeps it.
+    EXPECT_EQ(passes(*y.condition), y.passes);
+    EXPECT_EQ(passes(*y.condition), y.passes);
+  }
+  UseVirtualClock(false);
 }
 
 TEST_F(ConditionTest, ComparesLogicalColumnsWithOneLetter) {
@@ -320,6 +367,54 @@ TEST_F(ConditionTest, LikeHandlesPatternsCharacterByCharacter) {
     SCOPED_TRACE(std::string(c.subject).substr(0, 20) + " ~ " + c.pattern);
     EXPECT_EQ(LikeMatches(c.subject, c.pattern), c.matches);
   }
+}
+
+// Like against the plain definition (a table of which prefixes match which
+// prefixes), on every short subject and pattern over a few letters of both
+// cases, "*" and "?".
+TEST_F(ConditionTest, LikeAgreesWithItsDefinition) {
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const auto defined = [&](std::string_view subject, std::string_view pattern) -> bool {
+    // matched[i][j]: the first i characters of the subject match the first
+    // j of the pattern.
+    std::vector<std::vector<bool>> matched(subject.size() + 1,
+                                           std::vector<bool>(pattern.size() + 1, false));
+    matched[0][0] = true;
+    for (std::size_t i = 0; i <= subject.size(); ++i) {
+      for (std::size_t j = 1; j <= pattern.size(); ++j) {
+        const char p = pattern[j - 1];
+        if (p == '*') {
+          matched[i][j] = matched[i][j - 1] || (i > 0 && matched[i - 1][j]);
+        } else if (i > 0) {
+          matched[i][j] = matched[i - 1][j - 1] && (p == '?' || fold(p) == fold(subject[i - 1]));
+        }
+      }
+    }
+    return matched[subject.size()][pattern.size()];
+  };
+  // Every text of up to `length` characters from `letters`.
+  const auto texts = [](std::string_view letters, std::size_t length) {
+    std::vector<std::string> out = {""};
+    for (std::size_t from = 0; out.back().size() < length;) {
+      const std::size_t to = out.size();
+      for (std::size_t i = from; i < to; ++i) {
+        for (char c : letters)
+          out.push_back(out[i] + c);
+      }
+      from = to;
+    }
+    return out;
+  };
+  const std::vector<std::string> subjects = texts("aAb", 4);
+  const std::vector<std::string> patterns = texts("aB*?", 5);
+  int mismatches = 0;
+  for (const std::string& pattern : patterns) {
+    for (const std::string& subject : subjects) {
+      if (LikeMatches(subject, pattern) == defined(subject, pattern)) continue;
+      if (++mismatches <= 5) ADD_FAILURE() << subject << " ~ " << pattern;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // ---- .AND., .OR. and groups --------------------------------------------------------
@@ -526,6 +621,9 @@ TEST_F(ConditionTest, EvaluationFailuresStopTheSearchWithTheirMessages) {
        {"Could not convert character value \"Goldsmith\" to a numeric value.", error_in}},
       {"QTY = NAME",
        {"Could not convert character value \"Goldsmith\" to a numeric value.", error_in}},
+      // A literal that reads as no number is met on the first row: the
+      // indexed column does not narrow the search to no row at all.
+      {"QTY = ^x12^", {"Could not convert character value \"x12\" to a numeric value.", error_in}},
       {"NAME < DUE",
        {"Cannot get a real number from a column that is not of a numeric type.", error_in}},
       {"DUE = ^13/45/93^",
@@ -669,6 +767,13 @@ TEST_F(ConditionTest, ChoosesAnIndexOnlyWhereItsRangeHoldsEveryAnswer) {
       {"CODE = ^123^", "CODE", "123"},
       {"QTY = 12", "QTY", "      12"},
       {"QTY = -3", "QTY", "      -3"},
+      // A literal on a Numeric column seeks as the number it reads as.
+      {"QTY = ^12^", "QTY", "      12"},
+      {"QTY = ^ -3 ^", "QTY", "      -3"},
+      {"QTY = ^12.4^", "QTY", "      12"},
+      {"QTY = ^x12^", "", ""},
+      {"QTY = ^^", "", ""},
+      {"QTY ~ ^12^", "", ""},
       {"PRICE = 10.5", "", ""},
       {"DUE = ^01/02/93^", "DUE", "19930102"},
       // The first predicate that fits decides.
@@ -734,7 +839,10 @@ TEST_F(ConditionTest, IndexedAndScanningSearchesFindTheSameRows) {
       {"NUMBER = ^4^", "4"},
       {"NUMBER = 4", "4"},
       {"QTY = 12", "3"},
+      {"QTY = ^12^", "3"},
+      {"QTY = ^12.4^", ""},
       {"QTY = -3", "2"},
+      {"QTY = ^-3^", "2"},
       // Minus zero is stored as zero.
       {"QTY = -0", "4"},
       {"QTY = 7", ""},

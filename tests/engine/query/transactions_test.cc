@@ -1,5 +1,6 @@
 // The transaction exports: their messages, what commit and rollback leave
 // in the files, and the implicit transaction of the row changes.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,35 @@ TEST_F(TransactionTest, RollbackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(before, after) << FileSnapshot::Diff(before, after);
   EXPECT_EQ(Dump(cust_), (Rows{"C1|Alice", "C12|Bob"}));
   EXPECT_EQ(Dump(lines_), (Rows{"C1|2|1|nut", "C1|2|2|bolt", "C12|1|1|washer"}));
+}
+
+// A walk reads the data file in blocks it keeps from call to call; a walk
+// of another handle of the session still sees the transaction's changes as
+// they are made, and the rows as they were after the rollback.
+TEST_F(TransactionTest, AnotherHandlesWalkSeesTheTransactionsRows) {
+  for (int i = 100; i < 1000; ++i) {
+    const std::string add = "CNO = C" + std::to_string(i) + ", NAME = ^N" + std::to_string(i) + "^";
+    Add(cust_, add.c_str());
+  }
+  const QXTABLE other = Open(Record(cust_).table());
+  const Rows before = Dump(other);
+  ASSERT_EQ(before.size(), 902u);
+  ASSERT_EQ(DB_BEGINWORK(user_), 1);
+  GoTo(cust_, "CNO = ^C950^");
+  ASSERT_EQ(DB_UPDATEROW(user_, cust_, "NAME = ^Changed^"), 1) << Joined(TakeEntries());
+  Add(cust_, "CNO = C99, NAME = ^Added^");
+  // Straight to the changed row, which the other handle's last walk read.
+  GoTo(other, "CNO = ^C950^");
+  char name[16] = "?";
+  ASSERT_EQ(DB_GETTEXT(user_, other, "NAME", name), 1);
+  EXPECT_STREQ(name, "Changed");
+  Rows inside = before;
+  *std::find(inside.begin(), inside.end(), "C950|N950") = "C950|Changed";
+  inside.insert(std::find(inside.begin(), inside.end(), "C990|N990"), "C99|Added");
+  EXPECT_EQ(Dump(other), inside);
+  ASSERT_EQ(DB_ROLLBACKWORK(user_), 1);
+  EXPECT_EQ(Dump(other), before);
+  EXPECT_TRUE(TakeEntries().empty());
 }
 
 TEST_F(TransactionTest, CommitKeepsTheChangesAfterTheTablesAreOpenedAgain) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -328,20 +329,42 @@ TEST_F(CatalogFileTest, AFileCutAtAnyFieldGivesTheReadErrorOfThatField) {
   }
 }
 
+// The catalog's bytes, with reads failing from byte `fail_at` on: the
+// fields before it read as they are, the first one that reaches it fails.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(const std::string& bytes, std::size_t fail_at) : bytes_(bytes), fail_at_(fail_at) {}
+  int Read(void* buffer, std::uint32_t count, std::uint32_t* done) override {
+    const std::size_t n = std::min<std::size_t>(count, fail_at_ - position_);
+    std::copy_n(bytes_.data() + position_, n, static_cast<char*>(buffer));
+    position_ += n;
+    *done = static_cast<std::uint32_t>(n);
+    return n < count ? kDosAccessDenied : kDosOk;
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t fail_at_;
+  std::size_t position_ = 0;
+};
+
 TEST_F(CatalogFileTest, AFailingReadAnywhereLeavesNoCatalog) {
-  quil::test::WriteFile(File(), SalesLayout().bytes());
+  // Failing at each field in turn, as a disk would in the middle of the
+  // file: one entry each, a fatal error for the fields whose loss is one.
+  const CatalogLayout layout = SalesLayout();
   int fatal_reads = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    DisarmFileFaults();
-    ArmFileFault(FileOp::kRead, n, kDosAccessDenied);
-    const Handle read = Read();
-    if (!FileFaultFired(FileOp::kRead)) {
-      ASSERT_NE(read, 0) << testing::PrintToString(entries_);
-      ReleaseCatalog(read);
-      break;
-    }
-    ASSERT_EQ(read, 0);
+  for (const CatalogLayout::Field& field : layout.fields()) {
+    SCOPED_TRACE(field.name + " at " + std::to_string(field.start));
+    auto record = std::make_unique<CatalogRecord>();
+    ASSERT_TRUE(StartCatalog(*record, "SALES", File()).ok());
+    CatalogRecord& catalog = *record;
+    const Handle handle = frame::GlobalHandles().Add(std::move(record));
+    FailingSource source(layout.bytes(), field.start);
+    const Status read = ReadCatalogFrom(session(), catalog, source, File());
+    frame::GlobalHandles().Remove(handle);
+    ASSERT_FALSE(read.ok());
+    entries_ = TakeEntries();
+    entries_.push_back(read.message());
     ASSERT_EQ(entries_.size(), 1u);
     if (entries_[0].starts_with("FATAL ERROR")) {
       ++fatal_reads;
@@ -352,6 +375,14 @@ TEST_F(CatalogFileTest, AFailingReadAnywhereLeavesNoCatalog) {
   // The key and index texts of the catalog: 4 primary keys, 3 foreign keys
   // of three fields each, 3 indexes of two.
   EXPECT_EQ(fatal_reads, 4 + 3 * 3 + 3 * 2);
+
+  // The file itself failing to read: the error, and no catalog.
+  quil::test::WriteFile(File(), layout.bytes());
+  ArmFileFault(FileOp::kRead, 1, kDosAccessDenied);
+  EXPECT_EQ(Read(), 0);
+  EXPECT_TRUE(FileFaultFired(FileOp::kRead));
+  EXPECT_EQ(entries_,
+            std::vector<std::string>{CodeText("Error ", kDosAccessDenied, " reading file.")});
 }
 
 // A catalog of one table in dir_, ready to write.

@@ -343,6 +343,53 @@ TEST_F(DbfTableTest, DatesAreStoredAsEightDigitsAndShownYearFirst) {
   }
 }
 
+// The short way a reader takes to a stored date's text agrees with the
+// display form's long way, for every kind of field: dates at the ends of
+// the calendar and around leap days, months and days out of range, and
+// fields that are no eight digits.
+TEST_F(DbfTableTest, ADateIsShownAsStoredExactlyWhenItsDisplayFormSaysSo) {
+  std::vector<std::string> fields = {"        ",  "00000000", "2024031 ", " 2024031", "2024/3/5",
+                                     "20240305x", "2024030",  "1999-1-1", "abcdefgh"};
+  for (const int year : {0, 1, 4, 99, 100, 400, 1900, 1999, 2000, 2024, 4000, 8000, 9999}) {
+    for (int month = 0; month <= 13; ++month) {
+      for (const int day : {0, 1, 28, 29, 30, 31, 32}) {
+        char field[16];
+        std::snprintf(field, sizeof field, "%04d%02d%02d", year, month, day);
+        fields.push_back(field);
+      }
+    }
+  }
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field);
+    const std::int32_t day = frame::ParseStorageDateText(field);
+    std::string shown = day > 0 ? frame::StorageDateText(day) : std::string();
+    std::erase(shown, '/');
+    EXPECT_EQ(DbfTable::DateShownAsStored(field), shown == field);
+  }
+}
+
+// The short way above leaves out the way back from the day number: it
+// must give every calendar date of a four-digit year as it was.
+TEST(DateDayNumbers, EveryDateOfAFourDigitYearComesBackFromItsDayNumber) {
+  int dates = 0;
+  for (int year = 0; year <= 9999; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        if (!frame::IsStorageDate(year, month, day)) continue;
+        ++dates;
+        const std::int32_t number = frame::JulianDayNumber(year, month, day);
+        const frame::CalendarDate back = frame::DateOfJulianDay(number);
+        if (number <= 0 || back.year != year || back.month != month || back.day != day) {
+          ADD_FAILURE() << year << "-" << month << "-" << day << " is day " << number;
+          return;
+        }
+      }
+    }
+  }
+  // 0000-03-01 to 9999-12-31.
+  EXPECT_EQ(dates, frame::JulianDayNumber(9999, 12, 31) - frame::kFirstJulianDay + 1);
+}
+
 TEST_F(DbfTableTest, LogicalAndMemoColumnsShowTheirDisplayForms) {
   DbfTable table;
   OpenTable(table, DbfBuilder().Column("OK", 'L', 1).Column("NOTES", 'M', 10).Row("").Bytes());

@@ -366,6 +366,47 @@ TEST_F(IndexSlotsTest, SetOrderPositionsOnTheCurrentRowOrGoesToTheFirstRow) {
   }
 }
 
+// Switching the order back and forth on every row, in an index with equal
+// keys: each move in either index goes on from the current row's own entry
+// (the switch places the index there without searching, the move finds it).
+TEST_F(IndexSlotsTest, MovesAfterSwitchingOrdersGoOnFromTheCurrentRowsEntry) {
+  for (IndexFormat format : kFormats) {
+    SCOPED_TRACE(FormatName(format));
+    std::unique_ptr<TableStore> store = StoreWithTwoIndexFiles(format);
+    ASSERT_TRUE(store->CreateIndex(Path("C"), "CITY").ok()) << TakeWarnings();  // Slot 3.
+    const std::vector<std::int32_t> by_city = Forward(*store);
+    ASSERT_TRUE(store->SetOrder(1).ok());
+    const std::vector<std::int32_t> by_name = Forward(*store);
+    const auto after = [](const std::vector<std::int32_t>& order, std::int32_t record) {
+      const auto at = std::find(order.begin(), order.end(), record);
+      return at + 1 == order.end() ? 0 : *(at + 1);
+    };
+    const auto before = [](const std::vector<std::int32_t>& order, std::int32_t record) {
+      const auto at = std::find(order.begin(), order.end(), record);
+      return at == order.begin() ? 0 : *(at - 1);
+    };
+    ASSERT_TRUE(store->SetOrder(3).ok());
+    ASSERT_TRUE(store->GoTop().ok());
+    for (std::int32_t record = by_city.front(); record != 0; record = after(by_city, record)) {
+      SCOPED_TRACE(record);
+      ASSERT_EQ(store->current_record(), record);
+      // A step away in NAME order and back (backwards for the last name).
+      const int away = after(by_name, record) != 0 ? 1 : -1;
+      ASSERT_TRUE(store->SetOrder(1).ok());
+      ASSERT_TRUE(store->Skip(away).ok());
+      EXPECT_EQ(store->current_record(),
+                away > 0 ? after(by_name, record) : before(by_name, record));
+      ASSERT_TRUE(store->Skip(-away).ok());
+      EXPECT_EQ(store->current_record(), record);
+      ASSERT_TRUE(store->SetOrder(3).ok());
+      ASSERT_TRUE(store->Skip(1).ok());
+      if (after(by_city, record) == 0) {
+        EXPECT_TRUE(store->at_end());
+      }
+    }
+  }
+}
+
 TEST_F(IndexSlotsTest, GoToRowPositionsTheIndexOnTheRowsEntry) {
   std::unique_ptr<TableStore> store = StoreWithTwoIndexFiles(IndexFormat::kNtx);
   ASSERT_TRUE(store->SetOrder(1).ok());
