@@ -287,9 +287,16 @@ StatusOr<bool> IndexWalk<Tree>::WalkEqualTo(std::string_view key, std::uint32_t 
 
 template <typename Tree>
 StatusOr<bool> IndexWalk<Tree>::Reposition() {
+  // Finding the entry again is no move: the descent's end flag is not the
+  // caller's.
+  const bool end = at_end_;
+  const bool start = at_start_;
   const typename Tree::Search key = tree().SearchOfStored(current_key_);
   QUIL_RETURN_IF_ERROR(tree().Descend(key, Bound::kLower, nullptr));
-  return WalkEqualTo(key, current_record_);
+  StatusOr<bool> found = WalkEqualTo(key, current_record_);
+  at_end_ = end;
+  at_start_ = start;
+  return found;
 }
 
 template <typename Tree>

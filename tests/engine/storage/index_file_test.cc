@@ -230,6 +230,14 @@ TYPED_TEST(IndexFileTest, MovesAfterAWriteStartFromTheRememberedEntry) {
   ASSERT_TRUE(index->Seek("B").ok());
   ASSERT_TRUE(index->UpdateKeyForRecord(2, "B", "D", false).ok());
   EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 5u);
+  // The last entry goes while it is current: previous finds the one before,
+  // and no end is reported for it.
+  ASSERT_TRUE(index->UpdateKey(6, "E", true).ok());
+  ASSERT_EQ(index->Navigate(IndexFile::kLast).value(), 6u);
+  ASSERT_TRUE(index->RemoveKey(6, "E").ok());
+  EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 2u);
+  EXPECT_FALSE(index->at_end());
+  EXPECT_FALSE(index->at_start());
 }
 
 TYPED_TEST(IndexFileTest, FindRecordAndFindEntryPositionOnARowsEntry) {
