@@ -5,10 +5,10 @@
 
 namespace quil {
 
-// frame, storage, schema, query, catalog: each fills its part of the
-// upcalls (frame/upcalls.h). True when the engine is ready; false after the
-// frame's "Out of Memory." box, and then DB_INIT makes no session. A second
-// call does nothing.
+// frame, storage, schema, query, catalog, report: each fills its part of
+// the upcalls (frame/upcalls.h) or registers what it needs. True when the engine is ready; false
+// after the frame's "Out of Memory." box, and then DB_INIT makes no session. A second call does
+// nothing.
 bool StartLibrary();
 
 }  // namespace quil

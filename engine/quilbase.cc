@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "library.h"
 #include "query/query.h"
+#include "report/report.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
 
@@ -19,6 +20,7 @@ bool StartLibrary() {
     schema::Start();
     query::Start();
     catalog::Start();
+    report::Start();
     assert(frame::TheUpcalls().complete());
     return true;
   }();

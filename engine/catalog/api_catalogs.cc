@@ -12,20 +12,12 @@
 namespace quil::catalog {
 namespace {
 
-// The cause's entry, then "Error in "{function}"." as the call's own.
-Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return frame::ErrorIn(function);
-}
-
 std::int16_t PathCall(std::string_view function, frame::Handle user, std::string_view name,
                       const char* directory, bool index, bool all) {
   return frame::EngineCall(function, user, [&](frame::Session& session) -> Status {
     const Status set =
         all ? SetPathAll(name, TextIn(directory), index) : SetPath(name, TextIn(directory), index);
-    return set.ok() ? set : WithErrorIn(session, set, function);
+    return set.ok() ? set : frame::Chain(session, set, frame::ErrorIn(function));
   });
 }
 

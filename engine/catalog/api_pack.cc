@@ -20,12 +20,10 @@ enum class Work { kPack, kReindex };
 std::int16_t PackOrReindex(std::string_view function, frame::Handle user, frame::Handle table,
                            Work work) {
   return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, function));
     storage::CallScope scope(user);
     frame::BeginBusy(user, work == Work::kPack ? msg::kPackingTable : msg::kRebuildingIndexes);
-    const Status done =
-        work == Work::kPack ? open.value()->cursor().Pack() : open.value()->cursor().Reindex();
+    const Status done = work == Work::kPack ? open->cursor().Pack() : open->cursor().Reindex();
     frame::EndBusy(user);
     QUIL_RETURN_IF_ERROR(done);
     return scope.Finish();

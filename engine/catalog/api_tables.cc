@@ -2,7 +2,6 @@
 // the metadata of open tables, and the unchecked DB_QX family on table
 // definitions that the report writer and the table viewer use.
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -23,13 +22,6 @@ using schema::TableDef;
 constexpr std::size_t kNameRoom = schema::kNameSize;
 constexpr std::size_t kQualifiedRoom = 2 * schema::kNameSize;
 
-Status WithErrorIn(frame::Session& session, const Status& cause, std::string_view function) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return frame::ErrorIn(function);
-}
-
 Status OutOfRange(std::string_view function) {
   return Status::InvalidInput(Fill(msg::kColumnOutOfRange, "function", function));
 }
@@ -44,10 +36,9 @@ const ColumnDef* AtPosition(const TableDef& table, std::int16_t position) {
 std::int16_t VisibleName(std::string_view function, frame::Handle user, frame::Handle table,
                          std::int16_t position, char* out, bool qualified) {
   return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, function));
     const query::ColumnBinding* binding =
-        position < 1 ? nullptr : open.value()->VisibleAt(static_cast<std::size_t>(position));
+        position < 1 ? nullptr : open->VisibleAt(static_cast<std::size_t>(position));
     if (binding == nullptr) return OutOfRange(function);
     const ColumnDef& column = *binding->column;
     CopyOut(qualified ? column.QualifiedName() : column.name(), out,
@@ -61,9 +52,8 @@ template <typename Property>
 std::int16_t PositionProperty(std::string_view function, frame::Handle user, frame::Handle table,
                               std::int16_t position, std::int16_t* out, Property property) {
   return frame::EngineCall(function, user, [&](frame::Session&) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, function);
-    if (!open.ok()) return open.status();
-    const ColumnDef* column = AtPosition(open.value()->table(), position);
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, function));
+    const ColumnDef* column = AtPosition(open->table(), position);
     if (column == nullptr) return OutOfRange(function);
     if (out != nullptr) *out = property(*column);
     return Status::Ok();
@@ -82,40 +72,31 @@ const TableDef* DefinitionOf(frame::Handle table) {
   return frame::GlobalHandles().Find<TableDef>(table);
 }
 
-// Runs `body` and stops what must not cross the interface; `otherwise`
-// when memory ran out.
-template <typename R, typename Body>
-R Unchecked(R otherwise, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return otherwise;
-  }
-}
-
 }  // namespace
 }  // namespace quil::catalog
 
 using quil::Status;
 using quil::StatusOr;
 using quil::TextIn;
+using quil::frame::Chain;
 using quil::frame::EngineCall;
-using quil::frame::EngineCallFor;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
+using quil::frame::UncheckedCall;
 namespace frame = quil::frame;
 namespace schema = quil::schema;
 namespace catalog = quil::catalog;
 namespace query = quil::query;
 
 QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
-  return EngineCallFor<QXTABLE>("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
+  return EngineCall("DB_OpenTable", user, [&](Session& session) -> StatusOr<QXTABLE> {
     const std::string_view name = TextIn(table_name);
     if (catalog::FindTableIn(catalog::CatalogScope::kOpen, name) == nullptr) {
       return Status::NotFound(quil::Fill(catalog::msg::kTableNotInOpenCatalogs, "table", name));
     }
     quil::storage::CallScope scope(user);
     StatusOr<frame::Handle> opened = catalog::OpenTableNamed(session, name);
-    if (!opened.ok()) return catalog::WithErrorIn(session, opened.status(), "DB_OpenTable");
+    if (!opened.ok()) return Chain(session, opened.status(), ErrorIn("DB_OpenTable"));
     if (Status written = scope.Finish(); !written.ok()) {
       (void)query::CloseTableHandle(session, opened.value());
       return written;
@@ -126,8 +107,7 @@ QUIL_EXPORT QXTABLE DB_OPENTABLE(QXUSER user, const char* table_name) {
 
 QUIL_EXPORT int16_t DB_CLOSETABLE(QXUSER user, QXTABLE table) {
   return EngineCall("DB_CloseTable", user, [&](Session& session) -> Status {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_CloseTable");
-    if (!open.ok()) return open.status();
+    QUIL_RETURN_IF_ERROR(query::CheckTable(user, table, "DB_CloseTable").status());
     quil::storage::CallScope scope(user);
     (void)query::CloseTableHandle(session, table);
     return scope.Finish();
@@ -140,7 +120,7 @@ QUIL_EXPORT int16_t DB_DROPTABLE(QXUSER user, const char* table_name) {
     const Status dropped = catalog::DropTableNamed(session, TextIn(table_name));
     if (!dropped.ok()) {
       if (dropped.code() == quil::StatusCode::kReported) return dropped;  // "Error in" alone.
-      return catalog::WithErrorIn(session, dropped, "DB_DropTable");
+      return Chain(session, dropped, ErrorIn("DB_DropTable"));
     }
     return scope.Finish();
   });
@@ -172,10 +152,9 @@ QUIL_EXPORT int16_t DB_TABLETYPE_C(QXUSER user, const char* table_name, int16_t*
 }
 
 QUIL_EXPORT int16_t DB_NUMCOLUMNS(QXUSER user, QXTABLE table) {
-  return EngineCallFor<int16_t>("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_NumColumns");
-    if (!open.ok()) return open.status();
-    return static_cast<int16_t>(open.value()->visible_count());
+  return EngineCall("DB_NumColumns", user, [&](Session&) -> StatusOr<int16_t> {
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, "DB_NumColumns"));
+    return static_cast<int16_t>(open->visible_count());
   });
 }
 
@@ -192,13 +171,12 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
                                  int16_t* position) {
   return EngineCall("DB_ColumnPos", user, [&](Session& session) -> Status {
     if (position != nullptr) *position = 0;
-    StatusOr<query::OpenTable*> open = query::CheckTable(user, table, "DB_ColumnPos");
-    if (!open.ok()) return open.status();
+    QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, "DB_ColumnPos"));
     // Positions count the visible columns only: a column a PROJECT hid has
     // none, like a name the table does not have.
-    query::OpenTable& handle = *open.value();
+    query::OpenTable& handle = *open;
     StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
-    if (!found.ok()) return catalog::WithErrorIn(session, found.status(), "DB_ColumnPos");
+    if (!found.ok()) return Chain(session, found.status(), ErrorIn("DB_ColumnPos"));
     for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
       if (handle.VisibleAt(at) != found.value()) continue;
       if (position != nullptr) *position = static_cast<int16_t>(at);
@@ -233,7 +211,7 @@ QUIL_EXPORT int16_t DB_COLUMNWIDTH_C(QXUSER user, QXTABLE table, int16_t positio
 }
 
 QUIL_EXPORT QXTABLEDEF DB_QXTABLEHANDLE(const char* table_name) {
-  return catalog::Unchecked<QXTABLEDEF>(0, [&]() -> QXTABLEDEF {
+  return UncheckedCall(QXTABLEDEF{0}, [&]() -> QXTABLEDEF {
     const schema::TableDef* table = catalog::FindTableOpenThenLoaded(TextIn(table_name));
     return table == nullptr ? 0 : table->self();
   });
@@ -245,7 +223,7 @@ QUIL_EXPORT int16_t DB_QXNUMCOLUMNS(QXTABLEDEF table) {
 }
 
 QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* column_name) {
-  return catalog::Unchecked<int16_t>(0, [&]() -> int16_t {
+  return UncheckedCall(int16_t{0}, [&]() -> int16_t {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     if (definition == nullptr) return 0;
     StatusOr<std::size_t> found =
@@ -266,22 +244,20 @@ QUIL_EXPORT int16_t DB_QXCOLPOS(QXUSER user, QXTABLEDEF table, const char* colum
 }
 
 QUIL_EXPORT void DB_QXCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  catalog::Unchecked<int>(0, [&] {
+  UncheckedCall(frame::kNoResult, [&] {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
         definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->name(), name, catalog::kNameRoom);
-    return 0;
   });
 }
 
 QUIL_EXPORT void DB_QXQUALIFIEDCOLNAME(QXTABLEDEF table, int16_t position, char* name) {
-  catalog::Unchecked<int>(0, [&] {
+  UncheckedCall(frame::kNoResult, [&] {
     const schema::TableDef* definition = catalog::DefinitionOf(table);
     const schema::ColumnDef* column =
         definition == nullptr ? nullptr : catalog::AtPosition(*definition, position);
     quil::CopyOut(column == nullptr ? "" : column->QualifiedName(), name, catalog::kQualifiedRoom);
-    return 0;
   });
 }
 

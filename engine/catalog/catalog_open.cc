@@ -101,12 +101,9 @@ void FatalIfAlive(Handle user, int number) {
   AddIfAlive(user, Fill(frame::msg::kFatalError, "number", std::to_string(number)));
 }
 
-// A cause's entry in the session's list, and the failure that says so.
-Status Reported(Handle user, const Status& cause) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    AddIfAlive(user, cause.message());
-  }
-  return Status::Reported();
+// A cause's entry in the session's list, unless the session is gone.
+void AddCauseIfAlive(Handle user, const Status& cause) {
+  if (frame::Session* session = frame::FindSession(user)) session->AddCause(cause);
 }
 
 std::string ThreeDigits(std::size_t number) {
@@ -219,8 +216,8 @@ class RestructureList {
         DirectoryOf(target) + "qxTmp" + ThreeDigits(entries_.size() + 1) + extension;
     for (const std::string* name : std::array<const std::string*, 2>{&target, &temporary}) {
       if (name->size() > kMaxRestructureName) {
-        return Status::InvalidInput(schema::FillNames(msg::kRestructureNameTooLong,
-                                                      {{"table", table.name()}, {"file", *name}}));
+        return Status::InvalidInput(
+            FillNames(msg::kRestructureNameTooLong, {{"table", table.name()}, {"file", *name}}));
       }
     }
     entries_.push_back({std::move(temporary), target});
@@ -247,7 +244,8 @@ class RestructureList {
       }
       Abandon();
       if (!backup_copy.empty()) FileDelete(backup_copy);
-      return Reported(user, outcome);
+      AddCauseIfAlive(user, outcome);
+      return Status::Reported();
     }
     for (const std::string& old : set_aside)
       FileDelete(old);
@@ -280,10 +278,9 @@ class RestructureList {
   }
 
   static Status Failure(int code, std::string_view target, std::string_view temporary) {
-    return Status::IoError(
-        code, schema::FillNames(
-                  msg::kCommitFailed,
-                  {{"code", std::to_string(code)}, {"target", target}, {"temporary", temporary}}));
+    return Status::IoError(code, FillNames(msg::kCommitFailed, {{"code", std::to_string(code)},
+                                                                {"target", target},
+                                                                {"temporary", temporary}}));
   }
 
   Status Replace(std::vector<Rename>& done, std::vector<std::string>& set_aside) {
@@ -339,28 +336,27 @@ StatusOr<char> TypeLetter(Handle user, schema::ColumnType type) {
 Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy) {
   HFILE source;
   if (FileOpen(catalog_file, OF_READ, &source) != kDosOk) {
-    return Status::NotFound(schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+    return Status::NotFound(FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
   }
   HFILE target;
   if (FileCreate(copy, &target) != kDosOk) {
     FileClose(source);
-    return Status::IoError(kDosAccessDenied,
-                           schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    return Status::IoError(kDosAccessDenied, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   Status outcome;
   std::array<char, kBackupCopyBlock> block;
   for (;;) {
     std::uint32_t got = 0;
     if (FileRead(source, block.data(), block.size(), &got) != kDosOk) {
-      outcome = Status::IoError(
-          kDosDiskReadError, schema::FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
+      outcome = Status::IoError(kDosDiskReadError,
+                                FillNames(msg::kCatalogFileMissing, {{"file", catalog_file}}));
       break;
     }
     if (got == 0) break;
     std::uint32_t put = 0;
     if (FileWrite(target, block.data(), got, &put) != kDosOk || put != got) {
-      outcome = Status::IoError(kDosDiskWriteError,
-                                schema::FillNames(msg::kBackupDiskFull, {{"file", copy}}));
+      outcome =
+          Status::IoError(kDosDiskWriteError, FillNames(msg::kBackupDiskFull, {{"file", copy}}));
       break;
     }
   }
@@ -368,8 +364,8 @@ Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy)
   if (outcome.ok() &&
       (FileGetDateTime(source, &stamp.date, &stamp.time) != kDosOk || FileFlush(target) != kDosOk ||
        FileSetDateTime(target, stamp.date, stamp.time) != kDosOk)) {
-    outcome = Status::IoError(kDosDiskWriteError,
-                              schema::FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
+    outcome =
+        Status::IoError(kDosDiskWriteError, FillNames(msg::kErrorWritingBackup, {{"file", copy}}));
   }
   FileClose(source);
   FileClose(target);
@@ -483,11 +479,10 @@ Status CopyRows(Handle user, TableRows& from, const schema::TableDef& old_table,
         QUIL_RETURN_IF_ERROR(to.Put(*column, column->default_text()));
         continue;
       }
-      StatusOr<std::string> value = from.Get(*old);
-      if (!value.ok()) return value.status();
-      StatusOr<std::string> converted = query::ConvertValue(*session, *old, *column, value.value());
-      if (!converted.ok()) return converted.status();
-      QUIL_RETURN_IF_ERROR(to.Put(*column, converted.value()));
+      QUIL_ASSIGN_OR_RETURN(std::string value, from.Get(*old));
+      QUIL_ASSIGN_OR_RETURN(std::string converted,
+                            query::ConvertValue(*session, *old, *column, value));
+      QUIL_RETURN_IF_ERROR(to.Put(*column, converted));
     }
     QUIL_RETURN_IF_ERROR(to.Append());
     QUIL_RETURN_IF_ERROR(from.Next(&found));
@@ -522,9 +517,9 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
   }
   const int header_length = header[8] | (header[9] << 8);
   const int fields = header_length < 33 ? 0 : (header_length - 33) / 32;
-  StatusOr<schema::TableDef*> made = schema::AddBaseTable(
-      scratch.record(), table.name(), "EXISTING.DBF", "X", table.format(), std::nullopt);
-  if (!made.ok()) return made.status();
+  QUIL_ASSIGN_OR_RETURN(auto* made,
+                        schema::AddBaseTable(scratch.record(), table.name(), "EXISTING.DBF", "X",
+                                             table.format(), std::nullopt));
   for (int k = 1; k <= fields; ++k) {
     std::array<std::uint8_t, 32> field;
     if (!read(field.data(), field.size())) {
@@ -542,12 +537,12 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
       case 'M': type = static_cast<int>(schema::ColumnType::kMemo); break;
       default: FatalIfAlive(user, kFatalUnknownFieldType); return Status::Reported();
     }
-    QUIL_RETURN_IF_ERROR(schema::AddColumn(*made.value(), name, type, field[16], field[17], "",
+    QUIL_RETURN_IF_ERROR(schema::AddColumn(*made, name, type, field[16], field[17], "",
                                            static_cast<std::uint32_t>(k)));
   }
   std::uint8_t end = 0;
   if (!read(&end, 1) || end != 0x0D) return Status::Corruption(std::string(msg::kDbaseReadError));
-  return made.value();
+  return made;
 }
 
 // Copies the rows of `old_file`, read through `old_table`, into the new
@@ -555,25 +550,24 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
 Status CopyInto(OpeningState& state, const schema::TableDef& table, const std::string& old_file,
                 const schema::TableDef& old_table, const RestructureEntry& entry,
                 bool keep_counter) {
-  StatusOr<std::unique_ptr<TableRows>> from = TableRows::Open(state.user, old_file, old_table);
-  if (!from.ok()) return from.status();
-  const std::int32_t counter = keep_counter ? from.value()->auto_key() : 0;
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> from,
+                        TableRows::Open(state.user, old_file, old_table));
+  const std::int32_t counter = keep_counter ? from->auto_key() : 0;
   QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.temporary, counter, table));
-  StatusOr<std::unique_ptr<TableRows>> to = TableRows::Open(state.user, entry.temporary, table);
-  if (!to.ok()) return to.status();
-  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from.value(), old_table, *to.value(), table, counter));
-  QUIL_RETURN_IF_ERROR(from.value()->Close());
-  return to.value()->Close();
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> to,
+                        TableRows::Open(state.user, entry.temporary, table));
+  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from, old_table, *to, table, counter));
+  QUIL_RETURN_IF_ERROR(from->Close());
+  return to->Close();
 }
 
 Status DoWork(OpeningState& state, schema::TableDef& table) {
   const int status = table.restructure_status();
   if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
   const std::string target = schema::DataFileName(*state.catalog, table);
-  StatusOr<const RestructureEntry*> entry = state.list.Add(table, target);
-  if (!entry.ok()) return entry.status();
+  QUIL_ASSIGN_OR_RETURN(const RestructureEntry* entry, state.list.Add(table, target));
   switch (status) {
-    case kStatusNoDataFile: return CreateTableFiles(state.user, entry.value()->temporary, 0, table);
+    case kStatusNoDataFile: return CreateTableFiles(state.user, entry->temporary, 0, table);
     case kStatusChanged: {
       const schema::TableDef* old =
           state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
@@ -583,22 +577,20 @@ Status DoWork(OpeningState& state, schema::TableDef& table) {
       }
       // The old file is the one at the table's name now (it was found
       // there), read through the backup's columns.
-      return CopyInto(state, table, target, *old, *entry.value(), /*keep_counter=*/true);
+      return CopyInto(state, table, target, *old, *entry, /*keep_counter=*/true);
     }
     case kStatusPrevious: {
-      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.value()->temporary, 0, table));
+      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry->temporary, 0, table));
       frame::Session* session = frame::FindSession(state.user);
       if (session == nullptr) return Status::Reported();
-      return ConvertPreviousTable(*session, table, entry.value()->temporary,
+      return ConvertPreviousTable(*session, table, entry->temporary,
                                   PreviousFormatFileName(*state.catalog, table));
     }
     case kStatusAdopt: {
-      StatusOr<std::unique_ptr<ScratchCatalog>> scratch = ScratchCatalog::Make(*state.catalog);
-      if (!scratch.ok()) return scratch.status();
-      StatusOr<schema::TableDef*> fields =
-          DefinitionFromFile(state.user, *scratch.value(), table, target);
-      if (!fields.ok()) return fields.status();
-      return CopyInto(state, table, target, *fields.value(), *entry.value(),
+      QUIL_ASSIGN_OR_RETURN(std::unique_ptr<ScratchCatalog> scratch,
+                            ScratchCatalog::Make(*state.catalog));
+      QUIL_ASSIGN_OR_RETURN(auto* fields, DefinitionFromFile(state.user, *scratch, table, target));
+      return CopyInto(state, table, target, *fields, *entry,
                       /*keep_counter=*/false);
     }
     default: return Status::Ok();
@@ -641,9 +633,9 @@ void NoteIndexFiles(OpeningState& state, const schema::TableDef& table, std::siz
 // date and time).
 Status CompareWithBackup(OpeningState& state, frame::Session& session,
                          const std::string& backup_file) {
-  StatusOr<Handle> read = schema::ReadCatalog(session, state.catalog->name(), backup_file);
-  if (!read.ok()) return read.status();
-  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read.value());
+  QUIL_ASSIGN_OR_RETURN(Handle read,
+                        schema::ReadCatalog(session, state.catalog->name(), backup_file));
+  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read);
   for (schema::TableDef* table : BaseTables(*state.catalog)) {
     if (table->restructure_status() == kStatusNoDataFile) continue;
     const schema::TableDef* old = state.backup->FindTable(table->name());
@@ -759,8 +751,7 @@ bool OpeningInProgress(const schema::CatalogRecord& catalog) {
 Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t counter_start,
                         const schema::TableDef& table) {
   if (!table.is_base()) {
-    return Status::InvalidInput(
-        schema::FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
+    return Status::InvalidInput(FillNames(msg::kDerivedTableHasNoFiles, {{"table", table.name()}}));
   }
   storage::ScopedCurrentUser reporting(user);
   const std::string path = WithoutExtension(file_name);
@@ -768,10 +759,9 @@ Status CreateTableFiles(Handle user, std::string_view file_name, std::int32_t co
                                         ? storage::MemoVariant::kDbase3
                                         : storage::MemoVariant::kDbase4);
   for (const auto& column : table.columns()) {
-    StatusOr<char> letter = TypeLetter(user, column->type());
-    if (!letter.ok()) return letter.status();
-    QUIL_RETURN_IF_ERROR(creator.AddColumn(column->FieldName(), letter.value(), column->width(),
-                                           column->decimals()));
+    QUIL_ASSIGN_OR_RETURN(char letter, TypeLetter(user, column->type()));
+    QUIL_RETURN_IF_ERROR(
+        creator.AddColumn(column->FieldName(), letter, column->width(), column->decimals()));
   }
   QUIL_RETURN_IF_ERROR(creator.Create());
   storage::BinaryColumnFile binary;
@@ -801,19 +791,19 @@ Status BuildMissingIndexes(Handle user, const schema::CatalogRecord& catalog,
         busy->begun = true;
       }
     }
-    StatusOr<std::string> expression = schema::IndexKeyExpression(*index);
-    if (!expression.ok()) return expression.status();
+    QUIL_ASSIGN_OR_RETURN(std::string expression, schema::IndexKeyExpression(*index));
     storage::ScopedCurrentUser reporting(user);
     if (store == nullptr) {
-      StatusOr<std::unique_ptr<storage::TableStore>> opened = storage::TableStore::OpenTable(
-          WithoutExtension(schema::DataFileName(catalog, table)),
-          schema::IndexFormat(table.format()) == schema::kIndexNtx ? storage::IndexFormat::kNtx
-                                                                   : storage::IndexFormat::kNdx);
-      if (!opened.ok()) return opened.status();
-      store = std::move(opened).value();
+      QUIL_ASSIGN_OR_RETURN(
+          std::unique_ptr<storage::TableStore> opened,
+          storage::TableStore::OpenTable(WithoutExtension(schema::DataFileName(catalog, table)),
+                                         schema::IndexFormat(table.format()) == schema::kIndexNtx
+                                             ? storage::IndexFormat::kNtx
+                                             : storage::IndexFormat::kNdx));
+      store = std::move(opened);
     }
-    StatusOr<int> built = store->CreateIndex(schema::IndexFileStem(catalog, table, index->number),
-                                             expression.value());
+    StatusOr<int> built =
+        store->CreateIndex(schema::IndexFileStem(catalog, table, index->number), expression);
     if (!built.ok()) {
       (void)store->Close();
       if (IsFile(file)) FileDelete(file);  // Invariant (5): no partial index survives.
@@ -836,8 +826,8 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   frame::BeginBusy(user, msg::kOpeningCatalog);
   Status outcome;
   if (!OpeningsHere().insert(catalog.self()).second) {
-    outcome = Status::Busy(
-        schema::FillNames(schema::msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
+    outcome =
+        Status::Busy(FillNames(schema::msg::kCatalogBusyHere, {{"file", catalog.FileName()}}));
   } else {
     StatusOr<std::unique_ptr<schema::CatalogLock>> lock =
         schema::CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
@@ -848,11 +838,8 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
   }
   catalog.set_open(outcome.ok());
   if (!outcome.ok()) {
-    if (outcome.code() != StatusCode::kReported || !outcome.message().empty()) {
-      AddIfAlive(user, outcome.message());
-    }
-    outcome = Status::Reported(
-        schema::FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
+    AddCauseIfAlive(user, outcome);
+    outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));
   }
   frame::EndBusy(user);
   return outcome;

@@ -142,12 +142,6 @@ Status SkipKeysAndIndexes(OldFile& file) {
   return Status::Ok();
 }
 
-std::string WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
 // One live row into the new file.
 Status ConvertRow(frame::Session& session, const schema::TableDef& table,
                   const std::vector<OldColumn>& old_columns, std::string_view row,
@@ -165,10 +159,10 @@ Status ConvertRow(frame::Session& session, const schema::TableDef& table,
       QUIL_RETURN_IF_ERROR(rows.Put(*column, column->default_text()));
       continue;
     }
-    const std::string text = WithoutTrailingBlanks(row.substr(1 + old->offset, old->stored_width));
-    StatusOr<std::string> converted = query::ConvertValue(session, *old->column, *column, text);
-    if (!converted.ok()) return converted.status();
-    QUIL_RETURN_IF_ERROR(rows.Put(*column, converted.value()));
+    const std::string text(TrimTrailingBlanks(row.substr(1 + old->offset, old->stored_width)));
+    QUIL_ASSIGN_OR_RETURN(std::string converted,
+                          query::ConvertValue(session, *old->column, *column, text));
+    QUIL_RETURN_IF_ERROR(rows.Put(*column, converted));
   }
   return rows.Append();
 }
@@ -186,11 +180,10 @@ Status Convert(frame::Session& session, const schema::TableDef& table, TableRows
   std::vector<OldColumn> old_columns;
   std::size_t row_length = 1;
   for (std::uint32_t i = 0; i < count; ++i) {
-    StatusOr<OldColumn> column = ReadColumn(file, owner);
-    if (!column.ok()) return column.status();
-    column.value().offset = row_length - 1;
-    row_length += column.value().stored_width;
-    old_columns.push_back(std::move(column).value());
+    QUIL_ASSIGN_OR_RETURN(OldColumn column, ReadColumn(file, owner));
+    column.offset = row_length - 1;
+    row_length += column.stored_width;
+    old_columns.push_back(std::move(column));
   }
   QUIL_RETURN_IF_ERROR(SkipKeysAndIndexes(file));
 
@@ -203,10 +196,8 @@ Status Convert(frame::Session& session, const schema::TableDef& table, TableRows
       return Status::IoError(kDosDiskReadError, std::string(msg::kFileReadError));
     if (row[0] == '*') continue;
     if (Status converted = ConvertRow(session, table, old_columns, row, rows); !converted.ok()) {
-      if (converted.code() != StatusCode::kReported || !converted.message().empty()) {
-        session.AddWarning(converted.message());
-      }
-      return Status::Reported(std::string(msg::kErrorConvertingOldTable));
+      return frame::Chain(session, converted,
+                          Status::Reported(std::string(msg::kErrorConvertingOldTable)));
     }
   }
   if (HasBinaryFile(table)) {
@@ -224,15 +215,15 @@ Status ConvertPreviousTable(frame::Session& session, const schema::TableDef& tab
   if (GetFreeSpace(0) < kConversionMemory) {
     return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
   }
-  StatusOr<std::unique_ptr<TableRows>> rows = TableRows::Open(session.self(), new_file, table);
-  if (!rows.ok()) return rows.status();
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> rows,
+                        TableRows::Open(session.self(), new_file, table));
   HFILE handle;
   if (FileOpen(old_file, OF_READ, &handle) != kDosOk) {
-    return Status::NotFound(schema::FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
+    return Status::NotFound(FillNames(msg::kOldTableFileMissing, {{"file", old_file}}));
   }
   OldFile file(handle);
-  QUIL_RETURN_IF_ERROR(Convert(session, table, *rows.value(), file));
-  return rows.value()->Close();
+  QUIL_RETURN_IF_ERROR(Convert(session, table, *rows, file));
+  return rows->Close();
 }
 
 }  // namespace quil::catalog

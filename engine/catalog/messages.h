@@ -1,6 +1,6 @@
 // Texts of the catalog registry, the table exports, catalog opening and
 // previous-release conversion. Code and tests both use these names, so a
-// changed text changes in one place. "{...}" marks where schema::FillNames()
+// changed text changes in one place. "{...}" marks where FillNames()
 // puts a name.
 #pragma once
 

@@ -15,7 +15,6 @@ namespace quil::catalog {
 namespace {
 
 using schema::CatalogRecord;
-using schema::FillNames;
 using schema::TableDef;
 
 constexpr std::size_t kMaxPath = schema::kPathSize - 1;
@@ -175,9 +174,8 @@ Status LoadCatalog(frame::Session& session, std::string_view name, const char* f
   if (CatalogRecord* loaded = schema::FindLoadedCatalog(name)) {
     handle = loaded->self();  // Shared: the file name given is not compared.
   } else {
-    StatusOr<frame::Handle> read = schema::ReadCatalog(session, name, file_name);
-    if (!read.ok()) return read.status();
-    handle = read.value();
+    QUIL_ASSIGN_OR_RETURN(frame::Handle read, schema::ReadCatalog(session, name, file_name));
+    handle = read;
   }
   if (session.loaded_catalogs().Find(handle) != 0) {
     const auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
@@ -280,27 +278,23 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
     if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
     } else if (Status made = catalog::CreateTableFiles(user, data_file, 0, *table); !made.ok()) {
-      if (made.code() != StatusCode::kReported || !made.message().empty()) {
-        session.AddWarning(made.message());
-      }
-      return Status::InvalidInput(std::string(msg::kSnapshotCreateError));
+      return frame::Chain(session, made,
+                          Status::InvalidInput(std::string(msg::kSnapshotCreateError)));
     }
     table->NumberIndexes();
   }
-  StatusOr<frame::Handle> handle = query::NewTableHandle(session, *table);
-  if (!handle.ok()) return handle.status();
+  QUIL_ASSIGN_OR_RETURN(frame::Handle handle, query::NewTableHandle(session, *table));
   const auto fail = [&](const Status& cause, std::string_view then) -> Status {
-    (void)query::CloseTableHandle(session, handle.value());
-    if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-      session.AddWarning(cause.message());
-    }
-    return then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then));
+    (void)query::CloseTableHandle(session, handle);
+    return frame::Chain(
+        session, cause,
+        then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then)));
   };
   catalog::IndexBuildBusy busy;
   Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
   if (busy.begun) frame::EndBusy(user);
   if (!built.ok()) return fail(built, "");
-  auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle.value());
+  auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle);
   if (Status indexed = open->OpenIndexes(); !indexed.ok())
     return fail(indexed, msg::kIndexingError);
   if (session.in_transaction()) {
@@ -308,8 +302,8 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
       return fail(joined, msg::kErrorOpeningTable);
     }
   }
-  session.open_tables().Append(handle.value());
-  return handle.value();
+  session.open_tables().Append(handle);
+  return handle;
 }
 
 Status DropTableNamed(frame::Session& session, std::string_view name) {

@@ -16,12 +16,6 @@ storage::IndexFormat IndexFormatOf(const schema::TableDef& table) {
                                                                   : storage::IndexFormat::kNdx;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 bool HasBinaryFile(const schema::TableDef& table) {
@@ -42,10 +36,10 @@ StatusOr<std::unique_ptr<TableRows>> TableRows::Open(frame::Handle user, std::st
                                                      const schema::TableDef& table) {
   storage::ScopedCurrentUser reporting(user);
   auto rows = std::make_unique<TableRows>(user, table);
-  StatusOr<std::unique_ptr<storage::TableStore>> store =
-      storage::TableStore::OpenTable(WithoutExtension(data_file), IndexFormatOf(table));
-  if (!store.ok()) return store.status();
-  rows->store_ = std::move(store).value();
+  QUIL_ASSIGN_OR_RETURN(
+      std::unique_ptr<storage::TableStore> store,
+      storage::TableStore::OpenTable(WithoutExtension(data_file), IndexFormatOf(table)));
+  rows->store_ = std::move(store);
   if (HasBinaryFile(table)) {
     rows->binary_ = std::make_unique<storage::BinaryColumnFile>();
     rows->binary_->Assign(user, data_file);
@@ -88,12 +82,11 @@ Status TableRows::Next(bool* found) {
 }
 
 StatusOr<std::string> TableRows::Get(const schema::ColumnDef& column) {
-  StatusOr<const storage::ColumnDescriptor*> field = Field(column);
-  if (!field.ok()) return field.status();
+  QUIL_ASSIGN_OR_RETURN(const storage::ColumnDescriptor* field, Field(column));
   switch (column.type()) {
-    case schema::ColumnType::kMemo: return store_->GetMemoText(field.value()->name);
+    case schema::ColumnType::kMemo: return store_->GetMemoText(field->name);
     case schema::ColumnType::kBinary: {
-      const std::string stored = store_->GetRaw(field.value()->number);
+      const std::string stored = store_->GetRaw(field->number);
       const auto reference = storage::BinaryColumnFile::DecodeReference(stored);
       if (!reference.has_value() || reference->length == 0) return std::string();
       std::string bytes(reference->length, '\0');
@@ -102,14 +95,14 @@ StatusOr<std::string> TableRows::Get(const schema::ColumnDef& column) {
       return bytes;
     }
     case schema::ColumnType::kDate: {
-      std::string date = store_->GetRaw(field.value()->number);
+      std::string date = store_->GetRaw(field->number);
       std::erase(date, '/');
       if (date.size() > 8) date.resize(8);
       date = WithoutTrailingBlanks(std::move(date));
       if (date == "00000000") date.clear();
       return date;
     }
-    default: return WithoutTrailingBlanks(store_->GetRaw(field.value()->number));
+    default: return WithoutTrailingBlanks(store_->GetRaw(field->number));
   }
 }
 
@@ -118,9 +111,8 @@ void TableRows::Blank() {
 }
 
 Status TableRows::Put(const schema::ColumnDef& column, std::string_view value) {
-  StatusOr<const storage::ColumnDescriptor*> found = Field(column);
-  if (!found.ok()) return found.status();
-  const storage::ColumnDescriptor& field = *found.value();
+  QUIL_ASSIGN_OR_RETURN(const storage::ColumnDescriptor* found, Field(column));
+  const storage::ColumnDescriptor& field = *found;
   switch (column.type()) {
     case schema::ColumnType::kMemo:
       if (value.empty()) return Status::Ok();

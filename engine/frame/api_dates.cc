@@ -5,7 +5,6 @@
 // never through the warning list: a date that does not read is an answer
 // here, not a failure. Only an invalid user handle shows the frame's box.
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@ namespace {
 
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::UncheckedCall;
 namespace msg = quil::frame::msg;
 
 constexpr std::size_t kMessageRoom = 256;
@@ -38,16 +38,10 @@ std::int16_t Answer(const Status& status, char* buffer) {
   return status.ok() ? Succeed(buffer) : Fail(status.message(), buffer);
 }
 
-// Runs `body() -> int16_t`; the standard library's bad_alloc is the one
-// exception that can come out of it, and it must not cross the C interface.
-template <typename Body>
-std::int16_t Guarded(char* message, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    quil::CopyOut("Out of memory.", message, kMessageRoom);
-    return 0;
-  }
+// The answer when memory runs out: in the caller's message buffer, like any
+// other failure.
+auto OutOfMemoryAnswer(char* message) {
+  return [message] { return Fail(msg::kOutOfMemory, message); };
 }
 
 // The session behind `user`, or nullptr after the frame's box and the
@@ -64,7 +58,7 @@ quil::frame::Session* SessionOrAnswer(QXUSER user, std::string_view function, ch
 }  // namespace
 
 QUIL_EXPORT int16_t DB_VALIDDATEFORMAT(const char* picture, char* message) {
-  return Guarded(message, [&]() -> std::int16_t {
+  return UncheckedCall(OutOfMemoryAnswer(message), [&]() -> std::int16_t {
     const std::string_view text = quil::TextIn(picture);
     if (text.empty()) return Fail(msg::kDateFormatEmpty, message);
     return Answer(quil::frame::ValidatePicture(text), message);
@@ -73,7 +67,7 @@ QUIL_EXPORT int16_t DB_VALIDDATEFORMAT(const char* picture, char* message) {
 
 QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* picture,
                                  char* message) {
-  return Guarded(message, [&]() -> std::int16_t {
+  return UncheckedCall(OutOfMemoryAnswer(message), [&]() -> std::int16_t {
     quil::frame::Session* session = SessionOrAnswer(user, "DB_ValidDate", message);
     if (session == nullptr) return 0;
     const std::string_view date_text = quil::TextIn(date);
@@ -89,7 +83,7 @@ QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* pict
 }
 
 QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* message) {
-  return Guarded(message, [&]() -> std::int16_t {
+  return UncheckedCall(OutOfMemoryAnswer(message), [&]() -> std::int16_t {
     quil::frame::Session* session = SessionOrAnswer(user, "DB_ValidDefaultDate", message);
     if (session == nullptr) return 0;
     const std::string_view date_text = quil::TextIn(date);
@@ -104,7 +98,7 @@ QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* mes
 QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* picture,
                                    char* date_string, char* message) {
   quil::CopyOut("", date_string, kDateStringRoom);
-  return Guarded(message, [&]() -> std::int16_t {
+  return UncheckedCall(OutOfMemoryAnswer(message), [&]() -> std::int16_t {
     quil::frame::Session* session = SessionOrAnswer(user, "QUIL_ParseDate", message);
     if (session == nullptr) return 0;
     std::string_view picture_text = quil::TextIn(picture);
@@ -120,7 +114,7 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
 QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture, char* text,
                                     char* message) {
   quil::CopyOut("", text, kTextRoom);
-  return Guarded(message, [&]() -> std::int16_t {
+  return UncheckedCall(OutOfMemoryAnswer(message), [&]() -> std::int16_t {
     StatusOr<std::string> formatted =
         quil::frame::FormatDate(quil::TextIn(date_string), quil::TextIn(picture));
     if (!formatted.ok()) return Answer(formatted.status(), message);

@@ -187,22 +187,20 @@ using quil::Status;
 using quil::TextIn;
 using quil::frame::EngineCall;
 using quil::frame::Session;
+using quil::frame::UncheckedCall;
 
 QUIL_EXPORT QXUSER DB_INIT(const char* user_id, int16_t session_code) {
-  try {
-    return quil::frame::Init(TextIn(user_id), session_code);
-  } catch (const std::bad_alloc&) {
+  const auto out_of_memory = [] {
     quil::frame::InitBox(quil::frame::msg::kOutOfMemory);
-    return 0;
-  }
+    return QXUSER{0};
+  };
+  return UncheckedCall(out_of_memory,
+                       [&] { return quil::frame::Init(TextIn(user_id), session_code); });
 }
 
 QUIL_EXPORT void DB_EXIT(QXUSER user) {
-  try {
-    quil::frame::Exit(user);
-  } catch (const std::bad_alloc&) {
-    // Nothing is allocated on the way out; a failure here leaves the session as it was.
-  }
+  // Nothing is allocated on the way out; a failure here leaves the session as it was.
+  UncheckedCall(quil::frame::kNoResult, [&] { quil::frame::Exit(user); });
 }
 
 QUIL_EXPORT int16_t DB_SETWORKDIRECTORY(QXUSER user, const char* directory) {

@@ -25,17 +25,6 @@ constexpr char kQuote = '^';
 constexpr char kSuffixMark = '~';
 constexpr char kPadMark = '_';
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = Upper(c);
-  return out;
-}
-
 // `length` characters of `text` from `at`, or as many as there are.
 std::string_view Slice(std::string_view text, std::size_t at, std::size_t length) {
   if (at >= text.size()) return {};
@@ -146,7 +135,7 @@ std::string MaskPicture(std::string_view picture, bool& open) {
       open = !open;
       masked.push_back(' ');
     } else {
-      masked.push_back(open ? ' ' : Upper(c));
+      masked.push_back(open ? ' ' : UpperAscii(c));
     }
   }
   return masked;
@@ -184,12 +173,12 @@ std::string FormatName(std::string name, std::string_view run, char upper_letter
   if (run.size() <= 3) {
     name.resize(std::min<std::size_t>(name.size(), 3));
     for (std::size_t k = 0; k < name.size() && k < run.size(); ++k) {
-      if (run[k] == upper_letter) name[k] = Upper(name[k]);
+      if (run[k] == upper_letter) name[k] = UpperAscii(name[k]);
     }
     return name;
   }
-  if (run[run.size() - 3] == upper_letter) return Upper(name);
-  if (run[run.size() - 4] == upper_letter && !name.empty()) name[0] = Upper(name[0]);
+  if (run[run.size() - 3] == upper_letter) return UpperAscii(name);
+  if (run[run.size() - 4] == upper_letter && !name.empty()) name[0] = UpperAscii(name[0]);
   return name;
 }
 
@@ -230,7 +219,7 @@ void BlankText(std::string& text, std::size_t at, std::size_t length) {
 // returns the month; 0 when there is none.
 int TakeMonthAbbreviation(std::string& text) {
   for (int month = 1; month <= 12; ++month) {
-    const std::string abbreviation = Upper(LibraryText(kTextFirstMonthAbbrev + month - 1));
+    const std::string abbreviation = UpperAscii(LibraryText(kTextFirstMonthAbbrev + month - 1));
     if (abbreviation.empty()) continue;
     const std::size_t at = text.find(abbreviation);
     if (at == std::string::npos) continue;
@@ -247,7 +236,7 @@ int TakeMonthName(std::string& text) {
   constexpr std::size_t kLongestName = 20;
   constexpr std::size_t kPlaces = 4;
   for (int month = 1; month <= 12; ++month) {
-    std::string name = Upper(LibraryText(kTextFirstMonthName + month - 1));
+    std::string name = UpperAscii(LibraryText(kTextFirstMonthName + month - 1));
     if (name.size() > kLongestName) name.resize(kLongestName);
     if (name.empty()) continue;
     const std::size_t at = text.find(name);
@@ -403,7 +392,7 @@ StatusOr<std::string> FormatDate(std::string_view date, std::string_view picture
       ++i;
       continue;
     }
-    const char letter = Upper(c);
+    const char letter = UpperAscii(c);
     const std::size_t kind = std::string_view("DMYW").find(letter);
     if (kind == std::string_view::npos || shown[kind]) {
       out.push_back(c);
@@ -411,7 +400,7 @@ StatusOr<std::string> FormatDate(std::string_view date, std::string_view picture
       continue;
     }
     std::size_t end = i;
-    while (end < picture.size() && Upper(picture[end]) == letter)
+    while (end < picture.size() && UpperAscii(picture[end]) == letter)
       ++end;
     const std::string_view run = picture.substr(i, end - i);
     const bool pad_mark = i > 0 && picture[i - 1] == kPadMark;
@@ -442,8 +431,8 @@ StatusOr<std::string> FormatDate(std::string_view date, std::string_view picture
 StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture,
                                 int century_pivot) {
   if (text.empty() || picture.empty()) return LibraryFailure(10);
-  std::string t = Upper(text);
-  std::string p = Upper(picture);
+  std::string t = UpperAscii(text);
+  std::string p = UpperAscii(picture);
   BlankQuotedSections(t, p);
   if (p.find('W') != std::string::npos) return LibraryFailure(11);
   if (p.find(kSuffixMark) != std::string::npos) return LibraryFailure(12);

@@ -7,17 +7,20 @@
 
 namespace quil::frame {
 
+Status ErrorIn(std::string_view function) {
+  return Status::Reported(Fill(msg::kErrorIn, "function", function));
+}
+
+Status Chain(Session& session, const Status& cause, Status next) {
+  session.AddCause(cause);
+  return next;
+}
+
 void ReportFailure(Handle user, const Status& failure) {
   Session* session = FindSession(user);
   if (session == nullptr) return;  // The body ended the session; nobody to tell.
-  if (failure.code() != StatusCode::kReported || !failure.message().empty()) {
-    session->AddWarning(failure.message());
-  }
+  session->AddCause(failure);
   session->Flush();
-}
-
-Status ErrorIn(std::string_view function) {
-  return Status::Reported(Fill(msg::kErrorIn, "function", function));
 }
 
 }  // namespace quil::frame

@@ -7,7 +7,7 @@
 
 #include "frame/busy.h"          // BeginBusy, TickBusy, ChangeBusyText, EndBusy.
 #include "frame/dates.h"         // Date strings, day counts, Julian day numbers, pictures.
-#include "frame/engine_call.h"   // EngineCall, EngineCallFor, ErrorIn.
+#include "frame/engine_call.h"   // EngineCall, UncheckedCall, ErrorIn, Chain.
 #include "frame/handle_list.h"   // HandleList.
 #include "frame/handle_space.h"  // Handle, HandleSpace, HandleRecord.
 #include "frame/messages.h"      // The frame's fixed texts.

@@ -7,6 +7,11 @@
 
 namespace quil::frame {
 
+void Session::AddCause(const Status& cause) {
+  if (cause.code() != StatusCode::kReported || !cause.message().empty())
+    AddWarning(cause.message());
+}
+
 void Session::Flush() {
   if (error_switch_) Deliver();
 }

@@ -14,6 +14,7 @@
 
 #include "frame/handle_list.h"
 #include "frame/handle_space.h"
+#include "frame/status.h"
 #include "frame/warning_list.h"
 #include "platform/api/types.h"
 
@@ -43,6 +44,10 @@ class Session : public HandleRecord {
   WarningList& warnings() { return warnings_; }
   void AddWarning(std::string_view entry) { warnings_.Add(entry); }
   void AppendWarning(std::string_view text) { warnings_.Append(text); }
+  // Adds the entry a failed step stands for, unless the step has already
+  // added it: for kReported only its pending message, when it has one; for
+  // any other failure its message.
+  void AddCause(const Status& cause);
   void Flush();
   // Hands the text to the warning procedure, or shows it in a box, and
   // clears the list. The list is emptied before the text is handed on, so a

@@ -109,3 +109,21 @@ class [[nodiscard]] StatusOr {
       return quil_status_;                                          \
     }                                                               \
   } while (false)
+
+// Declares or assigns `lhs` from the value of `expr` (a StatusOr), or
+// returns its failure from the enclosing function:
+//   QUIL_ASSIGN_OR_RETURN(std::string expression, IndexKeyExpression(index));
+//   QUIL_ASSIGN_OR_RETURN(auto* open, CheckTable(user, table, function));
+// A pointer is declared auto* (clang-format reads "T* name" between the
+// parentheses as a product). `lhs` may not contain a comma outside
+// parentheses; one use per line.
+#define QUIL_ASSIGN_OR_RETURN(lhs, expr) \
+  QUIL_ASSIGN_OR_RETURN_IMPL_(QUIL_STATUS_CONCAT_(quil_status_or_, __LINE__), lhs, expr)
+
+#define QUIL_ASSIGN_OR_RETURN_IMPL_(result, lhs, expr) \
+  auto result = (expr);                                \
+  if (!result.ok()) return result.status();            \
+  lhs = std::move(result).value()
+
+#define QUIL_STATUS_CONCAT_(a, b) QUIL_STATUS_CONCAT_INNER_(a, b)
+#define QUIL_STATUS_CONCAT_INNER_(a, b) a##b

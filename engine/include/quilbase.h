@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "platform/api/gdi.h"
 #include "platform/api/types.h"
 
 #define QUIL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -335,6 +336,13 @@ QUIL_EXPORT int16_t DB_DROPINDEX(QXUSER user, const char* catalog_name, const ch
 // Writes the schema of a loaded catalog to a text file (CR LF lines).
 QUIL_EXPORT int16_t DB_WRITESCHEMATEXTFILE(QXUSER user, const char* catalog_name,
                                            const char* file_name);
+// Draws the schema of a loaded catalog on a printer DC whose document and
+// first page the caller has started (and ends afterwards): device units, the
+// DC's font, lines from line 5 of the first page; a table with 5 lines or
+// fewer left on the page starts on the next one. The call ends and starts
+// pages at page breaks only, and stops when the DC's abort procedure cancels
+// the job there.
+QUIL_EXPORT int16_t DB_PRINTSCHEMATEXT(QXUSER user, const char* catalog_name, HDC dc);
 
 // The busy notifications a program's own notify window (DB_SETNOTIFYWINDOW)
 // receives, sent with a WPARAM of 0: begin (LPARAM: the text, or 0 for "The
@@ -644,6 +652,177 @@ QUIL_EXPORT int16_t DB_IMPORTROW(QXUSER user, QXTABLE target, QXTABLE source);
 // binary column and index files; the definition stays.
 QUIL_EXPORT int16_t DB_ERASESNAPSHOTTABLE(QXUSER user, const char* table_name);
 
+// The report writer: banded reports built at run time and printed through
+// the print dialog. A report's bands (sections) hold objects; the report is
+// bound to a table of a catalog through a session the program hands over
+// (RPT_OPENCATALOG), printed once (RPT_PRINTREPORT) and freed (RPT_DESTROY).
+// Every call but RPT_INIT takes the report handle first; a handle that is
+// not a report's shows "{function}: Invalid report handle." in a box
+// captioned "Report Warning" and the call returns 0 (RPT_DROPTABLE ignores
+// it silently). The report's other messages go to its error procedure, or
+// to a "Report Warning" box when it has none. A report that is printing, or
+// whose call is showing a message, refuses RPT_DESTROY, RPT_PRINTREPORT and
+// RPT_NEXTPAGE from the messages dispatched meanwhile.
+//
+// Positions and sizes are report units: the page is RPT_SETPAGESIZE's width
+// by height, mapped onto the printable area of the sheet. Sections:
+// 1 report header, 2 page header, 3 detail, 4 page footer, 5 report footer,
+// and 0x4001 on for the groups in the order RPT_CREATEGROUP made them.
+enum QuilReportSection {
+  QXRPT_ReportHeader = 1,
+  QXRPT_PageHeader = 2,
+  QXRPT_Detail = 3,
+  QXRPT_PageFooter = 4,
+  QXRPT_ReportFooter = 5,
+  QXRPT_FirstGroup = 0x4001,
+};
+
+// Receives the report's messages (RPT_INIT); the text is valid only during
+// the call.
+typedef void (*QXREPORTERRORPROC)(const char* text);
+// Gives a RPT_ADDUSERFUNC object its text: called with the report's user and
+// table handles and a buffer of 500 bytes holding an empty text; non-zero
+// makes the buffer's text (at most 499 characters, up to its first
+// terminator) the object's text, 0 prints nothing.
+typedef int16_t (*QXREPORTUSERFUNC)(QXUSER user, QXTABLE table, char* text);
+
+// A new report owned by the program, whose print job `parent` owns; 0 when
+// out of memory ("RPT_Init: Out of memory." to the error procedure or a box).
+QUIL_EXPORT QXREPORT RPT_INIT(QXREPORTERRORPROC error_procedure, HWND parent);
+// Frees the report and everything it holds; 1, or 0 when refused.
+QUIL_EXPORT int16_t RPT_DESTROY(QXREPORT report);
+// The page's width and height in report units; the two spare words are kept
+// and not used. Set it before the sections' sizes.
+QUIL_EXPORT int16_t RPT_SETPAGESIZE(QXREPORT report, int16_t width, int16_t height, int16_t spare1,
+                                    int16_t spare2);
+// A section's width and height; a width of 0, or one above the page's, puts
+// one band across the page, otherwise page width div width bands side by
+// side.
+QUIL_EXPORT int16_t RPT_SETSECTIONSIZE(QXREPORT report, int16_t section, int16_t width,
+                                       int16_t height);
+// A new page before or after every band of the section (not for the page
+// header and footer).
+QUIL_EXPORT int16_t RPT_SETBREAKBEFORE(QXREPORT report, int16_t section);
+QUIL_EXPORT int16_t RPT_SETBREAKAFTER(QXREPORT report, int16_t section);
+// A group on a column (kind 1 header, 0 footer): its band prints when the
+// column's text changes (without regard to case). Returns its section code
+// (0x4001 for the first), 0 after the 20th.
+QUIL_EXPORT int16_t RPT_CREATEGROUP(QXREPORT report, const char* column_name, int16_t kind);
+// The document name the printing dialog shows (at most 31 characters).
+QUIL_EXPORT int16_t RPT_SETDLGTEXT(QXREPORT report, const char* text);
+
+// The object calls end with a success flag shared by a sequence of calls: 0
+// on entry does nothing and returns 0; otherwise the call sets it to 0 and,
+// when the object was added, to 1. Each returns 1 or 0.
+// A line between two points.
+QUIL_EXPORT int16_t RPT_ADDLINE(QXREPORT report, int16_t section, int16_t x1, int16_t y1,
+                                int16_t x2, int16_t y2, int16_t pen_width, int16_t pen_style,
+                                COLORREF colour, int16_t* ok);
+// A rectangle or an ellipse in a black pen, filled with `fill` (exactly
+// 0x00FFFFFF: not filled).
+QUIL_EXPORT int16_t RPT_ADDRECT(QXREPORT report, int16_t section, int16_t x, int16_t y,
+                                int16_t width, int16_t height, int16_t pen_width, int16_t pen_style,
+                                COLORREF fill, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDCIRCLE(QXREPORT report, int16_t section, int16_t x, int16_t y,
+                                  int16_t width, int16_t height, int16_t pen_width,
+                                  int16_t pen_style, COLORREF fill, int16_t* ok);
+// A bitmap file (at most 8 bits per pixel; the name at most 100 characters)
+// drawn into its rectangle, or at its top left corner at its own size when
+// right or bottom is 0. Options: high word 1 natural size (no scaling from
+// 96 dpi), 2 in report units, 4 scaled by the low word's percentage.
+QUIL_EXPORT int16_t RPT_ADDBITMAP(QXREPORT report, int16_t section, int16_t left, int16_t top,
+                                  int16_t right, int16_t bottom, const char* file_name,
+                                  int32_t options, int16_t* ok);
+// The text-like objects: DrawText's format flags (288 = DT_SINGLELINE |
+// DT_NOCLIP), a text colour and a font, of which the face, the height (in
+// points), the weight (700 bold) and the italic, underline and strike-out
+// bytes count. A width or height of 0 sizes the rectangle from the text.
+QUIL_EXPORT int16_t RPT_ADDTEXT(QXREPORT report, int16_t section, const char* text, int16_t x,
+                                int16_t y, int16_t width, int16_t height, int16_t format_flags,
+                                COLORREF colour, const LOGFONT* font, int16_t* ok);
+// A column's value (a name of at most 81 characters) through a format of
+// its type: "Asis", "Upper case", "Lower case"; "0 (General)", "$###0",
+// "#,##0", "$#,##0", "$#,##0.00"; a date picture (any other format prints
+// dates in the session's default picture); "True / False", "T / F",
+// "Yes / No", "Y / N", "On / Off", "1 / 0".
+QUIL_EXPORT int16_t RPT_ADDDBCOL(QXREPORT report, int16_t section, const char* column_name,
+                                 const char* format, int16_t x, int16_t y, int16_t width,
+                                 int16_t height, int16_t format_flags, COLORREF colour,
+                                 const LOGFONT* font, int16_t* ok);
+// The page number through a number format, today's date through a date
+// picture, the time through "hh:mm", "hh:mm:ss", "hh:mm am|pm" or
+// "hh:mm:ss am|pm".
+QUIL_EXPORT int16_t RPT_ADDPAGENUM(QXREPORT report, int16_t section, const char* format, int16_t x,
+                                   int16_t y, int16_t width, int16_t height, int16_t format_flags,
+                                   COLORREF colour, const LOGFONT* font, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDDATE(QXREPORT report, int16_t section, const char* format, int16_t x,
+                                int16_t y, int16_t width, int16_t height, int16_t format_flags,
+                                COLORREF colour, const LOGFONT* font, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDTIME(QXREPORT report, int16_t section, const char* format, int16_t x,
+                                int16_t y, int16_t width, int16_t height, int16_t format_flags,
+                                COLORREF colour, const LOGFONT* font, int16_t* ok);
+// Totals of a column through a number format, started again when the run
+// raises `reset_code`: 2 at every page start, 4 at every page end, a
+// group's section code after that group's band; any other code never
+// (a grand total). A Sum over a value that is not a number ends the layout.
+QUIL_EXPORT int16_t RPT_ADDSUM(QXREPORT report, int16_t section, const char* column_name,
+                               const char* format, int16_t x, int16_t y, int16_t width,
+                               int16_t height, int16_t format_flags, COLORREF colour,
+                               const LOGFONT* font, int16_t reset_code, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDCOUNT(QXREPORT report, int16_t section, const char* column_name,
+                                 const char* format, int16_t x, int16_t y, int16_t width,
+                                 int16_t height, int16_t format_flags, COLORREF colour,
+                                 const LOGFONT* font, int16_t reset_code, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDAVG(QXREPORT report, int16_t section, const char* column_name,
+                               const char* format, int16_t x, int16_t y, int16_t width,
+                               int16_t height, int16_t format_flags, COLORREF colour,
+                               const LOGFONT* font, int16_t reset_code, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDMIN(QXREPORT report, int16_t section, const char* column_name,
+                               const char* format, int16_t x, int16_t y, int16_t width,
+                               int16_t height, int16_t format_flags, COLORREF colour,
+                               const LOGFONT* font, int16_t reset_code, int16_t* ok);
+QUIL_EXPORT int16_t RPT_ADDMAX(QXREPORT report, int16_t section, const char* column_name,
+                               const char* format, int16_t x, int16_t y, int16_t width,
+                               int16_t height, int16_t format_flags, COLORREF colour,
+                               const LOGFONT* font, int16_t reset_code, int16_t* ok);
+// A text the program's function gives for every band (QXREPORTUSERFUNC).
+QUIL_EXPORT int16_t RPT_ADDUSERFUNC(QXREPORT report, int16_t section, QXREPORTUSERFUNC function,
+                                    int16_t x, int16_t y, int16_t width, int16_t height,
+                                    int16_t format_flags, COLORREF colour, const LOGFONT* font,
+                                    int16_t* ok);
+
+// The report's table: DB_OPENCATALOG and DB_OPENTABLE for `user`, whose
+// session the report then uses until RPT_EXITDATABASE. Names are kept to 50
+// characters.
+QUIL_EXPORT int16_t RPT_OPENCATALOG(QXREPORT report, QXUSER user, const char* catalog_name,
+                                    const char* table_name);
+// DB_CLOSECATALOG for the report's catalog; the report forgets its table.
+QUIL_EXPORT int16_t RPT_CLOSECATALOG(QXREPORT report);
+// DB_EXIT of the report's session.
+QUIL_EXPORT int16_t RPT_EXITDATABASE(QXREPORT report);
+// DB_SETORDER on the report's table; its result.
+QUIL_EXPORT int16_t RPT_SETORDER(QXREPORT report, const char* order);
+// DB_CREATESNAPSHOTTABLE with the other arguments, then (for a valid report)
+// the names become the report's and RPT_DROPTABLE drops the snapshot's index
+// too. Its result.
+QUIL_EXPORT int16_t RPT_CREATESNAPSHOTTABLE(QXREPORT report, QXUSER user, const char* catalog_name,
+                                            const char* table_name, const char* expression,
+                                            uint16_t format);
+// DB_IMPORTFROM into the report's table; its result.
+QUIL_EXPORT int16_t RPT_IMPORTSNAPSHOT(QXREPORT report, QXUSER user, const char* catalog_name,
+                                       const char* expression);
+// Drops the report's table (and a snapshot's index) from its catalog; does
+// nothing for a handle that is not a report's.
+QUIL_EXPORT int16_t RPT_DROPTABLE(QXREPORT report);
+// Prints the report: the print dialog (printer, page range), then every page
+// in the range, page numbers counting from `first_page_number`. A report
+// prints once; printing it again lays out nothing. 1 when it ran, 0 when
+// the job did not start or the call was refused.
+QUIL_EXPORT int16_t RPT_PRINTREPORT(QXREPORT report, int16_t first_page_number);
+// Lays out and draws the next page; 1 while more pages follow. Programs
+// call RPT_PRINTREPORT, which calls this.
+QUIL_EXPORT int16_t RPT_NEXTPAGE(QXREPORT report);
+
 // Extensions used by the quil command; not part of the ordinal table.
 // Reads `text` through `picture` (null or "" for the session's default) and
 // writes the date string "YYYYMMDD" into `date_string` (9 bytes).
@@ -653,6 +832,20 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
 // bytes).
 QUIL_EXPORT int16_t QUIL_FORMATDATE(const char* date_string, const char* picture, char* text,
                                     char* message);
+
+// Extensions for readers that must not trust a 16-bit length (the report
+// writer, the table viewer, edit binding); not part of the ordinal table.
+// The column's text exactly as DB_GETTEXT / DB_GETTEXT_POS read it (the same
+// checks and messages, naming "QUIL_GetTextBounded" and
+// "QUIL_GetTextBounded_Pos"): *length := its full length (when `length` is
+// not null), and at most size - 1 bytes of it with a terminator go into
+// `text` (when `text` is not null and `size` is above 0). With a null
+// `text` or a `size` of 0 only the length is answered. 1 on success; 0 on
+// failure, with *length 0 and an empty `text`.
+QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* column, char* text,
+                                        int32_t size, int32_t* length);
+QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t position,
+                                            char* text, int32_t size, int32_t* length);
 
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

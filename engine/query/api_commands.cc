@@ -21,11 +21,12 @@ namespace {
 
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::Command;
 using quil::query::CommandKind;
 using quil::query::CommandTable;
-using quil::query::WithErrorIn;
 
 constexpr std::string_view kName = "DB_Do";
 constexpr DWORD kDoMemory = 2000;
@@ -34,7 +35,7 @@ constexpr DWORD kDoMemory = 2000;
 Status RunRowCommand(Session& session, const Command& command) {
   quil::storage::CallScope scope(session.self());
   StatusOr<CommandTable> table = CommandTable::Resolve(session, command.table);
-  if (!table.ok()) return WithErrorIn(session, kName, table.status());
+  if (!table.ok()) return Chain(session, table.status(), ErrorIn(kName));
   auto* open = quil::frame::GlobalHandles().Find<quil::query::OpenTable>(table->handle());
   const std::string_view condition =
       command.condition ? std::string_view(*command.condition) : std::string_view();
@@ -45,7 +46,7 @@ Status RunRowCommand(Session& session, const Command& command) {
   const Status closed = table->Release();
   const Status written = scope.Finish();
   for (const Status* failure : {&done, &closed, &written}) {
-    if (!failure->ok()) return WithErrorIn(session, kName, *failure);
+    if (!failure->ok()) return Chain(session, *failure, ErrorIn(kName));
   }
   return Status::Ok();
 }
@@ -58,7 +59,7 @@ StatusOr<int16_t> RunImport(Session& session, const Command& command) {
     quil::storage::CallScope scope(user);
     return CommandTable::Resolve(session, command.table);
   }();
-  if (!table.ok()) return WithErrorIn(session, kName, table.status());
+  if (!table.ok()) return Chain(session, table.status(), ErrorIn(kName));
   const char* file = command.file.c_str();
   const int16_t imported =
       command.kind == CommandKind::kImportFixed
@@ -70,7 +71,7 @@ StatusOr<int16_t> RunImport(Session& session, const Command& command) {
   if (imported != 0 && !closed.ok()) {
     Session* still = quil::frame::FindSession(user);
     if (still == nullptr) return closed;
-    return WithErrorIn(*still, kName, closed);
+    return Chain(*still, closed, ErrorIn(kName));
   }
   return imported;
 }
@@ -92,16 +93,15 @@ QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
       return Status::OutOfMemory(std::string(quil::query::msg::kOutOfMemory));
     }
     StatusOr<Command> command = quil::query::ParseCommand(quil::TextIn(command_text));
-    if (!command.ok()) return WithErrorIn(session, kName, command.status());
+    if (!command.ok()) return Chain(session, command.status(), ErrorIn(kName));
     int16_t called = 1;
     switch (command->kind) {
       case CommandKind::kUpdate:
       case CommandKind::kDelete: return RunRowCommand(session, command.value());
       case CommandKind::kImportFixed:
       case CommandKind::kImportDelimited: {
-        StatusOr<int16_t> imported = RunImport(session, command.value());
-        if (!imported.ok()) return imported.status();
-        called = imported.value();
+        QUIL_ASSIGN_OR_RETURN(int16_t imported, RunImport(session, command.value()));
+        called = imported;
         break;
       }
       case CommandKind::kBeginWork:

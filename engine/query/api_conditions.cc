@@ -9,52 +9,28 @@
 
 namespace {
 
-using quil::Status;
 using quil::frame::Session;
 using quil::query::FetchMode;
+using quil::query::MoveCall;
 using quil::query::OpenTable;
-using quil::query::TableCall;
-using quil::query::WithErrorIn;
+using quil::query::WidenFound;
 
 // First or last row: `condition` is compiled into the handle.
 std::int16_t FirstWhere(std::string_view function, QXUSER user, QXTABLE table,
                         const char* condition, FetchMode mode, std::uint8_t* found) {
-  bool reached = false;
-  const std::int16_t result =
-      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
-        Status fetched =
-            quil::query::FetchFirstWhere(session, open, quil::TextIn(condition), mode, &reached);
-        if (!fetched.ok()) {
-          reached = false;
-          return WithErrorIn(session, function, fetched);
-        }
-        return Status::Ok();
+  return MoveCall(
+      function, user, table, found, [&](Session& session, OpenTable& open, bool* reached) {
+        return quil::query::FetchFirstWhere(session, open, quil::TextIn(condition), mode, reached);
       });
-  if (found != nullptr) *found = reached ? 1 : 0;
-  return result;
 }
 
 // Next or previous row under the handle's condition.
 std::int16_t NextWhere(std::string_view function, QXUSER user, QXTABLE table, FetchMode mode,
                        std::uint8_t* found) {
-  bool reached = false;
-  const std::int16_t result =
-      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
-        Status fetched = quil::query::FetchNextWhere(session, open, mode, &reached);
-        if (!fetched.ok()) {
-          reached = false;
-          return WithErrorIn(session, function, fetched);
-        }
-        return Status::Ok();
-      });
-  if (found != nullptr) *found = reached ? 1 : 0;
-  return result;
-}
-
-// The 16-bit twins: the plain form with a one-byte local, then that byte
-// into the caller's 16-bit variable.
-void Widen(std::uint8_t narrow, std::int16_t* found) {
-  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+  return MoveCall(function, user, table, found,
+                  [&](Session& session, OpenTable& open, bool* reached) {
+                    return quil::query::FetchNextWhere(session, open, mode, reached);
+                  });
 }
 
 constexpr std::string_view kFirst = "DB_GetFirstRowWhere";
@@ -84,25 +60,25 @@ QUIL_EXPORT int16_t DB_GETFIRSTROWWHERE_C(QXUSER user, QXTABLE table, const char
   std::uint8_t narrow = 0;
   const std::int16_t result =
       FirstWhere(kFirst, user, table, condition, FetchMode::kFirst, &narrow);
-  Widen(narrow, found);
+  WidenFound(narrow, found);
   return result;
 }
 QUIL_EXPORT int16_t DB_GETLASTROWWHERE_C(QXUSER user, QXTABLE table, const char* condition,
                                          int16_t* found) {
   std::uint8_t narrow = 0;
   const std::int16_t result = FirstWhere(kLast, user, table, condition, FetchMode::kLast, &narrow);
-  Widen(narrow, found);
+  WidenFound(narrow, found);
   return result;
 }
 QUIL_EXPORT int16_t DB_GETNEXTROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found) {
   std::uint8_t narrow = 0;
   const std::int16_t result = NextWhere(kNext, user, table, FetchMode::kNext, &narrow);
-  Widen(narrow, found);
+  WidenFound(narrow, found);
   return result;
 }
 QUIL_EXPORT int16_t DB_GETPREVROWWHERE_C(QXUSER user, QXTABLE table, int16_t* found) {
   std::uint8_t narrow = 0;
   const std::int16_t result = NextWhere(kPrevious, user, table, FetchMode::kPrevious, &narrow);
-  Widen(narrow, found);
+  WidenFound(narrow, found);
   return result;
 }

@@ -12,6 +12,8 @@ namespace {
 
 using quil::Status;
 using quil::TextIn;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::OpenTable;
 
@@ -56,7 +58,7 @@ QUIL_EXPORT int16_t DB_IMPORTROW(QXUSER user, QXTABLE target, QXTABLE source) {
         Status copied =
             from.value()->RequireRow("DB_ImportRow", quil::query::msg::kLeadInImportRow);
         if (copied.ok()) copied = quil::query::CopyRow(session, open, *from.value());
-        if (!copied.ok()) return quil::query::WithErrorIn(session, "DB_ImportRow", copied);
+        if (!copied.ok()) return Chain(session, copied, ErrorIn("DB_ImportRow"));
         return Status::Ok();
       });
 }

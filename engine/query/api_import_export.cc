@@ -11,6 +11,8 @@
 namespace {
 
 using quil::Status;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::OpenTable;
 using quil::query::TableCall;
@@ -34,7 +36,7 @@ int16_t Transfer(std::string_view function, QXUSER user, QXTABLE table, Work&& w
     if (auto open_still = quil::query::CheckTable(user, table, function); !open_still.ok()) {
       return open_still.status();
     }
-    return quil::query::WithErrorIn(*still, function, done);
+    return Chain(*still, done, ErrorIn(function));
   });
 }
 

@@ -16,16 +16,17 @@ namespace {
 using quil::Status;
 using quil::StatusOr;
 using quil::TextIn;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::InImplicitTransaction;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::Then;
 
 // The cause's entries, then "Error in "{call}" for table "{table}".".
 Status ForTable(Session& session, const Status& cause, std::string_view pattern,
                 const OpenTable& open) {
-  return Then(session, cause, quil::Fill(pattern, "table", open.table().name()));
+  return Chain(session, cause, Status::Reported(quil::Fill(pattern, "table", open.table().name())));
 }
 
 std::int16_t DeleteRow(QXUSER user, QXTABLE table, std::uint8_t* found) {
@@ -34,9 +35,8 @@ std::int16_t DeleteRow(QXUSER user, QXTABLE table, std::uint8_t* found) {
   const std::int16_t result =
       TableCall("DB_DeleteRow", user, table, [&](Session& session, OpenTable& open) -> Status {
         Status deleted = InImplicitTransaction(session, [&]() -> Status {
-          StatusOr<bool> next = quil::query::DeleteRow(session, open);
-          if (!next.ok()) return next.status();
-          moved = next.value();
+          QUIL_ASSIGN_OR_RETURN(bool next, quil::query::DeleteRow(session, open));
+          moved = next;
           return Status::Ok();
         });
         if (!deleted.ok()) {
@@ -108,7 +108,7 @@ QUIL_EXPORT int16_t DB_BUFFERADD(QXUSER user, QXTABLE table) {
   constexpr std::string_view kName = "DB_BufferAdd";
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     if (Status added = quil::query::BufferAdd(session, open); !added.ok()) {
-      return Then(session, added, quil::frame::ErrorIn(kName).message());
+      return Chain(session, added, ErrorIn(kName));
     }
     return Status::Ok();
   });

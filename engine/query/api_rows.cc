@@ -12,25 +12,20 @@ namespace {
 
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::FetchMode;
+using quil::query::MoveCall;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
+using quil::query::WidenFound;
 
 std::int16_t Navigate(std::string_view function, QXUSER user, QXTABLE table, FetchMode mode,
                       std::uint8_t* found) {
-  bool reached = false;
-  const std::int16_t result =
-      TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
-        if (Status moved = quil::query::MoveTo(open, mode, &reached); !moved.ok()) {
-          reached = false;
-          return WithErrorIn(session, function, moved);
-        }
-        return Status::Ok();
-      });
-  if (found != nullptr) *found = reached ? 1 : 0;
-  return result;
+  return MoveCall(function, user, table, found, [&](Session&, OpenTable& open, bool* reached) {
+    return quil::query::MoveTo(open, mode, reached);
+  });
 }
 
 // The 16-bit twin: the plain form with a one-byte local, then that byte
@@ -39,7 +34,7 @@ std::int16_t NavigateWide(std::string_view function, QXUSER user, QXTABLE table,
                           std::int16_t* found) {
   std::uint8_t narrow = 0;
   const std::int16_t result = Navigate(function, user, table, mode, &narrow);
-  if (found != nullptr) *found = static_cast<std::int16_t>(static_cast<std::int8_t>(narrow));
+  WidenFound(narrow, found);
   return result;
 }
 
@@ -48,7 +43,7 @@ std::int16_t NumRows(QXUSER user, QXTABLE table, std::int32_t* count) {
   if (count != nullptr) *count = -1;
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     StatusOr<std::int32_t> rows = quil::query::RowCount(open);
-    if (!rows.ok()) return WithErrorIn(session, kName, rows.status());
+    if (!rows.ok()) return Chain(session, rows.status(), ErrorIn(kName));
     if (count != nullptr) *count = rows.value();
     return Status::Ok();
   });
@@ -121,7 +116,7 @@ QUIL_EXPORT void DB_MAKEROWREF(QXUSER user, QXTABLE table, char* reference) {
   TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(kName, quil::query::msg::kLeadInReference));
     StatusOr<std::string> made = quil::query::MakeRowRef(open);
-    if (!made.ok()) return WithErrorIn(session, kName, made.status());
+    if (!made.ok()) return Chain(session, made.status(), ErrorIn(kName));
     quil::query::CopyToCaller(made.value(), reference);
     return Status::Ok();
   });
@@ -131,7 +126,7 @@ QUIL_EXPORT int16_t DB_GETROWBYREF(QXUSER user, QXTABLE table, const char* refer
   constexpr std::string_view kName = "DB_GetRowByRef";
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     if (Status went = quil::query::GoToRowRef(open, quil::TextIn(reference)); !went.ok()) {
-      return WithErrorIn(session, kName, went);
+      return Chain(session, went, ErrorIn(kName));
     }
     return Status::Ok();
   });
@@ -143,7 +138,7 @@ QUIL_EXPORT int16_t DB_SETORDER(QXUSER user, QXTABLE table, const char* order) {
   constexpr std::string_view kName = "DB_SetOrder";
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     if (Status set = quil::query::SetOrder(open, quil::TextIn(order)); !set.ok()) {
-      return WithErrorIn(session, kName, set);
+      return Chain(session, set, ErrorIn(kName));
     }
     return Status::Ok();
   });

@@ -34,7 +34,7 @@ QUIL_EXPORT int16_t DB_ROLLBACKWORK(QXUSER user) {
 }
 
 QUIL_EXPORT int16_t DB_TRANSACTIONINPROGRESS(QXUSER user) {
-  return quil::frame::EngineCallFor<int16_t>(
+  return quil::frame::EngineCall(
       "DB_TransactionInProgress", user,
       [](Session& session) -> quil::StatusOr<int16_t> { return session.in_transaction() ? 1 : 0; });
 }

@@ -18,11 +18,12 @@ namespace {
 using quil::Fill;
 using quil::Status;
 using quil::StatusOr;
+using quil::frame::Chain;
+using quil::frame::ErrorIn;
 using quil::frame::Session;
 using quil::query::ColumnBinding;
 using quil::query::OpenTable;
 using quil::query::TableCall;
-using quil::query::WithErrorIn;
 namespace msg = quil::query::msg;
 
 // What a failed lookup by name adds before the "Error in" entry.
@@ -36,7 +37,7 @@ StatusOr<ColumnBinding*> Lookup(Session& session, OpenTable& open, std::string_v
                                 const char* name, Unknown unknown) {
   const std::string_view column = quil::TextIn(name);
   StatusOr<ColumnBinding*> binding = open.FindBinding(column);
-  if (!binding.ok()) return WithErrorIn(session, function, binding.status());
+  if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(function));
   if (binding.value() != nullptr) return binding;
   if (unknown == Unknown::kNamed) session.AddWarning(Fill(msg::kColumnUnknown, "column", column));
   return quil::frame::ErrorIn(function);
@@ -58,10 +59,9 @@ std::int16_t ReadByName(std::string_view function, QXUSER user, QXTABLE table, c
                         Unknown unknown, Read&& read) {
   return TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(function, msg::kLeadInRetrieving));
-    StatusOr<ColumnBinding*> binding = Lookup(session, open, function, column, unknown);
-    if (!binding.ok()) return binding.status();
-    if (Status done = read(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+    QUIL_ASSIGN_OR_RETURN(auto* binding, Lookup(session, open, function, column, unknown));
+    if (Status done = read(session, *binding); !done.ok()) {
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -73,10 +73,9 @@ std::int16_t ReadAtPosition(std::string_view function, QXUSER user, QXTABLE tabl
                             std::int16_t position, Read&& read) {
   return TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
     QUIL_RETURN_IF_ERROR(open.RequireRow(function, msg::kLeadInRetrieving));
-    StatusOr<ColumnBinding*> binding = AtPosition(session, open, function, position);
-    if (!binding.ok()) return binding.status();
-    if (Status done = read(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+    QUIL_ASSIGN_OR_RETURN(auto* binding, AtPosition(session, open, function, position));
+    if (Status done = read(session, *binding); !done.ok()) {
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -87,10 +86,9 @@ template <typename Write>
 std::int16_t WriteByName(std::string_view function, QXUSER user, QXTABLE table, const char* column,
                          Write&& write) {
   return TableCall(function, user, table, [&](Session& session, OpenTable& open) -> Status {
-    StatusOr<ColumnBinding*> binding = Lookup(session, open, function, column, Unknown::kNamed);
-    if (!binding.ok()) return binding.status();
-    if (Status done = write(session, *binding.value()); !done.ok()) {
-      return WithErrorIn(session, function, done);
+    QUIL_ASSIGN_OR_RETURN(auto* binding, Lookup(session, open, function, column, Unknown::kNamed));
+    if (Status done = write(session, *binding); !done.ok()) {
+      return Chain(session, done, ErrorIn(function));
     }
     return Status::Ok();
   });
@@ -105,23 +103,21 @@ Status CopyText(const StatusOr<std::string>& text, char* buffer) {
 std::int16_t GetInt(QXUSER user, QXTABLE table, const char* column, std::int32_t* value) {
   return ReadByName("DB_GetInt", user, table, column, Unknown::kErrorInOnly,
                     [&](Session&, ColumnBinding& binding) -> Status {
-                      StatusOr<std::int32_t> number = quil::query::IntegerOf(binding);
-                      if (!number.ok()) return number.status();
-                      if (value != nullptr) *value = number.value();
+                      QUIL_ASSIGN_OR_RETURN(std::int32_t number, quil::query::IntegerOf(binding));
+                      if (value != nullptr) *value = number;
                       return Status::Ok();
                     });
 }
 
 // The length of a column's text for a 16-bit out-argument: 0 on failure.
 Status StoreLength(ColumnBinding& binding, std::int16_t* length) {
-  StatusOr<std::size_t> size = quil::query::TextLengthOf(binding);
-  if (!size.ok()) return size.status();
+  QUIL_ASSIGN_OR_RETURN(std::size_t size, quil::query::TextLengthOf(binding));
   // A larger length would reach the caller as a negative number, and the
   // buffer sized by it would be overrun by DB_GETTEXT.
-  if (size.value() > INT16_MAX) {
+  if (size > INT16_MAX) {
     return Status::InvalidInput(Fill(msg::kMemoTooLongForLength, "column", binding.column->name()));
   }
-  if (length != nullptr) *length = static_cast<std::int16_t>(size.value());
+  if (length != nullptr) *length = static_cast<std::int16_t>(size);
   return Status::Ok();
 }
 
@@ -153,10 +149,9 @@ QUIL_EXPORT int16_t DB_GETINT_C(QXUSER user, QXTABLE table, const char* column, 
 QUIL_EXPORT int16_t DB_GETREAL(QXUSER user, QXTABLE table, const char* column, Real48* value) {
   return ReadByName("DB_GetReal", user, table, column, Unknown::kErrorInOnly,
                     [&](Session&, ColumnBinding& binding) -> Status {
-                      StatusOr<double> number = quil::query::RealOf(binding);
-                      if (!number.ok()) return number.status();
+                      QUIL_ASSIGN_OR_RETURN(double number, quil::query::RealOf(binding));
                       if (value != nullptr) {
-                        const auto bytes = quil::frame::DoubleToReal(number.value());
+                        const auto bytes = quil::frame::DoubleToReal(number);
                         std::memcpy(value->bytes, bytes.data(), bytes.size());
                       }
                       return Status::Ok();
@@ -222,9 +217,8 @@ QUIL_EXPORT int16_t DB_GETTEXTLENGTH_POS_C(QXUSER user, QXTABLE table, int16_t p
 QUIL_EXPORT int16_t DB_GETLOGICAL(QXUSER user, QXTABLE table, const char* column, int16_t* value) {
   return ReadByName("DB_GetLogical", user, table, column, Unknown::kNamed,
                     [&](Session&, ColumnBinding& binding) -> Status {
-                      StatusOr<bool> logical = quil::query::LogicalOf(binding);
-                      if (!logical.ok()) return logical.status();
-                      if (value != nullptr) *value = logical.value() ? 1 : 0;
+                      QUIL_ASSIGN_OR_RETURN(bool logical, quil::query::LogicalOf(binding));
+                      if (value != nullptr) *value = logical ? 1 : 0;
                       return Status::Ok();
                     });
 }
@@ -232,10 +226,10 @@ QUIL_EXPORT int16_t DB_GETLOGICAL(QXUSER user, QXTABLE table, const char* column
 QUIL_EXPORT int16_t DB_GETBINARY(QXUSER user, QXTABLE table, const char* column, void* data) {
   return ReadByName("DB_GetBinary", user, table, column, Unknown::kNamed,
                     [&](Session&, ColumnBinding& binding) -> Status {
-                      StatusOr<std::vector<std::uint8_t>> bytes = quil::query::BinaryOf(binding);
-                      if (!bytes.ok()) return bytes.status();
-                      if (data != nullptr && !bytes.value().empty()) {
-                        std::memcpy(data, bytes.value().data(), bytes.value().size());
+                      QUIL_ASSIGN_OR_RETURN(std::vector<std::uint8_t> bytes,
+                                            quil::query::BinaryOf(binding));
+                      if (data != nullptr && !bytes.empty()) {
+                        std::memcpy(data, bytes.data(), bytes.size());
                       }
                       return Status::Ok();
                     });
@@ -252,14 +246,12 @@ QUIL_EXPORT int32_t DB_GETBINARYLENGTH(QXUSER user, QXTABLE table, const char* c
       return Status::Ok();
     }
     const std::string_view name = quil::TextIn(column);
-    StatusOr<ColumnBinding*> binding = open.FindBinding(name);
-    if (!binding.ok()) return binding.status();
-    if (binding.value() == nullptr) {
+    QUIL_ASSIGN_OR_RETURN(auto* binding, open.FindBinding(name));
+    if (binding == nullptr) {
       return Status::InvalidInput(Fill(msg::kColumnUnknown, "column", name));
     }
-    StatusOr<std::uint32_t> size = quil::query::BinaryLengthOf(*binding.value());
-    if (!size.ok()) return size.status();
-    length = static_cast<std::int32_t>(std::min<std::uint32_t>(size.value(), INT32_MAX));
+    QUIL_ASSIGN_OR_RETURN(std::uint32_t size, quil::query::BinaryLengthOf(*binding));
+    length = static_cast<std::int32_t>(std::min<std::uint32_t>(size, INT32_MAX));
     return Status::Ok();
   });
   return length;
@@ -310,12 +302,12 @@ QUIL_EXPORT int16_t DB_CLEARCOLUMN(QXUSER user, QXTABLE table, const char* colum
   return TableCall(kName, user, table, [&](Session& session, OpenTable& open) -> Status {
     const std::string_view name = quil::TextIn(column);
     StatusOr<ColumnBinding*> binding = open.FindBinding(name);
-    if (!binding.ok()) return WithErrorIn(session, kName, binding.status());
+    if (!binding.ok()) return Chain(session, binding.status(), ErrorIn(kName));
     if (binding.value() == nullptr) {
       return Status::InvalidInput(Fill(msg::kClearColumnUnknown, "column", name));
     }
     if (Status cleared = quil::query::ClearColumn(*binding.value()); !cleared.ok()) {
-      return WithErrorIn(session, kName, cleared);
+      return Chain(session, cleared, ErrorIn(kName));
     }
     return Status::Ok();
   });

@@ -148,25 +148,23 @@ bool BaseCursor::RowKeyBegins(const IndexDef& index, std::string_view key) const
 Status BaseCursor::Open() {
   if (table_file_ != nullptr) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
-  if (!catalog.ok()) return catalog.status();
+  QUIL_ASSIGN_OR_RETURN(const schema::CatalogRecord* catalog, CatalogOf(user, *table_));
   const auto format = schema::IndexFormat(table_->format()) == schema::kIndexNtx
                           ? storage::IndexFormat::kNtx
                           : storage::IndexFormat::kNdx;
-  StatusOr<std::unique_ptr<TableStore>> store = TableStore::OpenTable(
-      WithoutExtension(schema::DataFileName(*catalog.value(), *table_)), format);
-  if (!store.ok()) return store.status();
-  table_file_ = std::move(store).value();
+  QUIL_ASSIGN_OR_RETURN(
+      std::unique_ptr<TableStore> store,
+      TableStore::OpenTable(WithoutExtension(schema::DataFileName(*catalog, *table_)), format));
+  table_file_ = std::move(store);
   return Status::Ok();
 }
 
 Status BaseCursor::OpenBinaryFile() {
   if (binary_file_ != nullptr || !HasBinaryOrAutoKey(*table_)) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
-  if (!catalog.ok()) return catalog.status();
+  QUIL_ASSIGN_OR_RETURN(const schema::CatalogRecord* catalog, CatalogOf(user, *table_));
   auto file = std::make_unique<storage::BinaryColumnFile>();
-  file->Assign(user, schema::DataFileName(*catalog.value(), *table_));
+  file->Assign(user, schema::DataFileName(*catalog, *table_));
   // The file is opened for each operation; reading its header now makes a
   // missing file fail the open instead of the first auto key or value.
   QUIL_RETURN_IF_ERROR(file->ReadHeader());
@@ -177,14 +175,13 @@ Status BaseCursor::OpenBinaryFile() {
 Status BaseCursor::OpenIndexes() {
   if (table_file_ == nullptr) return Status::Ok();
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
-  if (!catalog.ok()) return catalog.status();
+  QUIL_ASSIGN_OR_RETURN(const schema::CatalogRecord* catalog, CatalogOf(user, *table_));
   std::string list;
   const auto& indexes = table_->indexes();
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     const int number = indexes[i]->number > 0 ? indexes[i]->number : static_cast<int>(i + 1);
     if (i > 0) list += ',';
-    list += schema::IndexFileStem(*catalog.value(), *table_, number);
+    list += schema::IndexFileStem(*catalog, *table_, number);
   }
   if (list.empty()) return Status::Ok();
   QUIL_RETURN_IF_ERROR(table_file_->OpenIndexes(list));
@@ -439,14 +436,12 @@ Status BaseCursor::CreateIndexFile(const IndexDef& index) {
   const int position = IndexPosition(index);
   if (position == 0 || table_file_ == nullptr) return Status::Ok();  // Another table's.
   const frame::Handle user = owner_ != nullptr ? owner_->user() : storage::CurrentUser();
-  StatusOr<const schema::CatalogRecord*> catalog = CatalogOf(user, *table_);
-  if (!catalog.ok()) return catalog.status();
-  StatusOr<std::string> expression = schema::IndexKeyExpression(index);
-  if (!expression.ok()) return expression.status();
+  QUIL_ASSIGN_OR_RETURN(const schema::CatalogRecord* catalog, CatalogOf(user, *table_));
+  QUIL_ASSIGN_OR_RETURN(std::string expression, schema::IndexKeyExpression(index));
   const int number = index.number > 0 ? index.number : position;
-  StatusOr<int> slot = table_file_->CreateIndex(
-      schema::IndexFileStem(*catalog.value(), *table_, number), expression.value());
-  if (!slot.ok()) return slot.status();
+  QUIL_RETURN_IF_ERROR(
+      table_file_->CreateIndex(schema::IndexFileStem(*catalog, *table_, number), expression)
+          .status());
   return Status::Ok();
 }
 
@@ -458,9 +453,8 @@ Status BaseCursor::LoadRowValues() {
       binding.value = table_file_->GetRaw(binding.column->FieldName());
       continue;
     }
-    StatusOr<std::string> text = TextOf(binding);
-    if (!text.ok()) return text.status();
-    binding.value = std::move(text).value();
+    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(binding));
+    binding.value = std::move(text);
   }
   return Status::Ok();
 }

@@ -59,8 +59,7 @@ std::string DateStringOf(std::string_view text) {
     if (c != '/') date.push_back(c);
   }
   if (date.size() > 8) date.resize(8);
-  while (!date.empty() && date.back() == ' ')
-    date.pop_back();
+  date = WithoutTrailingSpaces(std::move(date));
   if (date == "00000000") date.clear();
   return date;
 }
@@ -83,7 +82,7 @@ Status WriteText(ColumnBinding& binding, std::string_view value) {
 Status WriteDate(ColumnBinding& binding, std::string_view date) {
   TableStore& file = FileOf(binding);
   const std::string field = binding.column->FieldName();
-  if (TrimBlanks(date).empty()) return file.PutRaw(field, std::string(8, ' '));
+  if (TrimSpaces(date).empty()) return file.PutRaw(field, std::string(8, ' '));
   return file.PutDateText(field, date);
 }
 
@@ -149,7 +148,7 @@ StatusOr<std::string> TextOf(ColumnBinding& binding) {
 StatusOr<std::int32_t> IntegerOf(ColumnBinding& binding) {
   const ColumnDef& column = *binding.column;
   if (binding.source->null_row()) {
-    const std::string_view text = TrimBlanks(column.default_text());
+    const std::string_view text = TrimSpaces(column.default_text());
     if (text.empty()) return 0;
     const std::optional<std::int64_t> whole = ReadWholeNumber(text);
     if (!whole.has_value()) {
@@ -157,16 +156,15 @@ StatusOr<std::int32_t> IntegerOf(ColumnBinding& binding) {
     }
     return ToInteger(static_cast<double>(*whole));
   }
-  StatusOr<double> number = FileOf(binding).GetNumber(column.FieldName());
-  if (!number.ok()) return number.status();
+  QUIL_ASSIGN_OR_RETURN(double number, FileOf(binding).GetNumber(column.FieldName()));
   // Halves away from zero, as std::round does.
-  return ToInteger(std::round(number.value()));
+  return ToInteger(std::round(number));
 }
 
 StatusOr<double> RealOf(ColumnBinding& binding) {
   const ColumnDef& column = *binding.column;
   if (binding.source->null_row()) {
-    const std::string_view text = TrimBlanks(column.default_text());
+    const std::string_view text = TrimSpaces(column.default_text());
     if (text.empty()) return 0.0;
     const std::optional<double> number = ReadNumber(text);
     if (!number.has_value()) {
@@ -206,7 +204,7 @@ StatusOr<bool> LogicalOf(ColumnBinding& binding) {
   const ColumnDef& column = *binding.column;
   if (column.type() != ColumnType::kLogical) return Refuse(msg::kGetLogicalNotLogical);
   if (binding.source->null_row()) {
-    const std::string_view text = TrimBlanks(column.default_text());
+    const std::string_view text = TrimSpaces(column.default_text());
     return !text.empty() && IsTrueLetter(text.front());
   }
   return FileOf(binding).GetLogical(column.FieldName());

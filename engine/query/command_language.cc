@@ -14,11 +14,6 @@ constexpr std::string_view kUpdate = "UPDATE";
 constexpr std::string_view kDelete = "DELETE";
 constexpr std::string_view kInsertInto = "INSERT INTO";
 
-bool IsBlank(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code != 0 && code <= 32;
-}
-
 bool IsWordChar(char c) {
   return c == '#' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
          (c >= 'a' && c <= 'z');
@@ -43,10 +38,9 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
-  void SkipBlanks() {
-    while (at_ < text_.size() && IsBlank(text_[at_]))
-      ++at_;
-  }
+  // The text ends at its first NUL, so every blank here is a space or a
+  // control character.
+  void SkipBlanks() { at_ = quil::SkipBlanks(text_, at_); }
   bool AtEnd() const { return at_ >= text_.size(); }
   // The text after the read position, unchanged.
   std::string_view Rest() const { return text_.substr(at_); }
@@ -115,9 +109,8 @@ Status ReadRestriction(Reader& reader, std::string_view command, Command& out) {
     reader.Unread(word);
     return Status::Ok();
   }
-  StatusOr<std::string> condition = reader.Enclosed(command);
-  if (!condition.ok()) return condition.status();
-  out.condition = std::move(condition).value();
+  QUIL_ASSIGN_OR_RETURN(std::string condition, reader.Enclosed(command));
+  out.condition = std::move(condition);
   return Status::Ok();
 }
 
@@ -129,9 +122,8 @@ StatusOr<Command> ReadUpdate(Reader& reader) {
   QUIL_RETURN_IF_ERROR(ReadRestriction(reader, kUpdate, command));
   if (!EqualsIgnoreCase(reader.Word(), "SET"))
     return Status::InvalidInput(std::string(msg::kSetExpected));
-  StatusOr<std::string> set_expression = reader.Enclosed(kUpdate);
-  if (!set_expression.ok()) return set_expression.status();
-  command.set_expression = std::move(set_expression).value();
+  QUIL_ASSIGN_OR_RETURN(std::string set_expression, reader.Enclosed(kUpdate));
+  command.set_expression = std::move(set_expression);
   QUIL_RETURN_IF_ERROR(reader.End());
   return command;
 }
@@ -234,9 +226,8 @@ StatusOr<CommandTable> CommandTable::Resolve(frame::Session& session, std::strin
     if (held != frame::kNoHandle) return CommandTable(user, held, false);
   }
   // The catalog layer opens it (frame/upcalls.h).
-  StatusOr<frame::Handle> opened = frame::TheUpcalls().open_table_named(session, name);
-  if (!opened.ok()) return opened.status();
-  return CommandTable(user, opened.value(), true);
+  QUIL_ASSIGN_OR_RETURN(frame::Handle opened, frame::TheUpcalls().open_table_named(session, name));
+  return CommandTable(user, opened, true);
 }
 
 CommandTable::CommandTable(CommandTable&& other) noexcept

@@ -18,7 +18,7 @@
 // entry carries it as its message; one with two (a predicate's syntax error
 // and "Syntax error in RESTRICT expression.", an invalid date and the date
 // reader's reason) has added the first to the session and returns kReported
-// with the second as its message -- the form WithErrorIn and EngineCall
+// with the second as its message -- the form Chain and EngineCall
 // expect. A compile failure leaves the entries compiled before it in the
 // condition, for its owner to clear.
 //
@@ -160,6 +160,10 @@ StatusOr<std::string> EvaluateText(frame::Session& session, OpenTable& table,
 // characters (none too) and "?" exactly one, ignoring the case of the
 // letters a to z.
 bool LikeMatches(std::string_view subject, std::string_view pattern);
+
+// Whether `text` holds nothing but the condition language's blanks: spaces,
+// control characters and DEL. Such a condition is empty.
+bool IsBlankCondition(std::string_view text);
 
 // Julian day numbers and date strings "YYYYMMDD": 0 for no date (empty or
 // blank text, or a text that is no date) and back ("" for 0 and numbers

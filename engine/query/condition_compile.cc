@@ -22,16 +22,16 @@ using schema::ColumnDef;
 using schema::ColumnType;
 using schema::TableDef;
 
-bool IsBlank(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code <= ' ' || code == 0x7F;
+// The blanks of the condition language: those of every text, and DEL.
+bool IsConditionBlank(char c) {
+  return IsBlank(c) || c == '\x7F';
 }
 bool IsComparison(char c) {
   return c == '<' || c == '=' || c == '>' || c == '~';
 }
 // Where a number or a column name ends.
 bool IsSeparator(char c) {
-  return IsBlank(c) || IsComparison(c) || c == '(' || c == ')' || c == '*' || c == '+' ||
+  return IsConditionBlank(c) || IsComparison(c) || c == '(' || c == ')' || c == '*' || c == '+' ||
          c == '-' || c == '/';
 }
 bool IsDigit(char c) {
@@ -47,8 +47,8 @@ bool IsNameCharacter(char c) {
   return IsLetter(c) || IsDigit(c) || c == '#' || c == '.' || c == '_';
 }
 
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at]))
+std::size_t SkipConditionBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsConditionBlank(text[at]))
     ++at;
   return at;
 }
@@ -151,7 +151,7 @@ class ExpressionCompiler {
     bool negate = false;
     std::size_t sign_at = 0;
     for (;;) {
-      at = SkipBlanks(text_, at);
+      at = SkipConditionBlanks(text_, at);
       if (at >= text_.size() || IsComparison(text_[at])) break;
       const char c = text_[at];
       const bool number_follows =
@@ -351,12 +351,6 @@ const Atom* SoleOperand(const Expression& expression) {
   return operand;
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 // The rules of like, reported at the operator.
 Status CheckLike(std::string_view text, std::size_t op_at, const Predicate& predicate) {
   const auto& right = predicate.right.atoms;
@@ -385,7 +379,7 @@ Status CheckLogical(const Predicate& predicate) {
   if (!left_logical || predicate.op == "~") return Status::Ok();
   const Atom* operand = SoleOperand(predicate.right);
   if (operand != nullptr && operand->kind == AtomKind::kText &&
-      WithoutTrailingBlanks(operand->text).size() != 1) {
+      TrimTrailingSpaces(operand->text).size() != 1) {
     return Status::InvalidInput(std::string(msg::kLogicalValue));
   }
   if (predicate.right.type != ColumnType::kCharacter) {
@@ -397,27 +391,21 @@ Status CheckLogical(const Predicate& predicate) {
   return Status::Ok();
 }
 
-bool IsAllBlank(std::string_view text) {
-  return SkipBlanks(text, 0) == text.size();
-}
-
 StatusOr<Predicate> CompilePredicateText(const TableDef& table, std::string_view text) {
-  if (IsAllBlank(text)) return Status::InvalidInput(std::string(msg::kExpressionEmpty));
+  if (IsBlankCondition(text)) return Status::InvalidInput(std::string(msg::kExpressionEmpty));
   ExpressionCompiler compiler(table, text);
   Predicate predicate;
   std::size_t at = 0;
-  StatusOr<Expression> left = compiler.Compile(0, &at);
-  if (!left.ok()) return left.status();
-  predicate.left = std::move(left).value();
+  QUIL_ASSIGN_OR_RETURN(Expression left, compiler.Compile(0, &at));
+  predicate.left = std::move(left);
   if (at >= text.size()) return predicate;
   if (!IsComparison(text[at])) return SyntaxError(text, at, msg::kComparisonExpected);
 
   const std::size_t op_at = at;
   predicate.op.push_back(text[at++]);
   if (at < text.size() && IsComparison(text[at])) predicate.op.push_back(text[at++]);
-  StatusOr<Expression> right = compiler.Compile(at, &at);
-  if (!right.ok()) return right.status();
-  predicate.right = std::move(right).value();
+  QUIL_ASSIGN_OR_RETURN(Expression right, compiler.Compile(at, &at));
+  predicate.right = std::move(right);
   if (at < text.size()) return SyntaxError(text, at, msg::kSecondComparison);
   if (!IsKnownComparison(predicate.op)) {
     return SyntaxError(text, op_at, Fill(msg::kUnknownComparison, "operator", predicate.op));
@@ -490,7 +478,7 @@ class ConditionCompiler {
       : session_(session), table_(table), text_(text), into_(into) {}
 
   StatusOr<std::size_t> Run(std::size_t start) {
-    std::size_t at = SkipBlanks(text_, start);
+    std::size_t at = SkipConditionBlanks(text_, start);
     if (at >= text_.size() || text_[at] != '(') return Refuse(msg::kRestrictOpenExpected);
     if (MatchingClose(text_, at) == std::string_view::npos) return Refuse(msg::kRestrictUnbalanced);
     ++at;
@@ -498,7 +486,7 @@ class ConditionCompiler {
     for (;;) {
       // A term: groups open until a predicate follows.
       for (;;) {
-        at = SkipBlanks(text_, at);
+        at = SkipConditionBlanks(text_, at);
         if (at < text_.size() && text_[at] == '(') {
           into_.entries().push_back(MarkerEntry(Marker::kOpen));
           ++open_groups;
@@ -512,7 +500,7 @@ class ConditionCompiler {
       // After a predicate or a group: closings, then the condition's end or
       // a connective.
       for (;;) {
-        at = SkipBlanks(text_, at);
+        at = SkipConditionBlanks(text_, at);
         if (at >= text_.size()) return Refuse(msg::kRestrictEndOfText);
         if (text_[at] != ')') break;
         if (open_groups == 0) return at + 1;
@@ -581,13 +569,16 @@ StatusOr<Predicate> CompilePredicate(frame::Session& /*session*/, const TableDef
 StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& /*session*/,
                                                              const OpenTable& table,
                                                              std::string_view text) {
-  if (IsAllBlank(text)) return Status::InvalidInput(std::string(msg::kExpressionEmpty));
+  if (IsBlankCondition(text)) return Status::InvalidInput(std::string(msg::kExpressionEmpty));
   ExpressionCompiler compiler(table.table(), text);
   std::size_t at = 0;
-  StatusOr<Expression> expression = compiler.Compile(0, &at);
-  if (!expression.ok()) return expression.status();
+  QUIL_ASSIGN_OR_RETURN(Expression expression, compiler.Compile(0, &at));
   if (at < text.size()) return SyntaxError(text, at, msg::kValueComparison);
-  return std::make_unique<Expression>(std::move(expression).value());
+  return std::make_unique<Expression>(std::move(expression));
+}
+
+bool IsBlankCondition(std::string_view text) {
+  return SkipConditionBlanks(text, 0) == text.size();
 }
 
 std::unique_ptr<Restriction> Condition::Clone() const {

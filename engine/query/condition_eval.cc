@@ -83,22 +83,12 @@ bool IsNumberLike(ColumnType type) {
   return type == ColumnType::kNumeric || type == ColumnType::kAutoKey;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return text;
-}
-
-char FoldCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Texts compared byte by byte with the letters a to z read as A to Z.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(FoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -152,9 +142,8 @@ class Evaluator {
     };
     for (const ConditionEntry& entry : condition.entries()) {
       if (entry.kind == EntryKind::kPredicate) {
-        StatusOr<bool> value = Predicate(entry.predicate);
-        if (!value.ok()) return value.status();
-        join(value.value());
+        QUIL_ASSIGN_OR_RETURN(bool value, Predicate(entry.predicate));
+        join(value);
         continue;
       }
       switch (entry.marker) {
@@ -182,40 +171,30 @@ class Evaluator {
     const ColumnType right = predicate.right.type;
     if (left == ColumnType::kLogical) return Logical(predicate);
     if (IsCharacterLike(left) && IsCharacterLike(right)) {
-      StatusOr<std::string> a = Text(predicate.left);
-      if (!a.ok()) return a.status();
-      StatusOr<std::string> b = Text(predicate.right);
-      if (!b.ok()) return b.status();
-      return Compares(op, CompareIgnoringCase(a.value(), b.value()));
+      QUIL_ASSIGN_OR_RETURN(std::string a, Text(predicate.left));
+      QUIL_ASSIGN_OR_RETURN(std::string b, Text(predicate.right));
+      return Compares(op, CompareIgnoringCase(a, b));
     }
     if (IsCharacterLike(left) && IsNumberLike(right)) {
-      StatusOr<double> a = TextAsNumber(predicate.left);
-      if (!a.ok()) return a.status();
-      StatusOr<double> b = Number(predicate.right);
-      if (!b.ok()) return b.status();
-      return Compares(op, a.value(), b.value());
+      QUIL_ASSIGN_OR_RETURN(double a, TextAsNumber(predicate.left));
+      QUIL_ASSIGN_OR_RETURN(double b, Number(predicate.right));
+      return Compares(op, a, b);
     }
     if (IsNumberLike(left) && IsCharacterLike(right)) {
-      StatusOr<double> a = Number(predicate.left);
-      if (!a.ok()) return a.status();
-      StatusOr<double> b = TextAsNumber(predicate.right);
-      if (!b.ok()) return b.status();
-      return Compares(op, a.value(), b.value());
+      QUIL_ASSIGN_OR_RETURN(double a, Number(predicate.left));
+      QUIL_ASSIGN_OR_RETURN(double b, TextAsNumber(predicate.right));
+      return Compares(op, a, b);
     }
     if (IsNumberLike(left) && IsNumberLike(right)) {
-      StatusOr<double> a = Number(predicate.left);
-      if (!a.ok()) return a.status();
-      StatusOr<double> b = Number(predicate.right);
-      if (!b.ok()) return b.status();
-      return Compares(op, a.value(), b.value());
+      QUIL_ASSIGN_OR_RETURN(double a, Number(predicate.left));
+      QUIL_ASSIGN_OR_RETURN(double b, Number(predicate.right));
+      return Compares(op, a, b);
     }
     const bool days = left == ColumnType::kDate || right == ColumnType::kDate;
     if (!days) return Refuse(msg::kConditionalClause);  // Refused when compiled.
-    StatusOr<double> a = Number(predicate.left);
-    if (!a.ok()) return a.status();
-    StatusOr<double> b = Number(predicate.right);
-    if (!b.ok()) return b.status();
-    return Compares(op, WholeDays(a.value()), WholeDays(b.value()));
+    QUIL_ASSIGN_OR_RETURN(double a, Number(predicate.left));
+    QUIL_ASSIGN_OR_RETURN(double b, Number(predicate.right));
+    return Compares(op, WholeDays(a), WholeDays(b));
   }
 
   // Atoms left to right, "*" and "/" before "+" and "-", equal ranks left
@@ -225,9 +204,8 @@ class Evaluator {
     std::vector<char> operators;
     for (const Atom& atom : expression.atoms) {
       if (atom.kind != AtomKind::kOperator) {
-        StatusOr<double> value = AtomNumber(atom);
-        if (!value.ok()) return value.status();
-        values.push_back(value.value());
+        QUIL_ASSIGN_OR_RETURN(double value, AtomNumber(atom));
+        values.push_back(value);
         continue;
       }
       const char op = atom.op;
@@ -261,13 +239,12 @@ class Evaluator {
     if (expression.atoms.empty()) return Refuse(msg::kAtomListEmpty);
     for (const Atom& atom : expression.atoms) {
       switch (atom.kind) {
-        case AtomKind::kText: return WithoutTrailingBlanks(atom.text);
+        case AtomKind::kText: return WithoutTrailingSpaces(atom.text);
         case AtomKind::kColumn: {
           ColumnBinding* binding = columns_.Find(atom);
           if (binding == nullptr) return Refuse(msg::kMissingColumn);
-          StatusOr<std::string> text = TextOf(*binding);
-          if (!text.ok()) return text.status();
-          return WithoutTrailingBlanks(std::move(text).value());
+          QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(*binding));
+          return WithoutTrailingSpaces(std::move(text));
         }
         case AtomKind::kOperator:
           if (atom.op == '(') continue;
@@ -319,9 +296,8 @@ class Evaluator {
       case ColumnType::kNumeric:
       case ColumnType::kAutoKey: return RealOf(*binding);
       case ColumnType::kDate: {
-        StatusOr<std::string> date = DateOf(*binding);
-        if (!date.ok()) return date.status();
-        return static_cast<double>(DayNumberOf(date.value()));
+        QUIL_ASSIGN_OR_RETURN(std::string date, DateOf(*binding));
+        return static_cast<double>(DayNumberOf(date));
       }
       case ColumnType::kMemo:
       case ColumnType::kLogical: return 0.0;
@@ -333,7 +309,7 @@ class Evaluator {
 
   // A literal read as a date in the session's default picture.
   StatusOr<double> LiteralDay(std::string_view literal) {
-    const std::string text = WithoutTrailingBlanks(std::string(literal));
+    const std::string text = WithoutTrailingSpaces(std::string(literal));
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
     StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
@@ -346,9 +322,8 @@ class Evaluator {
   }
 
   StatusOr<double> TextAsNumber(const Expression& expression) {
-    StatusOr<std::string> text = Text(expression);
-    if (!text.ok()) return text.status();
-    const std::string_view trimmed = TrimBlanks(text.value());
+    QUIL_ASSIGN_OR_RETURN(std::string text, Text(expression));
+    const std::string_view trimmed = TrimSpaces(text);
     const std::optional<double> number = ReadNumber(trimmed);
     if (!number.has_value()) {
       return Status::InvalidInput(Fill(msg::kCharacterNotNumeric, "text", trimmed));
@@ -357,39 +332,33 @@ class Evaluator {
   }
 
   StatusOr<bool> Logical(const query::Predicate& predicate) {
-    StatusOr<std::string> a = Text(predicate.left);
-    if (!a.ok()) return a.status();
-    StatusOr<std::string> b = Text(predicate.right);
-    if (!b.ok()) return b.status();
+    QUIL_ASSIGN_OR_RETURN(std::string a, Text(predicate.left));
+    QUIL_ASSIGN_OR_RETURN(std::string b, Text(predicate.right));
     // An empty value (a logical column's empty default) is false.
-    if (a.value().size() > 1 || b.value().size() > 1) return Refuse(msg::kLogicalValue);
+    if (a.size() > 1 || b.size() > 1) return Refuse(msg::kLogicalValue);
     if (predicate.right.type != ColumnType::kCharacter) return Refuse(msg::kLogicalCompare);
-    const bool x = !a.value().empty() && IsTrueLetter(a.value().front());
-    const bool y = !b.value().empty() && IsTrueLetter(b.value().front());
+    const bool x = !a.empty() && IsTrueLetter(a.front());
+    const bool y = !b.empty() && IsTrueLetter(b.front());
     if (predicate.op == "=") return x == y;
     if (predicate.op == "<>") return x != y;
     return Refuse(msg::kLogicalOperators);
   }
 
   StatusOr<bool> Like(const query::Predicate& predicate) {
-    StatusOr<std::string> pattern = Text(predicate.right);
-    if (!pattern.ok()) return pattern.status();
-    StatusOr<std::optional<std::string>> subject = LikeSubject(predicate.left);
-    if (!subject.ok()) return subject.status();
-    if (!subject.value().has_value()) return false;
-    return LikeMatches(*subject.value(), pattern.value());
+    QUIL_ASSIGN_OR_RETURN(std::string pattern, Text(predicate.right));
+    QUIL_ASSIGN_OR_RETURN(std::optional<std::string> subject, LikeSubject(predicate.left));
+    if (!subject.has_value()) return false;
+    return LikeMatches(*subject, pattern);
   }
 
   // The left side of a like as text; nothing for a date side of day 0,
   // which matches no pattern.
   StatusOr<std::optional<std::string>> LikeSubject(const Expression& left) {
     if (IsCharacterLike(left.type)) {
-      StatusOr<std::string> text = Text(left);
-      if (!text.ok()) return text.status();
-      return std::optional<std::string>(std::move(text).value());
+      QUIL_ASSIGN_OR_RETURN(std::string text, Text(left));
+      return std::optional<std::string>(std::move(text));
     }
-    StatusOr<double> number = Number(left);
-    if (!number.ok()) return number.status();
+    QUIL_ASSIGN_OR_RETURN(double number, Number(left));
     if (IsNumberLike(left.type)) {
       int decimals = 0;
       for (const Atom& atom : left.atoms) {
@@ -397,10 +366,10 @@ class Evaluator {
           decimals = std::max<int>(decimals, atom.column->decimals());
       }
       if (decimals == 0) decimals = 4;
-      return std::optional<std::string>(storage::DbfTable::FormatNumber(number.value(), decimals));
+      return std::optional<std::string>(storage::DbfTable::FormatNumber(number, decimals));
     }
     if (left.type != ColumnType::kDate) return Refuse(msg::kConditionalClause);
-    const double day = WholeDays(number.value());
+    const double day = WholeDays(number);
     if (day == 0) return std::optional<std::string>();
     const std::string date =
         std::fabs(day) < 1e9 ? DateStringOfDayNumber(static_cast<std::int32_t>(day)) : "";
@@ -446,11 +415,7 @@ StatusOr<bool> Condition::Test(BaseCursor& cursor) {
   CursorColumns columns(cursor);
   StatusOr<bool> passes = Evaluator(*session, columns).Condition(*this);
   if (passes.ok()) return passes;
-  const Status& failure = passes.status();
-  if (failure.code() != StatusCode::kReported || !failure.message().empty()) {
-    session->AddWarning(failure.message());
-  }
-  return Status::Reported();
+  return frame::Chain(*session, passes.status(), Status::Reported());
 }
 
 bool LikeMatches(std::string_view subject, std::string_view pattern) {
@@ -465,7 +430,7 @@ bool LikeMatches(std::string_view subject, std::string_view pattern) {
       star = p++;
       resume = s;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(subject[s]))) {
+               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(subject[s]))) {
       ++s;
       ++p;
     } else if (star != std::string_view::npos) {
@@ -481,7 +446,7 @@ bool LikeMatches(std::string_view subject, std::string_view pattern) {
 }
 
 std::int32_t DayNumberOf(std::string_view date_string) {
-  const std::string_view text = TrimBlanks(date_string);
+  const std::string_view text = TrimSpaces(date_string);
   if (text.size() != 8) return 0;
   for (char c : text) {
     if (c < '0' || c > '9') return 0;

@@ -26,29 +26,11 @@ constexpr std::size_t kMaxKey = OpenTable::kKeyBufferSize - 1;
 // Free memory a condition text needs beyond its own length.
 constexpr std::size_t kConditionMemory = 10;
 
-bool IsBlank(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code <= ' ' || code == 0x7F;
-}
-
-bool IsAllBlank(std::string_view text) {
-  for (char c : text) {
-    if (!IsBlank(c)) return false;
-  }
-  return true;
-}
-
 bool HasLetter(std::string_view text) {
   for (char c : text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   }
   return false;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
 }
 
 // The index that can serve a search on `column`: the order itself when it
@@ -73,7 +55,7 @@ std::optional<std::string> KeyFor(frame::Session& session, const ColumnDef& colu
   switch (column.type()) {
     case ColumnType::kCharacter: {
       if (value.kind != AtomKind::kText) return std::nullopt;
-      std::string_view key = WithoutTrailingBlanks(value.text);
+      std::string_view key = TrimTrailingSpaces(value.text);
       if (op == "~") key = key.substr(0, key.find_first_of("*?"));
       // Comparisons ignore the case of letters; the index keeps them as
       // stored, so a key with letters would miss rows that satisfy.
@@ -89,7 +71,7 @@ std::optional<std::string> KeyFor(frame::Session& session, const ColumnDef& colu
     }
     case ColumnType::kDate: {
       if (op != "=" || value.kind != AtomKind::kText) return std::nullopt;
-      const std::string_view text = WithoutTrailingBlanks(value.text);
+      const std::string_view text = TrimTrailingSpaces(value.text);
       if (text.empty()) return std::nullopt;
       StatusOr<std::string> date =
           frame::ParseDate(text, session.default_date_format(), session.century_pivot());
@@ -129,9 +111,8 @@ Status Walk(frame::Session& session, OpenTable& table, FetchMode mode, bool* fou
     QUIL_RETURN_IF_ERROR(FetchOnce(table, step, &reached));
     if (!reached) return Status::Ok();
     if (condition != nullptr && !condition->empty()) {
-      StatusOr<bool> passes = EvaluateCondition(session, table, *condition);
-      if (!passes.ok()) return passes.status();
-      if (!passes.value()) continue;
+      QUIL_ASSIGN_OR_RETURN(bool passes, EvaluateCondition(session, table, *condition));
+      if (!passes) continue;
     }
     *found = true;
     table.RecomputeCurrentKey();
@@ -178,7 +159,7 @@ Status FetchFirstWhere(frame::Session& session, OpenTable& table, std::string_vi
   table.set_where_index(nullptr);
   table.set_where_key(std::string());
   auto compiled = std::make_unique<Condition>();
-  if (!IsAllBlank(condition)) {
+  if (!IsBlankCondition(condition)) {
     if (GetFreeSpace(0) <= condition.size() + kConditionMemory) {
       return Status::OutOfMemory(std::string(msg::kOutOfMemory));
     }
@@ -187,9 +168,9 @@ Status FetchFirstWhere(frame::Session& session, OpenTable& table, std::string_vi
     enclosed.append("(").append(condition).append(")");
     // A condition that does not compile leaves the handle with none: the
     // entries before the failure go with `compiled`.
-    StatusOr<std::size_t> end = CompileCondition(session, table.table(), enclosed, 0, *compiled);
-    if (!end.ok()) return end.status();
-    if (!IsAllBlank(std::string_view(enclosed).substr(end.value()))) {
+    QUIL_ASSIGN_OR_RETURN(std::size_t end,
+                          CompileCondition(session, table.table(), enclosed, 0, *compiled));
+    if (!IsBlankCondition(std::string_view(enclosed).substr(end))) {
       return Status::InvalidInput(std::string(msg::kRestrictUnbalancedOpen));
     }
     if (const TableDef* base = BaseTableOf(table); base != nullptr) {

@@ -35,12 +35,6 @@ constexpr int kFatalLogicalTarget = 19;
 constexpr int kFatalMemoTarget = 20;
 constexpr int kFatalBinaryTarget = 21;
 
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 std::string RightAligned(std::string text, int width) {
   const auto room = static_cast<std::size_t>(std::max(width, 0));
   if (text.size() < room) text.insert(0, room - text.size(), ' ');
@@ -49,7 +43,7 @@ std::string RightAligned(std::string text, int width) {
 
 // A date text as YYYYMMDD, or empty for no date (empty, blanks, zeros).
 std::string_view DateStringOf(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimSpaces(text);
   if (text == "00000000") return {};
   return text;
 }
@@ -100,7 +94,7 @@ class Conversion {
 
   StatusOr<std::string> FromText(bool memo, int fatal) {
     // A Character value's trailing blanks are the field's padding, not data.
-    const std::string_view text = memo ? value_ : TrimTrailingBlanks(value_);
+    const std::string_view text = memo ? value_ : TrimTrailingSpaces(value_);
     switch (to_.type) {
       case kCharacter: return memo ? Kept() : TextToCharacter(text);
       case kMemo:
@@ -125,7 +119,7 @@ class Conversion {
 
   StatusOr<std::string> TextToNumeric(std::string_view text, bool memo) const {
     double number = 0;
-    if (!TrimBlanks(text).empty()) {
+    if (!TrimSpaces(text).empty()) {
       if (memo && text.size() > kMaxMemoNumber) return Fail(msg::kMemoTooLongForNumber);
       const std::optional<double> read = ReadNumber(text);
       if (!read.has_value() || !std::isfinite(*read)) return ConversionError(msg::kNotNumeric);
@@ -139,7 +133,7 @@ class Conversion {
   }
 
   StatusOr<std::string> TextToDate(std::string_view text) const {
-    text = TrimBlanks(text);
+    text = TrimSpaces(text);
     // No text is no date; the picture would refuse it as empty.
     if (text.empty()) return std::string();
     StatusOr<std::string> date =
@@ -166,7 +160,7 @@ class Conversion {
       case kCharacter:
       case kMemo:
       case kBinary: {
-        if (TrimBlanks(value_).empty()) return std::string();
+        if (TrimSpaces(value_).empty()) return std::string();
         return NumberToText(msg::kInvalidNumeric, msg::kValueTooWide);
       }
       case kNumeric: return NumberToNumber(msg::kDataTooWide);
@@ -206,7 +200,7 @@ class Conversion {
   }
 
   StatusOr<std::string> NumberToNumber(std::string_view too_wide) const {
-    const std::string_view text = TrimBlanks(value_);
+    const std::string_view text = TrimSpaces(value_);
     if (text.size() > static_cast<std::size_t>(std::max(to_.width, 0))) {
       return NumericOverflow(too_wide);
     }
@@ -216,7 +210,7 @@ class Conversion {
   StatusOr<std::string> NumberToDate() const {
     if (from_.decimals > 0) return Fail(msg::kDecimalToDate);
     // A number that was never given is no date either.
-    if (TrimBlanks(value_).empty()) return std::string();
+    if (TrimSpaces(value_).empty()) return std::string();
     const std::optional<double> number = Number();
     if (!number.has_value()) return Fail(msg::kInvalidNumericPeriod);
     const double day = std::round(*number);

@@ -19,13 +19,6 @@ frame::Handle UserOf(const BaseCursor& cursor) {
   return cursor.owner() != nullptr ? cursor.owner()->user() : storage::CurrentUser();
 }
 
-bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (c != ' ') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- The link ------------------------------------------------------------------
@@ -57,10 +50,9 @@ Status DerivedCursor::Probe(Cursor& driver, Cursor& partner, FetchMode mode, boo
   const IndexDef* driver_index = nullptr;
   std::string key;
   QUIL_RETURN_IF_ERROR(driver.LinkKey(*link_, &driver_index, &key));
-  StatusOr<const IndexDef*> index = LinkIndexOf(partner);
-  if (!index.ok()) return index.status();
+  QUIL_ASSIGN_OR_RETURN(const IndexDef* index, LinkIndexOf(partner));
   last_link_key_ = std::move(key);
-  last_link_index_ = index.value();
+  last_link_index_ = index;
   // An empty key would match every row of the partner.
   if (last_link_key_.empty()) return Status::Ok();
   SetNullRowDeep(partner, false);
@@ -168,7 +160,7 @@ Status DerivedCursor::SeekByRef(std::string_view reference, std::size_t* positio
   const std::string_view part = reference.substr(from, width);
   const bool set_op =
       op_ == RelationalOperator::kDifference || op_ == RelationalOperator::kIntersect;
-  if (set_op || (op_ == RelationalOperator::kLeftOuterJoin && IsBlankText(part))) {
+  if (set_op || (op_ == RelationalOperator::kLeftOuterJoin && IsAllSpaces(part))) {
     if (part.size() < width) return Status::NotFound(std::string(msg::kNoRowForReference));
     *position = from + width;
     on_empty_partner_ = op_ == RelationalOperator::kLeftOuterJoin;

@@ -78,12 +78,9 @@ DerivedCursor::~DerivedCursor() {
 }
 
 StatusOr<std::unique_ptr<Cursor>> DerivedCursor::Clone() const {
-  StatusOr<std::unique_ptr<Cursor>> left = left_->Clone();
-  if (!left.ok()) return left.status();
-  StatusOr<std::unique_ptr<Cursor>> right = right_->Clone();
-  if (!right.ok()) return right.status();
-  auto clone = std::make_unique<DerivedCursor>(op_, link_, std::move(left).value(),
-                                               std::move(right).value());
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Cursor> left, left_->Clone());
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Cursor> right, right_->Clone());
+  auto clone = std::make_unique<DerivedCursor>(op_, link_, std::move(left), std::move(right));
   for (const auto& entry : restriction())
     clone->restriction().push_back(entry->Clone());
   clone->SetRestrictionRange(restriction_index(), restriction_key());

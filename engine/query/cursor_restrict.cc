@@ -11,8 +11,8 @@ StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const schema::Table
                                     schema::TableDef& copy, std::string_view text,
                                     std::size_t start) {
   auto condition = std::make_unique<Condition>();
-  StatusOr<std::size_t> end = CompileCondition(session, operand, text, start, *condition);
-  if (!end.ok()) return end.status();
+  QUIL_ASSIGN_OR_RETURN(std::size_t end,
+                        CompileCondition(session, operand, text, start, *condition));
   // The atoms name the base tables' own columns: the cursor tree finds
   // those (LocateColumn), and the operand's definition may be one that is
   // destroyed after the compile.
@@ -26,9 +26,8 @@ StatusOr<std::size_t> ApplyRestrict(frame::Session& session, const schema::Table
       }
     }
   }
-  StatusOr<Cursor*> prototype = PrototypeOf(session.self(), copy);
-  if (!prototype.ok()) return prototype.status();
-  auto* cursor = dynamic_cast<BaseCursor*>(prototype.value());
+  QUIL_ASSIGN_OR_RETURN(auto* prototype, PrototypeOf(session.self(), copy));
+  auto* cursor = dynamic_cast<BaseCursor*>(prototype);
   if (cursor->restriction_index() == nullptr) {
     // Every restriction of the list must pass, so the range of any one of
     // them holds every row the list lets through.

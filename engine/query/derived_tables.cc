@@ -127,12 +127,9 @@ Status FillCopy(frame::Handle user, TableDef& into, TableDef& from) {
     into.primary_key().push_back(copies.at(column));
   AppendForeignKeyCopies(into, from);
   AppendIndexCopies(into, from);
-  StatusOr<Cursor*> prototype = PrototypeOf(user, from);
-  if (!prototype.ok()) return prototype.status();
-  StatusOr<std::unique_ptr<Cursor>> clone = prototype.value()->Clone();
-  if (!clone.ok()) return clone.status();
-  SetTableObject(into,
-                 std::make_unique<DerivedTableObject>(std::move(clone).value(), std::move(hidden)));
+  QUIL_ASSIGN_OR_RETURN(auto* prototype, PrototypeOf(user, from));
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Cursor> clone, prototype->Clone());
+  SetTableObject(into, std::make_unique<DerivedTableObject>(std::move(clone), std::move(hidden)));
   into.set_file_name("");
   into.set_index_name(std::string(msg::kDerivedIndexName));
   return Status::Ok();
@@ -168,36 +165,33 @@ class DefinitionBuilder final : public RelationalSink {
   StatusOr<std::size_t> Restrict(Operand operand, std::string_view text, std::size_t start,
                                  Operand* result) override {
     TableDef& from = Definition(operand);
-    StatusOr<std::unique_ptr<TableDef>> copy = CopyDefinition(session_.self(), from, from.name());
-    if (!copy.ok()) return copy.status();
-    StatusOr<std::size_t> end = ApplyRestrict(session_, from, *copy.value(), text, start);
-    if (!end.ok()) return end.status();
-    *result = Own(std::move(copy).value());
+    QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableDef> copy,
+                          CopyDefinition(session_.self(), from, from.name()));
+    QUIL_ASSIGN_OR_RETURN(std::size_t end, ApplyRestrict(session_, from, *copy, text, start));
+    *result = Own(std::move(copy));
     return end;
   }
 
   StatusOr<Operand> Project(Operand operand, const std::vector<std::string>& columns) override {
     TableDef& from = Definition(operand);
-    StatusOr<std::unique_ptr<TableDef>> copy = CopyDefinition(session_.self(), from, from.name());
-    if (!copy.ok()) return copy.status();
-    QUIL_RETURN_IF_ERROR(ApplyProject(*copy.value(), columns));
-    return Own(std::move(copy).value());
+    QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableDef> copy,
+                          CopyDefinition(session_.self(), from, from.name()));
+    QUIL_RETURN_IF_ERROR(ApplyProject(*copy, columns));
+    return Own(std::move(copy));
   }
 
   StatusOr<Operand> Binary(RelationalOperator op, Operand left, Operand right) override {
     TableDef& l = Definition(left);
     TableDef& r = Definition(right);
-    StatusOr<Cursor*> left_prototype = PrototypeOf(session_.self(), l);
-    if (!left_prototype.ok()) return left_prototype.status();
-    StatusOr<Cursor*> right_prototype = PrototypeOf(session_.self(), r);
-    if (!right_prototype.ok()) return right_prototype.status();
+    QUIL_ASSIGN_OR_RETURN(auto* left_prototype, PrototypeOf(session_.self(), l));
+    QUIL_ASSIGN_OR_RETURN(auto* right_prototype, PrototypeOf(session_.self(), r));
 
     const ForeignKeyDef* link = nullptr;
     if (op != RelationalOperator::kProduct) {
       std::vector<const TableDef*> left_bases;
       std::vector<const TableDef*> right_bases;
-      CollectBaseTables(*left_prototype.value(), left_bases);
-      CollectBaseTables(*right_prototype.value(), right_bases);
+      CollectBaseTables(*left_prototype, left_bases);
+      CollectBaseTables(*right_prototype, right_bases);
       link = FindLinkFrom(l, r, right_bases);
       if (link == nullptr) link = FindLinkFrom(r, l, left_bases);
       if (link == nullptr) {
@@ -240,12 +234,10 @@ class DefinitionBuilder final : public RelationalSink {
     AppendIndexCopies(*made, l);
     AppendIndexCopies(*made, r);
 
-    StatusOr<std::unique_ptr<Cursor>> left_clone = left_prototype.value()->Clone();
-    if (!left_clone.ok()) return left_clone.status();
-    StatusOr<std::unique_ptr<Cursor>> right_clone = right_prototype.value()->Clone();
-    if (!right_clone.ok()) return right_clone.status();
-    auto cursor = std::make_unique<DerivedCursor>(op, link, std::move(left_clone).value(),
-                                                  std::move(right_clone).value());
+    QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Cursor> left_clone, left_prototype->Clone());
+    QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Cursor> right_clone, right_prototype->Clone());
+    auto cursor =
+        std::make_unique<DerivedCursor>(op, link, std::move(left_clone), std::move(right_clone));
     SetTableObject(*made,
                    std::make_unique<DerivedTableObject>(std::move(cursor), std::move(hidden)));
     return Own(std::move(made));
@@ -298,9 +290,8 @@ Status BuildDerivedTable(schema::CatalogRecord& catalog, TableDef& table,
   if (session == nullptr) return Status::InvalidInput(std::string(msg::kOutOfMemory));
   storage::ScopedCurrentUser current(session->self());
   DefinitionBuilder builder(*session, catalog);
-  StatusOr<RelationalSink::Operand> result = ParseRelational(expression, builder);
-  if (!result.ok()) return result.status();
-  return FillCopy(session->self(), table, builder.Definition(result.value()));
+  QUIL_ASSIGN_OR_RETURN(RelationalSink::Operand result, ParseRelational(expression, builder));
+  return FillCopy(session->self(), table, builder.Definition(result));
 }
 
 }  // namespace quil::query

@@ -35,12 +35,6 @@ struct ImportField {
   std::string_view text;
 };
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 Status Failure(std::string_view pattern, std::string_view file) {
   return Status::InvalidInput(Fill(pattern, "file", file));
 }
@@ -190,7 +184,7 @@ std::vector<ImportField> SplitLine(std::string_view line, char delimiter,
       end = std::min(line.find(delimiter, at), line.size());
       next = end + 1;
     }
-    fields.push_back({column, WithoutTrailingBlanks(line.substr(at, end - at))});
+    fields.push_back({column, TrimTrailingSpaces(line.substr(at, end - at))});
     at = next;
   }
   return fields;
@@ -222,14 +216,13 @@ Status BuildLine(OpenTable& table, char delimiter, const std::vector<std::size_t
   const bool fixed = delimiter == kFixedWidthLayout;
   std::vector<ColumnBinding>& bindings = table.bindings();
   for (std::size_t i = 0; i < bindings.size(); ++i) {
-    StatusOr<std::string> text = TextOf(bindings[i]);
-    if (!text.ok()) return text.status();
+    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(bindings[i]));
     if (fixed) {
-      line.append(text.value());
-      if (text.value().size() < widths[i]) line.append(widths[i] - text.value().size(), ' ');
+      line.append(text);
+      if (text.size() < widths[i]) line.append(widths[i] - text.size(), ' ');
     } else {
       if (i > 0) line.push_back(delimiter);
-      line.append(WithoutTrailingBlanks(text.value()));
+      line.append(TrimTrailingSpaces(text));
     }
   }
   line.append(kLineEnd);
@@ -265,9 +258,8 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
   if (FileOpen(file, OF_READ, text.out()) != kDosOk) return Failure(msg::kImportOpenFailed, file);
   std::vector<std::size_t> widths(table.bindings().size(), 0);
   if (delimiter == kFixedWidthLayout) {
-    StatusOr<std::vector<std::size_t>> fixed = FieldWidths(session, table);
-    if (!fixed.ok()) return fixed.status();
-    widths = std::move(fixed).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<std::size_t> fixed, FieldWidths(session, table));
+    widths = std::move(fixed);
   }
   if (GetFreeSpace(0) < kImportMemory) return Status::OutOfMemory(std::string(msg::kOutOfMemory));
 
@@ -283,10 +275,8 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
     if (!read.value()) break;
     const std::vector<ColumnValue> values = ValuesOf(table, line, delimiter, widths);
     if (Status added = AddRowFromValues(session, table, values); !added.ok()) {
-      if (added.code() != StatusCode::kReported || !added.message().empty()) {
-        session.AddWarning(added.message());
-      }
-      return Status::Reported(Fill(msg::kImportAddFailed, "file", file));
+      return frame::Chain(session, added,
+                          Status::Reported(Fill(msg::kImportAddFailed, "file", file)));
     }
     frame::TickBusy(user);
     QUIL_RETURN_IF_ERROR(StillThere(user, handle, function));
@@ -304,9 +294,8 @@ Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view f
   if (GetFreeSpace(0) < room) return Status::OutOfMemory(std::string(msg::kOutOfMemory));
   std::vector<std::size_t> widths;
   if (delimiter == kFixedWidthLayout) {
-    StatusOr<std::vector<std::size_t>> fixed = FieldWidths(session, table);
-    if (!fixed.ok()) return fixed.status();
-    widths = std::move(fixed).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<std::size_t> fixed, FieldWidths(session, table));
+    widths = std::move(fixed);
   }
 
   WaitCursor wait;

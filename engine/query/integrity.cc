@@ -50,12 +50,6 @@ TableStore& FileOf(OpenTable& table) {
   return *CursorOf(table).table_file();
 }
 
-std::string_view TrimTrailing(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 bool RightAligned(const ColumnDef& column) {
   return column.type() == ColumnType::kNumeric || column.type() == ColumnType::kAutoKey;
 }
@@ -65,7 +59,7 @@ bool RightAligned(const ColumnDef& column) {
 std::optional<std::string> Fit(std::string_view value, const ColumnDef& from, const ColumnDef& to) {
   const std::size_t width = BaseCursor::StoredWidth(to);
   if (value.size() == width && RightAligned(from) == RightAligned(to)) return std::string(value);
-  const std::string_view text = RightAligned(from) ? TrimBlanks(value) : TrimTrailing(value);
+  const std::string_view text = RightAligned(from) ? TrimSpaces(value) : TrimTrailingSpaces(value);
   if (text.size() > width) return std::nullopt;
   const std::string pad(width - text.size(), ' ');
   return RightAligned(to) ? pad + std::string(text) : std::string(text) + pad;
@@ -162,7 +156,7 @@ StatusOr<bool> StandOnLinked(OpenTable& child, const ForeignKeyDef& link, std::s
 }
 
 std::string LinkedRowMessage(std::string_view key, const TableDef& parent, const TableDef& child) {
-  std::string text = Fill(msg::kLinkedRow, "key", TrimTrailing(key));
+  std::string text = Fill(msg::kLinkedRow, "key", TrimTrailingSpaces(key));
   text = Fill(text, "parent", parent.name());
   return Fill(text, "child", child.name());
 }
@@ -181,9 +175,8 @@ StatusOr<std::vector<LinkedValue>> ActionValues(OpenTable& parent, const Foreign
       const ColumnDef* source = parent.table().FindColumnNamed(column->name());
       ColumnBinding* binding = source != nullptr ? parent.BindingOf(*source) : nullptr;
       if (binding == nullptr) continue;
-      StatusOr<std::string> text = TextOf(*binding);
-      if (!text.ok()) return text.status();
-      value.text = std::move(text).value();
+      QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(*binding));
+      value.text = std::move(text);
     }
     values.push_back(std::move(value));
   }
@@ -202,28 +195,25 @@ Status ApplyAction(ChangeRun& run, OpenTable& parent, const Reference& reference
   if (run.depth() >= ChangeRun::kMaxDepth) {
     return Status::InvalidInput(Fill(msg::kActionsTooDeep, "table", reference.child->name()));
   }
-  StatusOr<OpenTable*> acquired = run.Acquire(*reference.child);
-  if (!acquired.ok()) return acquired.status();
-  Borrowed child(run, acquired.value());
-  StatusOr<std::vector<std::int32_t>> records =
-      LinkedRecords(*child, *reference.link, *key, action == Action::kRestrict);
-  if (!records.ok()) return records.status();
-  if (records->empty()) return Status::Ok();
+  QUIL_ASSIGN_OR_RETURN(auto* acquired, run.Acquire(*reference.child));
+  Borrowed child(run, acquired);
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
+                        LinkedRecords(*child, *reference.link, *key, action == Action::kRestrict));
+  if (records.empty()) return Status::Ok();
   if (action == Action::kRestrict) {
     return Status::InvalidInput(LinkedRowMessage(parent_key, parent.table(), *reference.child));
   }
   if (GetFreeSpace(0) < kActionMemory) return Status::InvalidInput(std::string(msg::kOutOfMemory));
   std::vector<LinkedValue> values;
   if (!on_delete || action == Action::kSetDefault) {
-    StatusOr<std::vector<LinkedValue>> made = ActionValues(parent, *reference.link, action);
-    if (!made.ok()) return made.status();
-    values = std::move(made).value();
+    QUIL_ASSIGN_OR_RETURN(std::vector<LinkedValue> made,
+                          ActionValues(parent, *reference.link, action));
+    values = std::move(made);
   }
   ChangeRun::Deeper deeper(run);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> linked = StandOnLinked(*child, *reference.link, *key, record);
-    if (!linked.ok()) return linked.status();
-    if (!linked.value()) continue;
+  for (std::int32_t record : records) {
+    QUIL_ASSIGN_OR_RETURN(bool linked, StandOnLinked(*child, *reference.link, *key, record));
+    if (!linked) continue;
     if (on_delete && action == Action::kCascade) {
       QUIL_RETURN_IF_ERROR(DeleteLinkedRow(run, *child));
     } else {
@@ -235,9 +225,8 @@ Status ApplyAction(ChangeRun& run, OpenTable& parent, const Reference& reference
 
 Status ApplyActions(ChangeRun& run, OpenTable& parent, std::string_view parent_key,
                     bool on_delete) {
-  StatusOr<std::vector<Reference>> references = ReferencesTo(parent.table());
-  if (!references.ok()) return references.status();
-  for (const Reference& reference : references.value())
+  QUIL_ASSIGN_OR_RETURN(std::vector<Reference> references, ReferencesTo(parent.table()));
+  for (const Reference& reference : references)
     QUIL_RETURN_IF_ERROR(ApplyAction(run, parent, reference, parent_key, on_delete));
   return Status::Ok();
 }
@@ -281,7 +270,7 @@ StatusOr<bool> KeyTaken(OpenTable& table, std::int32_t own) {
 
 Status RefuseTakenKey(OpenTable& table) {
   const std::string key = CursorOf(table).PrimaryKeyValue();
-  return Status::InvalidInput(Fill(msg::kPrimaryKeyNotUnique, "key", TrimBlanks(key)));
+  return Status::InvalidInput(Fill(msg::kPrimaryKeyNotUnique, "key", TrimSpaces(key)));
 }
 
 }  // namespace
@@ -301,12 +290,15 @@ StatusOr<OpenTable*> ChangeRun::Acquire(TableDef& table) {
     }
   }
   StatusOr<frame::Handle> handle = NewTableHandle(session_, table);
-  if (!handle.ok()) return Then(session_, handle.status(), std::string(msg::kIndexingErrorOpening));
+  if (!handle.ok())
+    return frame::Chain(session_, handle.status(),
+                        Status::Reported(std::string(msg::kIndexingErrorOpening)));
   auto* open = frame::GlobalHandles().Find<OpenTable>(handle.value());
   tables_.push_back({handle.value(), open, true});
   Status ready = open->OpenIndexes();
   if (ready.ok() && session_.in_transaction()) ready = open->SetTransactionMode(true);
-  if (!ready.ok()) return Then(session_, ready, std::string(msg::kIndexingErrorOpening));
+  if (!ready.ok())
+    return frame::Chain(session_, ready, Status::Reported(std::string(msg::kIndexingErrorOpening)));
   return open;
 }
 
@@ -325,9 +317,8 @@ Status CheckAddedKey(OpenTable& table) {
       return Status::InvalidInput(std::string(msg::kPrimaryKeyEmpty));
     }
   }
-  StatusOr<bool> taken = KeyTaken(table, 0);
-  if (!taken.ok()) return taken.status();
-  return taken.value() ? RefuseTakenKey(table) : Status::Ok();
+  QUIL_ASSIGN_OR_RETURN(bool taken, KeyTaken(table, 0));
+  return taken ? RefuseTakenKey(table) : Status::Ok();
 }
 
 Status CheckUpdatedKey(ChangeRun& run, OpenTable& table) {
@@ -340,21 +331,13 @@ Status CheckUpdatedKey(ChangeRun& run, OpenTable& table) {
   // while this one held it. Only a changed key is searched for, and only a
   // changed key has actions to apply.
   if (CursorOf(table).PrimaryKeyValue() == old_key) return Status::Ok();
-  StatusOr<bool> taken = KeyTaken(table, FileOf(table).current_record());
-  if (!taken.ok()) return taken.status();
-  if (taken.value()) return RefuseTakenKey(table);
+  QUIL_ASSIGN_OR_RETURN(bool taken, KeyTaken(table, FileOf(table).current_record()));
+  if (taken) return RefuseTakenKey(table);
   return ApplyActions(run, table, old_key, /*on_delete=*/false);
 }
 
 Status ApplyDeleteActions(ChangeRun& run, OpenTable& table) {
   return ApplyActions(run, table, CursorOf(table).PrimaryKeyValue(), /*on_delete=*/true);
-}
-
-Status Then(frame::Session& session, const Status& cause, std::string next) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return Status::Reported(std::move(next));
 }
 
 }  // namespace quil::query

@@ -115,8 +115,4 @@ Status UpdateLinkedRow(ChangeRun& run, OpenTable& table, const std::vector<Linke
 // actions included.
 Status DeleteLinkedRow(ChangeRun& run, OpenTable& table);
 
-// The pending entry of `cause` added, and the failure whose pending entry
-// is `next`.
-Status Then(frame::Session& session, const Status& cause, std::string next);
-
 }  // namespace quil::query

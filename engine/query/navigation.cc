@@ -15,21 +15,11 @@ using schema::ColumnDef;
 using schema::IndexDef;
 using schema::TableDef;
 
-// A name of an order expression without the blanks and control characters
-// around it.
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 std::vector<std::string_view> SplitAtPlus(std::string_view expression) {
   std::vector<std::string_view> names;
   for (;;) {
     const auto plus = expression.find('+');
-    names.push_back(TrimControls(expression.substr(0, plus)));
+    names.push_back(TrimBlanks(expression.substr(0, plus)));
     if (plus == std::string_view::npos) return names;
     expression.remove_prefix(plus + 1);
   }
@@ -73,10 +63,9 @@ Status MoveTo(OpenTable& table, FetchMode mode, bool* found) {
 StatusOr<std::int32_t> RowCount(OpenTable& table) {
   if (!table.table().is_base()) return Status::InvalidInput(std::string(msg::kNotOnDerived));
   BaseCursor* cursor = table.cursor().PrimaryCursor();
-  StatusOr<std::uint32_t> count = cursor->table_file()->RecordCount();
-  if (!count.ok()) return count.status();
+  QUIL_ASSIGN_OR_RETURN(std::uint32_t count, cursor->table_file()->RecordCount());
   return static_cast<std::int32_t>(
-      std::min<std::uint32_t>(count.value(), std::numeric_limits<std::int32_t>::max()));
+      std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::size_t RefSize(OpenTable& table) {
@@ -101,20 +90,19 @@ Status GoToRowRef(OpenTable& table, std::string_view reference) {
 }
 
 Status SetOrder(OpenTable& table, std::string_view expression) {
-  if (TrimControls(expression).empty()) {
+  if (TrimBlanks(expression).empty()) {
     table.set_order_index(nullptr);
     return Status::Ok();
   }
   const std::string& table_name = table.table().name();
   std::vector<const ColumnDef*> columns;
   for (std::string_view name : SplitAtPlus(expression)) {
-    StatusOr<ColumnBinding*> binding = table.FindBinding(name);
-    if (!binding.ok()) return binding.status();
-    if (binding.value() == nullptr) {
+    QUIL_ASSIGN_OR_RETURN(auto* binding, table.FindBinding(name));
+    if (binding == nullptr) {
       return Status::InvalidInput(
           Fill(Fill(msg::kOrderColumnUnknown, "name", name), "table", table_name));
     }
-    columns.push_back(binding.value()->column);
+    columns.push_back(binding->column);
   }
 
   const TableDef* base = table.table().is_base() ? &table.table() : table.cursor().PrimaryTable();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame/frame.h"
+
 namespace quil::query {
 namespace {
 
@@ -13,16 +15,8 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
 std::optional<double> ReadNumber(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimSpaces(text);
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
   std::size_t digits = 0;
@@ -52,7 +46,7 @@ std::optional<double> ReadNumber(std::string_view text) {
 }
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimSpaces(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && text.front() == '-') return std::nullopt;

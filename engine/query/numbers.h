@@ -9,10 +9,7 @@
 
 namespace quil::query {
 
-// `text` without leading and trailing blanks (spaces).
-std::string_view TrimBlanks(std::string_view text);
-
-// A number: after the blanks at both ends are removed, an optional sign,
+// A number: after the spaces at both ends are removed, an optional sign,
 // digits with at most one point (at least one digit), and an optional
 // exponent ("E" or "e", an optional sign, digits). Nothing for anything
 // else, the empty text included.

@@ -30,18 +30,6 @@ bool IsWordCharacter(char c) {
          c == '_';
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 // The syntax-error form for a failure at 0-based `position`.
 std::string RelationalSyntaxError(std::size_t position, std::string_view message) {
   return Fill(Fill(msg::kRelationalSyntaxError, "n", std::to_string(position + 1)), "message",
@@ -53,8 +41,7 @@ class Parser {
   Parser(std::string_view text, RelationalSink& sink) : text_(text), sink_(sink) {}
 
   StatusOr<Operand> Run() {
-    StatusOr<Operand> whole = Expression(/*nested=*/false);
-    if (!whole.ok()) return whole.status();
+    QUIL_ASSIGN_OR_RETURN(Operand whole, Expression(/*nested=*/false));
     SkipBlanks();
     // Expression returns at the end of the text or at a ")": here only a
     // ")" that no "(" opened can be left.
@@ -68,10 +55,7 @@ class Parser {
     return Status::InvalidInput(RelationalSyntaxError(position, message));
   }
 
-  void SkipBlanks() {
-    while (at_ < text_.size() && IsBlank(text_[at_]))
-      ++at_;
-  }
+  void SkipBlanks() { at_ = quil::SkipBlanks(text_, at_); }
   bool AtEnd() const { return at_ >= text_.size(); }
   char Current() const { return text_[at_]; }
 
@@ -95,8 +79,7 @@ class Parser {
       }
       if (Current() == ')') return current;
       if (Current() == '(') return Error(msg::kUnexpectedOpen);
-      StatusOr<Operand> applied = Application(current.value());
-      if (!applied.ok()) return applied.status();
+      QUIL_ASSIGN_OR_RETURN(Operand applied, Application(current.value()));
       current = std::move(applied);
     }
   }
@@ -109,8 +92,7 @@ class Parser {
     if (Current() == '(') {
       if (++depth_ > kMaxRelationalNesting) return Error(msg::kNestedTooDeeply);
       ++at_;
-      StatusOr<Operand> inner = Expression(/*nested=*/true);
-      if (!inner.ok()) return inner.status();
+      QUIL_ASSIGN_OR_RETURN(Operand inner, Expression(/*nested=*/true));
       // Expression stops only at the end (refused above) or at ")".
       ++at_;
       --depth_;
@@ -137,15 +119,13 @@ class Parser {
     }
     if (op == RelationalOperator::kRestrict) {
       Operand restricted = 0;
-      StatusOr<std::size_t> end = sink_.Restrict(operand, text_, at_, &restricted);
-      if (!end.ok()) return end.status();
-      at_ = end.value();
+      QUIL_ASSIGN_OR_RETURN(std::size_t end, sink_.Restrict(operand, text_, at_, &restricted));
+      at_ = end;
       return restricted;
     }
     if (op == RelationalOperator::kProject) return Project(operand);
-    StatusOr<Operand> right = OperandAt(/*left=*/false);
-    if (!right.ok()) return right.status();
-    return sink_.Binary(op, operand, right.value());
+    QUIL_ASSIGN_OR_RETURN(Operand right, OperandAt(/*left=*/false));
+    return sink_.Binary(op, operand, right);
   }
 
   StatusOr<Operand> Project(Operand operand) {
@@ -157,10 +137,10 @@ class Parser {
     std::string_view list = text_.substr(at_ + 1, close - at_ - 1);
     at_ = close + 1;
     std::vector<std::string> columns;
-    if (!Trimmed(list).empty()) {
+    if (!TrimBlanks(list).empty()) {
       for (;;) {
         const std::size_t comma = list.find(',');
-        columns.emplace_back(Trimmed(list.substr(0, comma)));
+        columns.emplace_back(TrimBlanks(list.substr(0, comma)));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
       }
@@ -205,9 +185,7 @@ StatusOr<RelationalSink::Operand> ParseRelational(std::string_view text, Relatio
 }
 
 StatusOr<std::size_t> SkipParenthesised(std::string_view text, std::size_t start) {
-  std::size_t at = start;
-  while (at < text.size() && IsBlank(text[at]))
-    ++at;
+  std::size_t at = SkipBlanks(text, start);
   if (at >= text.size() || text[at] != '(') return Status::NotFound("");
   int depth = 0;
   for (; at < text.size(); ++at) {

@@ -74,19 +74,19 @@ Status ReadCurrentAgain(OpenTable& table) {
 // The common end of every add: defaults and auto keys, the key check, the
 // append.
 Status FinishAdd(frame::Session& session, OpenTable& table) {
-  StatusOr<bool> assigned = FillDefaultsAndAutoKeys(table);
-  if (!assigned.ok()) return assigned.status();
+  QUIL_ASSIGN_OR_RETURN(bool assigned, FillDefaultsAndAutoKeys(table));
   if (Status checked = CheckAddedKey(table); !checked.ok()) {
-    return Then(session, checked, Fill(msg::kAddViolates, "table", table.table().name()));
+    return frame::Chain(session, checked,
+                        Status::Reported(Fill(msg::kAddViolates, "table", table.table().name())));
   }
-  return AppendWithAutoKey(table, assigned.value());
+  return AppendWithAutoKey(table, assigned);
 }
 
 template <typename Writes>
 Status AddWith(frame::Session& session, OpenTable& table, Writes&& writes) {
   BufferClear(table);
   if (Status written = writes(); !written.ok()) {
-    return Then(session, written, frame::ErrorIn("DB_AddRow").message());
+    return frame::Chain(session, written, frame::ErrorIn("DB_AddRow"));
   }
   return FinishAdd(session, table);
 }
@@ -101,18 +101,22 @@ Status RefuseAdd(OpenTable& table, std::uint64_t free_memory) {
 
 // The common part of every update of the current row: `writes` fills the
 // record buffer, then the key check with the update actions, then the row
-// is rewritten and its key becomes the current key.
+// is rewritten and its key becomes the current key. A failure to write
+// names `function` (DB_UpdateRow unless told otherwise).
 template <typename Writes>
-Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes) {
+Status UpdateWith(ChangeRun& run, OpenTable& table, Writes&& writes,
+                  std::string_view function = "DB_UpdateRow") {
   frame::Session& session = run.session();
   if (Status written = writes(); !written.ok()) {
-    return Then(session, written, frame::ErrorIn("DB_UpdateRow").message());
+    return frame::Chain(session, written, frame::ErrorIn(function));
   }
   if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
-    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+    return frame::Chain(
+        session, checked,
+        Status::Reported(Fill(msg::kUpdateViolates, "table", table.table().name())));
   }
   if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return Then(session, rewritten, frame::ErrorIn("DB_UpdateRow").message());
+    return frame::Chain(session, rewritten, frame::ErrorIn(function));
   }
   table.RecomputeCurrentKey();
   return Status::Ok();
@@ -145,7 +149,8 @@ StatusOr<bool> DeleteCurrent(ChangeRun& run, OpenTable& table) {
   QUIL_RETURN_IF_ERROR(ApplyDeleteActions(run, table));
   TableStore& file = FileOf(table);
   if (Status deleted = file.DeleteCurrent(); !deleted.ok()) {
-    return Then(run.session(), deleted, std::string(msg::kDeletePhysical));
+    return frame::Chain(run.session(), deleted,
+                        Status::Reported(std::string(msg::kDeletePhysical)));
   }
   if (Status moved = file.Skip(1); !moved.ok()) return moved;
   const bool found = !file.at_end();
@@ -188,11 +193,11 @@ Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_ex
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(RefuseAdd(table, free_memory));
   if (set_expression.empty()) return Refuse(msg::kAddValuesMissing);
-  StatusOr<std::vector<SetItem>> items =
-      ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory);
-  if (!items.ok()) return items.status();
+  QUIL_ASSIGN_OR_RETURN(
+      std::vector<SetItem> items,
+      ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory));
   return AddWith(session, table, [&]() -> Status {
-    for (const SetItem& item : items.value())
+    for (const SetItem& item : items)
       QUIL_RETURN_IF_ERROR(WriteLiteral(session, *item.binding, item.text));
     return Status::Ok();
   });
@@ -214,45 +219,50 @@ Status BufferAdd(frame::Session& session, OpenTable& table) {
 }
 
 Status UpdateRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
-  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
-  if (!items.ok()) return items.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
   QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_UpdateRow", msg::kLeadInUpdating));
   QUIL_RETURN_IF_ERROR(ReadCurrentAgain(table));
   ChangeRun run(session);
-  return UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); });
+  return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
 }
 
 Status BufferUpdate(frame::Session& session, OpenTable& table) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
   QUIL_RETURN_IF_ERROR(RequireCurrentRow(table, "DB_BufferUpdate", msg::kLeadInUpdating));
   ChangeRun run(session);
-  if (Status checked = CheckUpdatedKey(run, table); !checked.ok()) {
-    // The key check's entry is the whole report.
-    return Then(session, checked, Fill(msg::kUpdateViolates, "table", table.table().name()));
+  // The buffer already holds the row's new values: nothing to write first.
+  return UpdateWith(
+      run, table, [] { return Status::Ok(); }, "DB_BufferUpdate");
+}
+
+namespace {
+
+// Runs `change(ChangeRun&) -> Status` on every row that meets `condition`,
+// standing on each in turn; a row that no longer meets it when its turn
+// comes is passed over. The first failure ends the run.
+template <typename Change>
+Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::string_view condition,
+                             Change&& change) {
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
+                        SatisfyingRecords(session, table, condition));
+  ChangeRun run(session);
+  for (std::int32_t record : records) {
+    QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
+    if (!satisfies) continue;
+    QUIL_RETURN_IF_ERROR(change(run));
   }
-  if (Status rewritten = table.cursor().WriteRecord(); !rewritten.ok()) {
-    return Then(session, rewritten, frame::ErrorIn("DB_BufferUpdate").message());
-  }
-  table.RecomputeCurrentKey();
   return Status::Ok();
 }
+
+}  // namespace
 
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
                   std::string_view set_expression) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
-  StatusOr<std::vector<SetItem>> items = ParseUpdate(session, table, set_expression);
-  if (!items.ok()) return items.status();
-  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
-  if (!records.ok()) return records.status();
-  ChangeRun run(session);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
-    if (!satisfies.ok()) return satisfies.status();
-    if (!satisfies.value()) continue;
-    QUIL_RETURN_IF_ERROR(
-        UpdateWith(run, table, [&] { return WriteItems(session, table, items.value()); }));
-  }
-  return Status::Ok();
+  QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
+  return ChangeEverySatisfying(session, table, condition, [&](ChangeRun& run) {
+    return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
+  });
 }
 
 StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
@@ -263,17 +273,8 @@ StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
 
 Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
   if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
-  StatusOr<std::vector<std::int32_t>> records = SatisfyingRecords(session, table, condition);
-  if (!records.ok()) return records.status();
-  ChangeRun run(session);
-  for (std::int32_t record : records.value()) {
-    StatusOr<bool> satisfies = StandOnSatisfying(session, table, record);
-    if (!satisfies.ok()) return satisfies.status();
-    if (!satisfies.value()) continue;
-    StatusOr<bool> deleted = DeleteCurrent(run, table);
-    if (!deleted.ok()) return deleted.status();
-  }
-  return Status::Ok();
+  return ChangeEverySatisfying(session, table, condition,
+                               [&](ChangeRun& run) { return DeleteCurrent(run, table).status(); });
 }
 
 // ---- What the referential actions call back ---------------------------------------

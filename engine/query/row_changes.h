@@ -6,7 +6,7 @@
 //
 // Entries. A failing change adds its entries to the session as it goes and
 // returns kReported with the last entry still pending (its message), the
-// form WithErrorIn and EngineCall expect: the cause first ("Primary Key
+// form Chain and EngineCall expect: the cause first ("Primary Key
 // value "7" is not unique."), then the step's own entry ("Adding row to the
 // "Orders" table would violate referential integrity restrictions."). The
 // exports add their "Error in "DB_AddRow" for table "{table}"." after that;

@@ -17,28 +17,6 @@ using schema::ColumnType;
 // Free memory each item needs beyond its name.
 constexpr std::size_t kItemMemory = 100;
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at]))
-    ++at;
-  return at;
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimBlanksAround(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  return TrimTrailingBlanks(text);
-}
-
 // The position of the next "," from `at` on that stands outside ^ literals,
 // or npos.
 std::size_t NextSeparator(std::string_view text, std::size_t at) {
@@ -95,14 +73,13 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
     if (equals == std::string_view::npos) {
       return Status::InvalidInput(Fill(msg::kSetEqualsExpected, "table", table.table().name()));
     }
-    const std::string_view name = TrimBlanksAround(text.substr(at, equals - at));
+    const std::string_view name = TrimBlanks(text.substr(at, equals - at));
     needed += name.size() + kItemMemory;
     if (free_memory < needed) return Refuse(msg::kOutOfMemory);
-    StatusOr<ColumnBinding*> binding = ResolveColumn(table, name);
-    if (!binding.ok()) return binding.status();
+    QUIL_ASSIGN_OR_RETURN(auto* binding, ResolveColumn(table, name));
 
     SetItem item;
-    item.binding = binding.value();
+    item.binding = binding;
     at = SkipBlanks(text, equals + 1);
     std::size_t separator;
     if (at < text.size() && text[at] == '^') {
@@ -117,10 +94,9 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
       item.text = TrimTrailingBlanks(text.substr(at, end - at));
     }
     if (mode == SetMode::kExpression) {
-      StatusOr<std::unique_ptr<Expression>> compiled =
-          CompileValueExpression(session, table, item.text);
-      if (!compiled.ok()) return compiled.status();
-      item.expression = std::move(compiled).value();
+      QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Expression> compiled,
+                            CompileValueExpression(session, table, item.text));
+      item.expression = std::move(compiled);
     }
     items.push_back(std::move(item));
     if (separator == std::string_view::npos) return items;
@@ -158,27 +134,23 @@ Status WriteEvaluated(frame::Session& session, OpenTable& table, const SetItem& 
     case ColumnType::kBinary:
     case ColumnType::kAutoKey: return Status::Ok();
     case ColumnType::kNumeric: {
-      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
-      if (!number.ok()) return number.status();
-      return PutReal(binding, number.value());
+      QUIL_ASSIGN_OR_RETURN(double number, EvaluateNumber(session, table, *item.expression));
+      return PutReal(binding, number);
     }
     case ColumnType::kDate: {
-      StatusOr<double> number = EvaluateNumber(session, table, *item.expression);
-      if (!number.ok()) return number.status();
-      const auto day = static_cast<std::int32_t>(std::lround(number.value()));
+      QUIL_ASSIGN_OR_RETURN(double number, EvaluateNumber(session, table, *item.expression));
+      const auto day = static_cast<std::int32_t>(std::lround(number));
       return WriteDateString(binding, DateStringOfDayNumber(day));
     }
     case ColumnType::kLogical: {
-      StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
-      if (!value.ok()) return value.status();
-      return PutLogical(binding, !value.value().empty() && IsTrueLetter(value.value().front()));
+      QUIL_ASSIGN_OR_RETURN(std::string value, EvaluateText(session, table, *item.expression));
+      return PutLogical(binding, !value.empty() && IsTrueLetter(value.front()));
     }
     case ColumnType::kCharacter:
     case ColumnType::kMemo: break;
   }
-  StatusOr<std::string> value = EvaluateText(session, table, *item.expression);
-  if (!value.ok()) return value.status();
-  return PutText(binding, value.value());
+  QUIL_ASSIGN_OR_RETURN(std::string value, EvaluateText(session, table, *item.expression));
+  return PutText(binding, value);
 }
 
 Status WriteWhole(ColumnBinding& binding, std::string_view text) {
@@ -187,7 +159,7 @@ Status WriteWhole(ColumnBinding& binding, std::string_view text) {
     case ColumnType::kAutoKey:
       return Status::InvalidInput(Fill(msg::kAutoKeyColumn, "column", binding.column->name()));
     case ColumnType::kNumeric: {
-      const std::string_view trimmed = TrimBlanks(text);
+      const std::string_view trimmed = TrimSpaces(text);
       if (trimmed.empty()) {
         // An empty number: the column's blanks, which a foreign key that
         // allows nulls reads as no parent.
@@ -199,9 +171,9 @@ Status WriteWhole(ColumnBinding& binding, std::string_view text) {
       if (!number.has_value()) return Refuse(msg::kSetInvalidNumeric);
       return PutReal(binding, *number);
     }
-    case ColumnType::kDate: return WriteDateString(binding, TrimBlanks(text));
+    case ColumnType::kDate: return WriteDateString(binding, TrimSpaces(text));
     case ColumnType::kLogical: {
-      const std::string_view trimmed = TrimBlanks(text);
+      const std::string_view trimmed = TrimSpaces(text);
       return PutLogical(binding, !trimmed.empty() && IsTrueLetter(trimmed.front()));
     }
     case ColumnType::kCharacter:

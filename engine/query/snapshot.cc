@@ -32,12 +32,6 @@ constexpr std::size_t kCopyRoom = 100;
 constexpr std::int16_t kRowNumberWidth = 5;
 constexpr std::string_view kDateStringPicture = "YYYYMMDD";
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return text;
-}
-
 std::string WithExtension(std::string_view name, std::string_view extension) {
   std::string out(name);
   const auto slash = out.find_last_of("/\\");
@@ -61,14 +55,6 @@ class DateStringPicture {
   frame::Session& session_;
   std::string saved_;
 };
-
-// A cause's own entry (unless already added), then `then` as the failure.
-Status Then(frame::Session& session, const Status& cause, std::string_view then) {
-  if (cause.code() != StatusCode::kReported || !cause.message().empty()) {
-    session.AddWarning(cause.message());
-  }
-  return Status::InvalidInput(std::string(then));
-}
 
 void DropTableNamedIn(schema::CatalogRecord& catalog, std::string_view name) {
   if (TableDef* table = catalog.FindTable(name); table != nullptr) catalog.DropTable(table->self());
@@ -118,16 +104,15 @@ Status DefineSnapshotColumns(TableDef& snapshot, TableDef& source) {
 // Opens a table handle on a derived table as DB_OPENTABLE would (a derived
 // table has no files of its own to make).
 StatusOr<frame::Handle> OpenDerived(frame::Session& session, TableDef& table) {
-  StatusOr<frame::Handle> handle = NewTableHandle(session, table);
-  if (!handle.ok()) return handle.status();
-  auto* open = frame::GlobalHandles().Find<OpenTable>(handle.value());
+  QUIL_ASSIGN_OR_RETURN(frame::Handle handle, NewTableHandle(session, table));
+  auto* open = frame::GlobalHandles().Find<OpenTable>(handle);
   Status ready = open->OpenIndexes();
   if (ready.ok() && session.in_transaction()) ready = open->SetTransactionMode(true);
   if (!ready.ok()) {
-    (void)CloseTableHandle(session, handle.value());
+    (void)CloseTableHandle(session, handle);
     return ready;
   }
-  session.open_tables().Append(handle.value());
+  session.open_tables().Append(handle);
   return handle;
 }
 
@@ -160,8 +145,7 @@ Status CreateDerivedTable(frame::Session& session, std::string_view catalog_name
   if (catalog == nullptr) {
     return Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name));
   }
-  StatusOr<TableDef*> added = schema::AddDerivedTable(*catalog, table_name, expression);
-  if (!added.ok()) return added.status();
+  QUIL_RETURN_IF_ERROR(schema::AddDerivedTable(*catalog, table_name, expression).status());
   return Status::Ok();
 }
 
@@ -182,7 +166,9 @@ Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_nam
     return Status::InvalidInput(Fill(msg::kCatalogNotLoaded, "name", catalog_name));
   }
   StatusOr<TableDef*> work = schema::AddDerivedTable(*catalog, msg::kSnapshotWorkTable, expression);
-  if (!work.ok()) return Then(session, work.status(), msg::kSnapshotInvalidExpression);
+  if (!work.ok())
+    return frame::Chain(session, work.status(),
+                        Status::InvalidInput(std::string(msg::kSnapshotInvalidExpression)));
 
   const std::string file = std::string(table_name.substr(0, kMaxDataFileStem)) + ".DBF";
   const std::string index = std::string(table_name.substr(0, kMaxIndexStem));
@@ -190,12 +176,12 @@ Status CreateSnapshotTable(frame::Session& session, std::string_view catalog_nam
       schema::AddBaseTable(*catalog, table_name, file, index, format, std::nullopt);
   if (!snapshot.ok()) {
     DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
-    return WithErrorIn(session, "DB_CreateSnapshotTable", snapshot.status());
+    return frame::Chain(session, snapshot.status(), frame::ErrorIn("DB_CreateSnapshotTable"));
   }
   if (Status defined = DefineSnapshotColumns(*snapshot.value(), *work.value()); !defined.ok()) {
     DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
     catalog->DropTable(snapshot.value()->self());
-    return WithErrorIn(session, "DB_CreateSnapshotTable", defined);
+    return frame::Chain(session, defined, frame::ErrorIn("DB_CreateSnapshotTable"));
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
   snapshot.value()->NumberIndexes();
@@ -222,13 +208,13 @@ Status CopyRow(frame::Session& session, OpenTable& target, OpenTable& source) {
       }
     }
     if (from == nullptr || from->column->type() == ColumnType::kBinary) continue;
-    StatusOr<std::string> text = TextOf(*from);
-    if (!text.ok()) return text.status();
-    values.push_back(ColumnValue{&column, WithoutTrailingBlanks(std::move(text).value())});
+    QUIL_ASSIGN_OR_RETURN(std::string text, TextOf(*from));
+    values.push_back(ColumnValue{&column, WithoutTrailingSpaces(std::move(text))});
   }
   DateStringPicture dates(session);
   Status added = AddRowFromValues(session, target, values);
-  if (!added.ok()) return Then(session, added, msg::kErrorAddingRow);
+  if (!added.ok())
+    return frame::Chain(session, added, Status::InvalidInput(std::string(msg::kErrorAddingRow)));
   return Status::Ok();
 }
 
@@ -241,7 +227,9 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
       catalog == nullptr
           ? Status::InvalidInput(Fill(msg::kCatalogNotOpenForDerived, "name", catalog_name))
           : CreateDerivedTable(session, catalog_name, msg::kSnapshotWorkTable, expression);
-  if (!created.ok()) return Then(session, created, msg::kImportInvalidExpression);
+  if (!created.ok())
+    return frame::Chain(session, created,
+                        Status::InvalidInput(std::string(msg::kImportInvalidExpression)));
   TableDef* work = catalog->FindTable(msg::kSnapshotWorkTable);
 
   const frame::Handle user = session.self();
@@ -261,7 +249,7 @@ Status ImportFrom(frame::Session& session, OpenTable& target, std::string_view c
   }
   DropTableNamedIn(*catalog, msg::kSnapshotWorkTable);
   if (started_busy) frame::EndBusy(user);
-  if (!copied.ok()) return WithErrorIn(session, "DB_ImportFrom", copied);
+  if (!copied.ok()) return frame::Chain(session, copied, frame::ErrorIn("DB_ImportFrom"));
   return Status::Ok();
 }
 

@@ -8,8 +8,6 @@
 // of the referential actions join when they open.
 #pragma once
 
-#include <new>
-
 #include "frame/frame.h"
 
 namespace quil::query {
@@ -38,12 +36,7 @@ template <typename Body>
 Status InImplicitTransaction(frame::Session& session, Body&& body) {
   if (session.in_transaction()) return body();
   QUIL_RETURN_IF_ERROR(BeginWork(session));
-  Status done;
-  try {
-    done = body();
-  } catch (const std::bad_alloc&) {
-    done = Status::OutOfMemory("Out of memory.");
-  }
+  Status done = frame::OutOfMemoryAsFailure(body);
   if (!done.ok()) {
     (void)RollbackWork(session);
     return done;

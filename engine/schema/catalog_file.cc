@@ -157,15 +157,14 @@ class CatalogReader {
     QUIL_RETURN_IF_ERROR(TakeText(file_name, kFileNameSize));
     QUIL_RETURN_IF_ERROR(TakeText(extension, kFileNameSize));
     QUIL_RETURN_IF_ERROR(TakeU16(length));
-    StatusOr<TableDef*> table =
-        AddTable(kind, format, name, index_name, file_name, extension, length);
-    if (!table.ok()) return table.status();
+    QUIL_ASSIGN_OR_RETURN(auto* table,
+                          AddTable(kind, format, name, index_name, file_name, extension, length));
     std::uint8_t version[4];
     QUIL_RETURN_IF_ERROR(Take(version, sizeof version));
-    table.value()->version() = {GetU16(version), GetU16(version + 2)};
-    QUIL_RETURN_IF_ERROR(Take(table.value()->reserved().data(), kTableReservedSize));
-    if (!table.value()->is_base()) return Status::Ok();
-    return ReadBaseTableRest(*table.value());
+    table->version() = {GetU16(version), GetU16(version + 2)};
+    QUIL_RETURN_IF_ERROR(Take(table->reserved().data(), kTableReservedSize));
+    if (!table->is_base()) return Status::Ok();
+    return ReadBaseTableRest(*table);
   }
 
   StatusOr<TableDef*> AddTable(std::uint16_t kind, std::uint16_t format, const std::string& name,
@@ -407,9 +406,8 @@ StatusOr<std::vector<std::string>> CatalogFileBytes(const CatalogRecord& catalog
   const std::vector<TableDef*> tables = catalog.TableDefs();
   PutU32(header, static_cast<std::uint32_t>(tables.size()));
   for (const TableDef* table : tables) {
-    StatusOr<std::string> record = TableRecordBytes(*table);
-    if (!record.ok()) return record.status();
-    pieces.push_back(std::move(record).value());
+    QUIL_ASSIGN_OR_RETURN(std::string record, TableRecordBytes(*table));
+    pieces.push_back(std::move(record));
   }
   return pieces;
 }
@@ -420,12 +418,11 @@ std::string TemporaryCatalogFileName(const CatalogRecord& catalog) {
 
 Status WriteCatalogFile(const CatalogRecord& catalog) {
   QUIL_RETURN_IF_ERROR(CheckConsistency(catalog));  // (4)
-  StatusOr<std::vector<std::string>> pieces = CatalogFileBytes(catalog);
-  if (!pieces.ok()) return pieces.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<std::string> pieces, CatalogFileBytes(catalog));
   const std::string temporary = TemporaryCatalogFileName(catalog);  // (1)
   HFILE file;
   if (FileCreate(temporary, &file) != kDosOk) return Fatal(kFatalCannotCreateTemporary);
-  const Status written = WritePieces(file, pieces.value());
+  const Status written = WritePieces(file, pieces);
   FileClose(file);
   if (!written.ok()) {
     FileDelete(temporary);  // (3)

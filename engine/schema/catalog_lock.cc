@@ -55,15 +55,14 @@ std::string CatalogLockFileName(std::string_view catalog_file) {
 
 StatusOr<std::unique_ptr<CatalogLock>> CatalogLock::TryAcquire(std::string_view catalog_file) {
   std::string file = CatalogLockFileName(catalog_file);
-  StatusOr<std::string> system_path = SystemPathOf(file);
-  if (!system_path.ok()) return system_path.status();
-  if (HeldHere().count(system_path.value()) != 0) {
+  QUIL_ASSIGN_OR_RETURN(std::string system_path, SystemPathOf(file));
+  if (HeldHere().count(system_path) != 0) {
     return Status::Busy(FillNames(msg::kCatalogBusyHere, {{"file", catalog_file}}));
   }
   for (;;) {
     // The lock file is opened by the system's own call: the file layer has
     // no locks, and the lock file holds no data.
-    const int descriptor = ::open(system_path.value().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int descriptor = ::open(system_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       return LockFileFailure(errno == ENOENT ? kDosPathNotFound : kDosAccessDenied, file);
     }
@@ -81,10 +80,10 @@ StatusOr<std::unique_ptr<CatalogLock>> CatalogLock::TryAcquire(std::string_view 
     // a lock on a file that is no longer the one of that name locks nothing.
     struct stat held;
     struct stat named;
-    if (::fstat(descriptor, &held) == 0 && ::stat(system_path.value().c_str(), &named) == 0 &&
+    if (::fstat(descriptor, &held) == 0 && ::stat(system_path.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      HeldHere().insert(system_path.value());
-      return std::make_unique<CatalogLock>(Key(), std::move(file), std::move(system_path).value(),
+      HeldHere().insert(system_path);
+      return std::make_unique<CatalogLock>(Key(), std::move(file), std::move(system_path),
                                            descriptor);
     }
     ::close(descriptor);

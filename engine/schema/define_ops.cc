@@ -38,14 +38,6 @@ bool HasSeparator(std::string_view name) {
   return name.find_first_of("/\\") != std::string_view::npos;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Where the catalog file's name divides: after its last separator, or after
 // a drive colon when there is none; 0 when it has neither.
 std::size_t DirectoryLength(std::string_view file_name) {
@@ -190,7 +182,7 @@ StatusOr<TableDef*> AddDerivedTable(CatalogRecord& catalog, OptionalText table_n
     return Invalid(std::string(msg::kDerivedExpressionMissing));
   }
   if (catalog.FindTable(table) != nullptr) return Invalid(msg::kTableExists, "table", table);
-  if (UpperCase(*expression).find("SET ORDER") != std::string::npos) {
+  if (UpperAscii(*expression).find("SET ORDER") != std::string::npos) {
     return Invalid(std::string(msg::kSetOrderInExpression));
   }
   auto made = std::make_unique<TableDef>(TableKind::kDerived, catalog.self(), std::string(table));
@@ -265,20 +257,18 @@ Status AddForeignKey(TableDef& table, OptionalText columns, OptionalText referen
   if ((options & kNullsAllowed) == 0 && (options & kDeleteSetDefault) != 0) {
     return Invalid(msg::kForeignKeyDeleteDefault, "table", table.name());
   }
-  StatusOr<std::vector<const ColumnDef*>> key =
-      ResolveColumns(table, *columns, msg::kForeignKeyColumnMissing);
-  if (!key.ok()) return key.status();
+  QUIL_ASSIGN_OR_RETURN(std::vector<const ColumnDef*> key,
+                        ResolveColumns(table, *columns, msg::kForeignKeyColumnMissing));
   // The catalog file keeps the joined names in 41 bytes per column plus 2,
   // terminator included.
-  if (JoinColumnNames(key.value()).size() + 1 > kNameSize * key->size() + 2) {
+  if (JoinColumnNames(key).size() + 1 > kNameSize * key.size() + 2) {
     return Invalid(msg::kForeignKeyNamesTooLong, "table", table.name());
   }
-  StatusOr<const IndexDef*> index = SupportingIndex(table, key.value());
-  if (!index.ok()) return index.status();
+  QUIL_ASSIGN_OR_RETURN(const IndexDef* index, SupportingIndex(table, key));
   auto foreign_key = std::make_unique<ForeignKeyDef>();
   foreign_key->referenced_table = std::string(*referenced);
-  foreign_key->columns = std::move(key).value();
-  foreign_key->supporting_index = index.value();
+  foreign_key->columns = std::move(key);
+  foreign_key->supporting_index = index;
   foreign_key->options = options;
   table.AppendForeignKey(std::move(foreign_key));
   return Status::Ok();
@@ -286,11 +276,10 @@ Status AddForeignKey(TableDef& table, OptionalText columns, OptionalText referen
 
 Status AddIndex(TableDef& table, std::string_view index_name, std::string_view columns) {
   if (!table.is_base()) return Invalid(msg::kIndexOnDerivedTable, "table", table.name());
-  StatusOr<std::vector<const ColumnDef*>> key =
-      ResolveColumns(table, columns, msg::kIndexColumnMissing);
-  if (!key.ok()) return key.status();
-  if (table.FindIndexLeadingWith(key.value()) != nullptr) return Status::Ok();
-  StatusOr<const IndexDef*> made = MakeIndex(table, index_name, std::move(key).value(), true);
+  QUIL_ASSIGN_OR_RETURN(std::vector<const ColumnDef*> key,
+                        ResolveColumns(table, columns, msg::kIndexColumnMissing));
+  if (table.FindIndexLeadingWith(key) != nullptr) return Status::Ok();
+  StatusOr<const IndexDef*> made = MakeIndex(table, index_name, std::move(key), true);
   return made.ok() ? Status::Ok() : made.status();
 }
 

@@ -72,13 +72,12 @@ bool Missing(const OptionalText& text) {
 StatusOr<std::string> IndexKeyExpression(const IndexDef& index) {
   std::string expression;
   for (const ColumnDef* column : index.key_columns) {
-    StatusOr<std::string> part = KeyPart(*column);
-    if (!part.ok()) return part.status();
-    if (expression.size() + part->size() + 1 >= kKeyExpressionRoom) {
+    QUIL_ASSIGN_OR_RETURN(std::string part, KeyPart(*column));
+    if (expression.size() + part.size() + 1 >= kKeyExpressionRoom) {
       return Status::InvalidInput(std::string(msg::kIndexExpressionTooLong));
     }
     if (!expression.empty()) expression += '+';
-    expression += part.value();
+    expression += part;
   }
   return expression;
 }
@@ -124,9 +123,8 @@ Status CreateIndex(frame::Session& session, OptionalText catalog, OptionalText t
   if (Missing(index_name)) return Invalid(msg::kMustSpecifyIndex, kCreateIndex);
   if (Missing(columns)) return Invalid(msg::kMustSpecifyColumns, kCreateIndex);
   if (index_name->size() > kMaxIndexName) return Invalid(msg::kIndexNameTooLong, kCreateIndex);
-  StatusOr<Found> found = FindCatalogTable(*catalog, *table);
-  if (!found.ok()) return found.status();
-  return CreateIndexOn(session, *found->table, *index_name, *columns);
+  QUIL_ASSIGN_OR_RETURN(Found found, FindCatalogTable(*catalog, *table));
+  return CreateIndexOn(session, *found.table, *index_name, *columns);
 }
 
 namespace {
@@ -161,9 +159,8 @@ Status DropIndex(OptionalText catalog, OptionalText table, OptionalText index_na
   if (Missing(catalog)) return Invalid(msg::kMustSpecifyCatalog, kDropIndex);
   if (Missing(table)) return Invalid(msg::kMustSpecifyTable, kDropIndex);
   if (Missing(index_name)) return Invalid(msg::kMustSpecifyIndex, kDropIndex);
-  StatusOr<Found> found = FindCatalogTable(*catalog, *table);
-  if (!found.ok()) return found.status();
-  return DropIndexFrom(*found->catalog, *found->table, *index_name);
+  QUIL_ASSIGN_OR_RETURN(Found found, FindCatalogTable(*catalog, *table));
+  return DropIndexFrom(*found.catalog, *found.table, *index_name);
 }
 
 }  // namespace quil::schema

@@ -1,10 +1,8 @@
 // Texts the schema layer shows to people. Code and tests both use these
 // names, so a changed text changes in one place. "{...}" marks where Fill()
-// puts a name.
+// or FillNames() (frame/text_util.h) puts a name.
 #pragma once
 
-#include <initializer_list>
-#include <string>
 #include <string_view>
 
 namespace quil::schema::msg {
@@ -199,6 +197,8 @@ inline constexpr std::string_view kIndexExpressionTooLong = "Index expression to
 // Schema text.
 inline constexpr std::string_view kSchemaCatalogNotOpen =
     "The catalog \"{catalog}\" is not currently open.";
+inline constexpr std::string_view kPrintedCatalogMissing =
+    "The catalog \"{catalog}\" does not exist.";
 // Our own: the text file could not be made or written.
 inline constexpr std::string_view kErrorCreatingSchemaText =
     "Error creating schema text file \"{file}\".";
@@ -213,15 +213,3 @@ inline constexpr std::string_view kLockFileError =
     "Error {code} opening the lock file \"{file}\" of the catalog.";
 
 }  // namespace quil::schema::msg
-
-namespace quil::schema {
-
-// `pattern` with each "{key}" replaced by its value, in one pass, so a name
-// that itself looks like a placeholder is never filled again.
-struct Placeholder {
-  std::string_view key;
-  std::string_view value;
-};
-std::string FillNames(std::string_view pattern, std::initializer_list<Placeholder> values);
-
-}  // namespace quil::schema

@@ -124,18 +124,6 @@ class FixedColumn final : public ColumnDef {
   ColumnType type_;
 };
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::unique_ptr<ColumnDef> ColumnDef::Make(const TableDef& table, ColumnType type, std::string name,
@@ -275,7 +263,7 @@ std::vector<std::string> SplitColumnList(std::string_view list) {
   std::vector<std::string> names;
   while (true) {
     const std::size_t plus = list.find('+');
-    const std::string_view name = Trimmed(list.substr(0, plus));
+    const std::string_view name = TrimBlanks(list.substr(0, plus));
     if (name.empty()) break;
     names.emplace_back(name);
     if (plus == std::string_view::npos) break;

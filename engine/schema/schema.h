@@ -12,9 +12,9 @@
 #include "schema/define_ops.h"    // StartCatalog, AddBaseTable, ..., CheckConsistency.
 #include "schema/file_names.h"    // DataFileName, IndexFileName.
 #include "schema/index_ops.h"     // CreateIndex, DropIndex, IndexKeyExpression.
-#include "schema/messages.h"      // The module's fixed texts, FillNames.
+#include "schema/messages.h"      // The module's fixed texts.
 #include "schema/records.h"       // CatalogRecord, TableDef, ColumnDef, IndexDef, ...
-#include "schema/schema_text.h"   // SchemaText, WriteSchemaTextFile.
+#include "schema/schema_text.h"   // SchemaText, WriteSchemaTextFile, PrintSchemaText.
 // Not here on purpose: field_bytes.h -- the catalog file's byte helpers are
 // the reader's and writer's own.
 

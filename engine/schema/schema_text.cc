@@ -20,32 +20,50 @@ std::string TableHeading(const TableDef& table) {
   return table.name() + "   (data in " + table.file_name() + " in Vantor format)";
 }
 
-void AppendTable(std::string& out, const TableDef& table) {
+std::string PrintedHeading(const TableDef& table) {
+  if (!table.is_base()) return table.name() + "   (Derived Table)";
+  std::string file = table.file_name();
+  for (char& c : file) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return table.name() + "   (data in " + file + " in dBase format)";
+}
+
+// A table's key, foreign-key and index lines, each group after `gap` (an
+// empty line in the file, a line of one space on paper).
+void AppendKeys(std::vector<std::string>& lines, const TableDef& table, const std::string& gap) {
   // Key lists of tables other than base tables name their columns'
   // tables; index lists never do.
   const bool qualified = !table.is_base();
-  Line(out, TableHeading(table));
-  Line(out);
-  for (const auto& column : table.columns())
-    Line(out, column->SchemaTextLine());
   if (!table.primary_key().empty()) {
-    Line(out);
-    Line(out, "   Primary Key (" + JoinColumnNames(table.primary_key(), qualified) + ")");
+    lines.push_back(gap);
+    lines.push_back("   Primary Key (" + JoinColumnNames(table.primary_key(), qualified) + ")");
   }
   if (!table.foreign_keys().empty()) {
-    Line(out);
+    lines.push_back(gap);
     for (const auto& key : table.foreign_keys()) {
-      Line(out, "   Foreign Key (" + JoinColumnNames(key->columns, qualified) + ") references " +
-                    key->referenced_table);
+      lines.push_back("   Foreign Key (" + JoinColumnNames(key->columns, qualified) +
+                      ") references " + key->referenced_table);
     }
   }
   bool first_index = true;
   for (const auto& index : table.indexes()) {
     if (!index->user_defined) continue;
-    if (first_index) Line(out);
+    if (first_index) lines.push_back(gap);
     first_index = false;
-    Line(out, "   Index (" + JoinColumnNames(index->key_columns) + ")");
+    lines.push_back("   Index (" + JoinColumnNames(index->key_columns) + ")");
   }
+}
+
+void AppendTable(std::string& out, const TableDef& table) {
+  Line(out, TableHeading(table));
+  Line(out);
+  for (const auto& column : table.columns())
+    Line(out, column->SchemaTextLine());
+  std::vector<std::string> keys;
+  AppendKeys(keys, table, "");
+  for (const std::string& line : keys)
+    Line(out, line);
   Line(out);
 }
 
@@ -63,6 +81,22 @@ std::string SchemaText(const CatalogRecord& catalog) {
   for (const TableDef* table : catalog.TableDefs())
     AppendTable(out, *table);
   return out;
+}
+
+std::vector<std::vector<std::string>> PrintedSchemaTables(const CatalogRecord& catalog) {
+  const std::string gap = " ";
+  std::vector<std::vector<std::string>> tables;
+  for (const TableDef* table : catalog.TableDefs()) {
+    std::vector<std::string>& lines = tables.emplace_back();
+    lines.push_back(PrintedHeading(*table));
+    lines.push_back(gap);
+    for (const auto& column : table->columns())
+      lines.push_back(column->PrintedSchemaLine());
+    AppendKeys(lines, *table, gap);
+    lines.push_back(gap);
+    lines.push_back(gap);
+  }
+  return tables;
 }
 
 Status WriteSchemaTextFile(const CatalogRecord& catalog, std::string_view file) {

@@ -227,7 +227,7 @@ std::array<std::uint8_t, BinaryColumnFile::kReferenceSize> BinaryColumnFile::Enc
 std::optional<BinaryReference> BinaryColumnFile::DecodeReference(std::string_view stored) {
   if (stored.size() < kReferenceSize) return std::nullopt;
   stored = stored.substr(0, kReferenceSize);
-  if (stored.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+  if (IsAllSpaces(stored)) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(stored.data());
   const std::span<const std::uint8_t> bytes(data, kReferenceSize);
   return BinaryReference{LoadU32(bytes, 0), LoadU32(bytes, 4), LoadU32(bytes, 8)};

@@ -293,9 +293,8 @@ Status BlockFile::WriteAt(std::int64_t block, std::span<const std::uint8_t> buff
 }
 
 Status BlockFile::AppendAt(std::span<const std::uint8_t> buffer, std::uint64_t back_blocks) {
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
-  const std::uint64_t at = size.value() > back_blocks ? size.value() - back_blocks : 0;
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
+  const std::uint64_t at = size > back_blocks ? size - back_blocks : 0;
   return WriteAt(static_cast<std::int64_t>(at), buffer);
 }
 

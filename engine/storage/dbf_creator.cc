@@ -12,16 +12,6 @@
 namespace quil::storage {
 namespace {
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
-  return out;
-}
-
 std::string BaseNameOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -32,7 +22,7 @@ std::string BaseNameOf(std::string_view path) {
 }  // namespace
 
 DbfCreator::DbfCreator(std::string_view table_path, MemoVariant variant)
-    : path_(Upper(table_path)), base_name_(BaseNameOf(path_)), variant_(variant) {}
+    : path_(UpperAscii(table_path)), base_name_(BaseNameOf(path_)), variant_(variant) {}
 
 std::uint8_t DbfCreator::version() const {
   if (!has_memo_) return dbf::kVersionPlain;
@@ -41,7 +31,7 @@ std::uint8_t DbfCreator::version() const {
 
 Status DbfCreator::AddColumn(std::string_view name, char type, int width, int decimals) {
   Column column;
-  column.name = Upper(name.substr(0, std::min<std::size_t>(name.size(), dbf::kNameBytes)));
+  column.name = UpperAscii(name.substr(0, std::min<std::size_t>(name.size(), dbf::kNameBytes)));
   column.type = UpperAscii(type);
   switch (column.type) {
     case 'D': width = dbf::kDateWidth, decimals = 0; break;

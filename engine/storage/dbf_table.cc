@@ -50,26 +50,6 @@ enum Location : int {
   kAtPut,
 };
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
 bool ReadsTrue(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -104,8 +84,7 @@ Status DbfTable::Init(std::string_view table_path) {
 }
 
 Status DbfTable::ReadHeader() {
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
   std::array<std::uint8_t, dbf::kHeaderSize> header{};
   QUIL_RETURN_IF_ERROR(ReadAt(0, header));
   if (transferred() < dbf::kHeaderSize) return Error(kFaultBadHeader, kAtHeader);
@@ -119,7 +98,7 @@ Status DbfTable::ReadHeader() {
   const std::uint16_t record_length = LoadU16(header, dbf::kRecordLengthAt);
   // A record length of 0 would divide by zero; a header that does not fit
   // the file, or that cannot hold its terminator, describes no records.
-  if (record_length == 0 || header_length < dbf::kHeaderSize + 1 || header_length > size.value()) {
+  if (record_length == 0 || header_length < dbf::kHeaderSize + 1 || header_length > size) {
     return Error(kFaultBadHeader, kAtHeader);
   }
   header_.assign(header.begin(), header.end());
@@ -127,7 +106,7 @@ Status DbfTable::ReadHeader() {
   has_memo_ = version == dbf::kVersionMemo3 || version == dbf::kVersionMemo4;
   header_length_ = header_length;
   record_length_ = record_length;
-  QUIL_RETURN_IF_ERROR(ReadDescriptors(size.value()));
+  QUIL_RETURN_IF_ERROR(ReadDescriptors(size));
   buffer_.assign(std::size_t{record_length_} + 1, dbf::kLiveFlag);
   buffer_.back() = dbf::kFileEnd;
   return Recount();
@@ -168,9 +147,8 @@ Status DbfTable::ReadDescriptors(std::uint64_t file_size) {
 }
 
 Status DbfTable::Recount() {
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
-  const std::uint64_t bytes = size.value();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
+  const std::uint64_t bytes = size;
   const std::uint64_t count =
       bytes > header_length_ ? (bytes - header_length_) / record_length_ : 0;
   known_count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0x7FFFFFFF));
@@ -264,9 +242,8 @@ Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
 Status DbfTable::AppendRecord() {
   Begin();
   state_ = State::kModified;
-  StatusOr<std::uint64_t> size = FileSize();
-  if (!size.ok()) return size.status();
-  const std::uint64_t bytes = size.value();
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
+  const std::uint64_t bytes = size;
   // Over a trailing end marker or a partial record.
   const std::uint64_t at =
       bytes <= header_length_ ? header_length_ : bytes - (bytes - header_length_) % record_length_;
@@ -322,7 +299,7 @@ Status DbfTable::WriteHeader() {
 }
 
 const ColumnDescriptor* DbfTable::FindColumn(std::string_view name) const {
-  const std::string wanted = UpperAscii(TrimRight(name));
+  const std::string wanted = UpperAscii(TrimTrailingSpaces(name));
   for (const ColumnDescriptor& column : columns_) {
     if (column.name == wanted) return &column;
   }
@@ -372,7 +349,7 @@ Status DbfTable::PutRawTo(const ColumnDescriptor& column, std::string_view text)
     text = text.substr(0, std::min(text.size(), width));
     std::copy(text.begin(), text.end(), field.begin());
   } else {
-    const std::string_view value = TrimLeft(TrimRight(text));
+    const std::string_view value = TrimSpaces(text);
     if (value.size() > width) {
       std::string message = Fill(msg::kValueTooWide, "column", column.name);
       message = Fill(message, "value", value);
@@ -422,8 +399,8 @@ std::string DbfTable::DisplayOf(const ColumnDescriptor& column) const {
       return day > 0 ? frame::StorageDateText(day) : std::string("00/00/00") + "00";
     }
     case 'L': return !text.empty() && ReadsTrue(text[0]) ? "T" : "F";
-    case 'M': return TrimLeft(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
-    default: return std::string(TrimRight(text));
+    case 'M': return TrimLeadingSpaces(text) <= std::string_view("0") ? "---memo---" : "---MEMO---";
+    default: return std::string(TrimTrailingSpaces(text));
   }
 }
 
@@ -471,9 +448,8 @@ StatusOr<const ColumnDescriptor*> DbfTable::TypedColumn(std::string_view name, c
 
 StatusOr<std::int32_t> DbfTable::GetDate(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'D');
-  if (!column.ok()) return column.status();
-  return GetDate(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'D'));
+  return GetDate(column->number);
 }
 
 std::int32_t DbfTable::GetDate(int number) {
@@ -485,9 +461,8 @@ std::int32_t DbfTable::GetDate(int number) {
 
 Status DbfTable::PutDate(std::string_view name, std::int32_t day) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'D');
-  if (!column.ok()) return column.status();
-  return PutDate(column.value()->number, day);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'D'));
+  return PutDate(column->number, day);
 }
 
 Status DbfTable::PutDate(int number, std::int32_t day) {
@@ -499,9 +474,8 @@ Status DbfTable::PutDate(int number, std::int32_t day) {
 
 StatusOr<bool> DbfTable::GetLogical(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'L');
-  if (!column.ok()) return column.status();
-  return GetLogical(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'L'));
+  return GetLogical(column->number);
 }
 
 bool DbfTable::GetLogical(int number) {
@@ -513,9 +487,8 @@ bool DbfTable::GetLogical(int number) {
 
 Status DbfTable::PutLogical(std::string_view name, bool value) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'L');
-  if (!column.ok()) return column.status();
-  return PutLogical(column.value()->number, value);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'L'));
+  return PutLogical(column->number, value);
 }
 
 Status DbfTable::PutLogical(int number, bool value) {
@@ -527,9 +500,8 @@ Status DbfTable::PutLogical(int number, bool value) {
 
 StatusOr<double> DbfTable::GetNumber(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'N');
-  if (!column.ok()) return column.status();
-  return GetNumber(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'N'));
+  return GetNumber(column->number);
 }
 
 double DbfTable::GetNumber(int number) {
@@ -549,9 +521,8 @@ Status DbfTable::PutNumberTo(const ColumnDescriptor& column, double value) {
 
 Status DbfTable::PutNumber(std::string_view name, double value) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = TypedColumn(name, 'N');
-  if (!column.ok()) return column.status();
-  return PutNumberTo(*column.value(), value);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, TypedColumn(name, 'N'));
+  return PutNumberTo(*column, value);
 }
 
 Status DbfTable::PutNumber(int number, double value) {
@@ -582,7 +553,7 @@ std::string DbfTable::FormatNumber(double value, int decimals) {
 }
 
 double DbfTable::ParseNumber(std::string_view text) {
-  text = TrimLeft(TrimRight(text));
+  text = TrimSpaces(text);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

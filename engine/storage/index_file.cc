@@ -83,10 +83,7 @@ void IndexFile::SetShortName(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
   std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
   if (base.size() > 10) base.resize(10);
-  for (char& c : base) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  short_name_ = base;
+  short_name_ = UpperAscii(base);
 }
 
 }  // namespace quil::storage

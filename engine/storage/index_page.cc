@@ -128,13 +128,6 @@ std::string PadKey(std::string_view text, std::size_t length) {
   return out;
 }
 
-std::string TrimSpaces(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string ExpressionAt(std::span<const std::uint8_t> header, std::size_t at,
                          std::size_t max_length) {
   std::string expression;
@@ -142,7 +135,7 @@ std::string ExpressionAt(std::span<const std::uint8_t> header, std::size_t at,
     if (expression.size() == max_length) break;
     expression.push_back(static_cast<char>(header[i]));
   }
-  return TrimSpaces(expression);
+  return std::string(quil::TrimSpaces(expression));
 }
 
 PageWriter::PageWriter(BlockFile& file, std::size_t page_size, std::uint64_t first_offset)

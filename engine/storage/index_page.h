@@ -107,9 +107,6 @@ int SearchPage(int keys, bool upper, const CompareKey& compare, bool* equal = nu
 
 // ---- Headers ----------------------------------------------------------------
 
-// `text` without the spaces at either end.
-std::string TrimSpaces(std::string_view text);
-
 // The key expression a header holds from byte `at` up to the first 0x00 (or
 // the end of the header), at most `max_length` characters, trimmed of spaces.
 std::string ExpressionAt(std::span<const std::uint8_t> header, std::size_t at,

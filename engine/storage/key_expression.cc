@@ -11,25 +11,6 @@ namespace {
 
 constexpr int kLocationCompile = 1;
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = AsciiUpper(c);
-  return out;
-}
-
 // The stored name of a descriptor: its bytes up to the first 0x00.
 std::string_view StoredName(std::string_view name) {
   const auto end = name.find('\0');
@@ -63,9 +44,7 @@ std::vector<KeyField> KeyFieldsOf(std::span<const ColumnDescriptor> columns) {
 }
 
 int FindKeyField(std::span<const KeyField> fields, std::string_view name) {
-  std::string wanted = UpperCase(name);
-  while (!wanted.empty() && wanted.back() == ' ')
-    wanted.pop_back();
+  const std::string wanted = UpperAscii(TrimTrailingSpaces(name));
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (StoredName(fields[i].name) == wanted) return static_cast<int>(i);
   }
@@ -79,7 +58,7 @@ StatusOr<CompiledKey> CompileKey(std::string_view expression, std::span<const Ke
   int terms = 0;
   while (!rest.empty() && terms < kMaxKeyTerms && key.type == 'C') {
     const auto plus = rest.find('+');
-    std::string term = UpperCase(TrimSpaces(rest.substr(0, plus)));
+    std::string term = UpperAscii(TrimSpaces(rest.substr(0, plus)));
     rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
     ++terms;
 

@@ -155,9 +155,8 @@ KeySorter::~KeySorter() {
 
 Status KeySorter::Fault(int code, int location) {
   if (owner_ != nullptr) return owner_->Error(code, location);
-  StatusOr<SpillFile*> spill = TheSpillFile();
-  if (!spill.ok()) return spill.status();
-  return spill.value()->Error(code, location);
+  QUIL_ASSIGN_OR_RETURN(auto* spill, TheSpillFile());
+  return spill->Error(code, location);
 }
 
 Status KeySorter::SpillFailure(const Status& failure, int location) {

@@ -132,9 +132,8 @@ Status MemoFile::WriteBlock(std::uint32_t block, std::span<const std::uint8_t, k
 }
 
 StatusOr<std::uint32_t> MemoFile::BlocksInFile() {
-  StatusOr<std::uint64_t> blocks = FileSize();
-  if (!blocks.ok()) return blocks.status();
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks.value(), 0xFFFFFFFF));
+  QUIL_ASSIGN_OR_RETURN(std::uint64_t blocks, FileSize());
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks, 0xFFFFFFFF));
 }
 
 StatusOr<std::uint32_t> MemoFile::BlockCount(std::uint32_t first) {
@@ -158,15 +157,14 @@ StatusOr<std::uint32_t> MemoFile::BlockCount(std::uint32_t first) {
 Status MemoFile::FreeBlocks(std::uint32_t first) {
   Begin();
   if (!dbase4() || first == 0) return status();
-  StatusOr<std::uint32_t> count = BlockCount(first);
-  if (!count.ok()) return count.status();
-  if (count.value() == 0) return status();  // Not a text: nothing to give back.
+  QUIL_ASSIGN_OR_RETURN(std::uint32_t count, BlockCount(first));
+  if (count == 0) return status();  // Not a text: nothing to give back.
   Block header{};
   QUIL_RETURN_IF_ERROR(ReadBlock(0, header));
   Block run{};
   QUIL_RETURN_IF_ERROR(ReadBlock(first, run));
   StoreU32(run, kNextBlockAt, LoadU32(header, kNextBlockAt));
-  StoreU32(run, kRunLengthAt, count.value());
+  StoreU32(run, kRunLengthAt, count);
   QUIL_RETURN_IF_ERROR(WriteBlock(first, run));
   StoreU32(header, kNextBlockAt, first);
   StoreU32(header, 4, 0);
@@ -189,18 +187,16 @@ StatusOr<std::uint32_t> MemoFile::PrepareWrite(std::uint32_t old_first, std::uin
 
 StatusOr<std::uint32_t> MemoFile::PrepareWrite3(std::uint32_t old_first, std::uint32_t blocks) {
   if (old_first > 0) {
-    StatusOr<std::uint32_t> old_blocks = BlockCount(old_first);
-    if (!old_blocks.ok()) return old_blocks.status();
-    if (old_blocks.value() >= blocks) return old_first;
+    QUIL_ASSIGN_OR_RETURN(std::uint32_t old_blocks, BlockCount(old_first));
+    if (old_blocks >= blocks) return old_first;
   }
   Block header{};
   QUIL_RETURN_IF_ERROR(ReadBlock(0, header));
   std::uint32_t first = LoadU32(header, kNextBlockAt);
   if (first == 0) {
     // A header that points at itself would have the text overwrite it.
-    StatusOr<std::uint32_t> in_file = BlocksInFile();
-    if (!in_file.ok()) return in_file.status();
-    first = std::max<std::uint32_t>(in_file.value(), 1);
+    QUIL_ASSIGN_OR_RETURN(std::uint32_t in_file, BlocksInFile());
+    first = std::max<std::uint32_t>(in_file, 1);
   }
   StoreU32(header, kNextBlockAt, first + blocks);
   QUIL_RETURN_IF_ERROR(WriteBlock(0, header));
@@ -211,9 +207,8 @@ StatusOr<std::uint32_t> MemoFile::PrepareWrite4(std::uint32_t old_first, std::ui
   if (old_first > 0) QUIL_RETURN_IF_ERROR(FreeBlocks(old_first));
   Block header{};
   QUIL_RETURN_IF_ERROR(ReadBlock(0, header));
-  StatusOr<std::uint32_t> in_file = BlocksInFile();
-  if (!in_file.ok()) return in_file.status();
-  std::uint32_t end = in_file.value();
+  QUIL_ASSIGN_OR_RETURN(std::uint32_t in_file, BlocksInFile());
+  std::uint32_t end = in_file;
   if (end == 0) {
     end = 1;  // Block 0 is completed to its full 512 bytes.
     QUIL_RETURN_IF_ERROR(WriteBlock(0, header));
@@ -357,8 +352,8 @@ StatusOr<std::uint32_t> MemoFile::WriteMemo(std::uint32_t old_first) {
   if (total > 0xFFFFFFFF - 2 * kBlockSize) {
     return Error(kFaultHeapOverflow, kAtRead);  // A text the length field cannot hold.
   }
-  StatusOr<std::uint32_t> first = PrepareWrite(old_first, static_cast<std::uint32_t>(total));
-  if (!first.ok()) return first.status();
+  QUIL_ASSIGN_OR_RETURN(std::uint32_t first,
+                        PrepareWrite(old_first, static_cast<std::uint32_t>(total)));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::size_t{write_blocks_} * kBlockSize);
   if (dbase4()) {
@@ -380,9 +375,9 @@ StatusOr<std::uint32_t> MemoFile::WriteMemo(std::uint32_t old_first) {
   // Every block allocated is written: a block left out past the end of the
   // file would be taken again by the next text.
   bytes.resize(std::size_t{write_blocks_} * kBlockSize, 0);
-  QUIL_RETURN_IF_ERROR(WriteAt(first.value(), bytes));
-  first_block_ = first.value();
-  return first.value();
+  QUIL_RETURN_IF_ERROR(WriteAt(first, bytes));
+  first_block_ = first;
+  return first;
 }
 
 std::string MemoFile::JoinedText() const {

@@ -143,7 +143,7 @@ Status NdxIndex::Create(std::string_view path, std::string_view expression,
   max_keys_ = max_keys;
   header_key_type_ = value_key ? 1 : 0;
   entry_size_ = entry_size;
-  expression_ = index_page::TrimSpaces(expression);
+  expression_ = TrimSpaces(expression);
   key_type_ = key.type;
   decimals_ = key.decimals;
   key_set_ = true;

@@ -144,7 +144,7 @@ Status NtxIndex::Create(std::string_view path, std::string_view expression,
   std::copy_n(bytes.begin(), kPageSize, header_.begin());
   root_ = static_cast<std::uint32_t>(kPageSize);
   decimals_ = static_cast<std::uint8_t>(numeric_decimals);
-  expression_ = index_page::TrimSpaces(expression);
+  expression_ = TrimSpaces(expression);
   key_type_ = key.type;
   key_set_ = true;
   return Status::Ok();

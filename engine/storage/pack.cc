@@ -61,8 +61,7 @@ Status Pack(TableStore& store) {
   store.current_index_ = nullptr;
 
   const Status moved = [&]() -> Status {
-    StatusOr<std::uint32_t> count = store.RecordCount();
-    if (!count.ok()) return count.status();
+    QUIL_ASSIGN_OR_RETURN(std::uint32_t count, store.RecordCount());
     const std::size_t length = store.record_length();
     const std::uint64_t header = store.header_length();
     std::vector<int> memo_columns;
@@ -79,8 +78,8 @@ Status Pack(TableStore& store) {
     std::vector<std::uint8_t> live;
     live.reserve(run.size());
     std::uint64_t kept = 0;
-    for (std::uint64_t first = 1; first <= count.value();) {
-      const std::uint64_t rows = std::min<std::uint64_t>(per_run, count.value() - first + 1);
+    for (std::uint64_t first = 1; first <= count;) {
+      const std::uint64_t rows = std::min<std::uint64_t>(per_run, count - first + 1);
       const std::span<std::uint8_t> bytes = std::span(run).first(rows * length);
       const std::uint64_t at = header + (first - 1) * length;
       QUIL_RETURN_IF_ERROR(store.BlockFile::ReadAt(static_cast<std::int64_t>(at), bytes));
@@ -112,7 +111,7 @@ Status Pack(TableStore& store) {
       if (arrived < rows) break;  // The file ended early.
       first += rows;
     }
-    if (kept < count.value()) {
+    if (kept < count) {
       const std::uint64_t end = header + kept * length;
       const std::uint8_t marker[] = {dbf::kFileEnd};
       QUIL_RETURN_IF_ERROR(store.WriteAt(static_cast<std::int64_t>(end), marker));
@@ -151,8 +150,7 @@ Status Reindex(TableStore& store) {
   store.current_order_ = order == TableStore::kNoOrder ? order : TableStore::kPhysicalOrder;
   // Slot order in, lowest free slot out: each index comes back where it was.
   for (const Taken& index : taken) {
-    StatusOr<int> made = store.CreateIndex(index.path, index.expression);
-    if (!made.ok()) return made.status();
+    QUIL_RETURN_IF_ERROR(store.CreateIndex(index.path, index.expression).status());
   }
   if (order > TableStore::kPhysicalOrder) return store.SetOrder(order);
   store.current_order_ = order;

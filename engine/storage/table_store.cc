@@ -65,19 +65,13 @@ std::string AliasOf(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
   std::string alias(slash == std::string_view::npos ? path : path.substr(slash + 1));
   if (alias.size() > TableStore::kAliasLength) alias.resize(TableStore::kAliasLength);
-  for (char& c : alias) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return alias;
+  return UpperAscii(alias);
 }
 
 }  // namespace
 
 std::uint32_t MemoBlockNumber(std::string_view stored) {
-  while (!stored.empty() && stored.front() == ' ')
-    stored.remove_prefix(1);
-  while (!stored.empty() && stored.back() == ' ')
-    stored.remove_suffix(1);
+  stored = TrimSpaces(stored);
   if (stored.empty() || stored.size() > 10) return 0;
   std::uint64_t block = 0;
   for (char c : stored) {
@@ -296,10 +290,8 @@ Status TableStore::GoToRow(std::int32_t n) {
 
 Status TableStore::PlaceIndexOnCurrent() {
   const int slot = current_order_;
-  StatusOr<std::span<const std::uint8_t>> row = StoredRow(current_record());
-  if (!row.ok()) return row.status();
-  const std::string key =
-      storage::EvaluateKey(slots_[static_cast<std::size_t>(slot - 1)].key, row.value());
+  QUIL_ASSIGN_OR_RETURN(std::span<const std::uint8_t> row, StoredRow(current_record()));
+  const std::string key = storage::EvaluateKey(slots_[static_cast<std::size_t>(slot - 1)].key, row);
   StatusOr<bool> placed =
       current_index_->FindEntry(static_cast<std::uint32_t>(current_record()), key);
   if (!placed.ok()) return FailFrom(*current_index_, placed.status());
@@ -433,11 +425,10 @@ Status TableStore::WriteRecord(std::int32_t n) {
   // Each index finds the row's entry by the key the row had on disk.
   const std::size_t slot_end = SlotEnd();
   if (slot_end > 0) {
-    StatusOr<std::span<const std::uint8_t>> old_row = StoredRow(n);
-    if (!old_row.ok()) return old_row.status();
+    QUIL_ASSIGN_OR_RETURN(std::span<const std::uint8_t> old_row, StoredRow(n));
     for (std::size_t i = 0; i < slot_end; ++i) {
       if (slots_[i].file != nullptr) {
-        old_keys_[i] = storage::EvaluateKey(slots_[i].key, old_row.value());
+        old_keys_[i] = storage::EvaluateKey(slots_[i].key, old_row);
       }
     }
   }
@@ -480,24 +471,21 @@ StatusOr<const ColumnDescriptor*> TableStore::MemoColumnNamed(std::string_view n
 
 Status TableStore::ReadMemoColumn(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = MemoColumnNamed(name);
-  if (!column.ok()) return column.status();
-  const std::uint32_t first = MemoBlockNumber(GetRaw(column.value()->number));
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, MemoColumnNamed(name));
+  const std::uint32_t first = MemoBlockNumber(GetRaw(column->number));
   if (Status read = memo_->ReadMemo(first); !read.ok()) return FailFrom(*memo_, read);
   return status();
 }
 
 Status TableStore::WriteMemoColumn(std::string_view name) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = MemoColumnNamed(name);
-  if (!column.ok()) return column.status();
-  return WriteMemoColumn(column.value()->number);
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, MemoColumnNamed(name));
+  return WriteMemoColumn(column->number);
 }
 
 Status TableStore::WriteMemoColumn(int number) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = MemoColumn(Column(number));
-  if (!column.ok()) return column.status();
+  QUIL_RETURN_IF_ERROR(MemoColumn(Column(number)).status());
   const std::uint32_t old_first = MemoBlockNumber(GetRaw(number));
   StatusOr<std::uint32_t> new_first = memo_->WriteMemo(old_first);
   if (!new_first.ok()) return FailFrom(*memo_, new_first.status());
@@ -519,10 +507,9 @@ StatusOr<std::size_t> TableStore::GetMemoLength(std::string_view name) {
 
 Status TableStore::PutMemoText(std::string_view name, std::string_view text) {
   Begin();
-  StatusOr<const ColumnDescriptor*> column = MemoColumnNamed(name);
-  if (!column.ok()) return column.status();
+  QUIL_ASSIGN_OR_RETURN(const ColumnDescriptor* column, MemoColumnNamed(name));
   memo_->SetText(text);
-  return WriteMemoColumn(column.value()->number);
+  return WriteMemoColumn(column->number);
 }
 
 void TableStore::PutMemoLine(int index, std::string_view text) {

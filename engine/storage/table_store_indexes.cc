@@ -14,19 +14,10 @@
 namespace quil::storage {
 namespace {
 
-std::string_view SkipLeadingSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
 // The index path create index works on: upper case, any extension of the
 // file name taken off.
 std::string IndexPathOf(std::string_view name) {
-  std::string path(name);
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string path = UpperAscii(name);
   const auto slash = path.find_last_of("/\\");
   const auto dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
@@ -83,16 +74,15 @@ StatusOr<TableStore::Slot> TableStore::OpenIndex(std::string_view path) {
   slot.file = MakeIndex();
   IndexFile& index = *slot.file;
   if (Status opened = index.Init(path); !opened.ok()) return FailFrom(index, opened);
-  StatusOr<CompiledKey> key = CompileKey(index.expression());
-  if (!key.ok()) return key.status();
-  if (Status set = index.SetKey(key.value()); !set.ok()) return FailFrom(index, set);
+  QUIL_ASSIGN_OR_RETURN(CompiledKey key, CompileKey(index.expression()));
+  if (Status set = index.SetKey(key); !set.ok()) return FailFrom(index, set);
   if (Status opened = index.Open(); !opened.ok()) return FailFrom(index, opened);
   if (journal_ != nullptr) {
     if (Status joined = index.JoinTransaction(*journal_); !joined.ok()) {
       return FailFrom(index, joined);
     }
   }
-  slot.key = std::move(key).value();
+  slot.key = std::move(key);
   return slot;
 }
 
@@ -114,16 +104,15 @@ Status TableStore::OpenIndexes(std::string_view list) {
   bool first = true;
   while (!list.empty()) {
     const auto comma = list.find(',');
-    const std::string_view name = SkipLeadingSpaces(list.substr(0, comma));
+    const std::string_view name = TrimLeadingSpaces(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    StatusOr<Slot> opened = OpenIndex(name);
-    if (!opened.ok()) return opened.status();
+    QUIL_ASSIGN_OR_RETURN(Slot opened, OpenIndex(name));
     const int slot = FreeSlot();
     if (slot == 0) {
-      (void)opened.value().file->Close();  // Opened, but there is no room to keep it.
+      (void)opened.file->Close();  // Opened, but there is no room to keep it.
       continue;
     }
-    slots_[static_cast<std::size_t>(slot - 1)] = std::move(opened).value();
+    slots_[static_cast<std::size_t>(slot - 1)] = std::move(opened);
     NoteSlots();
     if (first) {
       current_order_ = slot;
@@ -160,12 +149,11 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
   }
   // Compiled as it is stored, so that the open that follows the build reads
   // the same key (names hold no spaces).
-  StatusOr<CompiledKey> key = CompileKey(stored_expression);
-  if (!key.ok()) return key.status();
+  QUIL_ASSIGN_OR_RETURN(CompiledKey key, CompileKey(stored_expression));
   const std::string path = IndexPathOf(name);
 
   std::unique_ptr<IndexFile> index = MakeIndex();
-  if (Status created = index->Create(path, stored_expression, key.value()); !created.ok()) {
+  if (Status created = index->Create(path, stored_expression, key); !created.ok()) {
     return FailFrom(*index, created);
   }
   if (Status opened = index->Open(); !opened.ok()) return FailFrom(*index, opened);
@@ -176,7 +164,7 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
       ShowingDeletedRows showing;
       SetReadCache(true);
       scanned = ScanRecords([&](std::uint32_t record, std::span<const std::uint8_t> row) {
-        return sorter->Add(record, storage::EvaluateKey(key.value(), row));
+        return sorter->Add(record, storage::EvaluateKey(key, row));
       });
       SetReadCache(false);
     }
@@ -189,14 +177,13 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
   if (Status closed = index->Close(); !closed.ok()) return FailFrom(*index, closed);
   index.reset();
 
-  StatusOr<Slot> reopened = OpenIndex(path);
-  if (!reopened.ok()) return reopened.status();
+  QUIL_ASSIGN_OR_RETURN(Slot reopened, OpenIndex(path));
   const int slot = FreeSlot();
   if (slot == 0) {
-    (void)reopened.value().file->Close();
+    (void)reopened.file->Close();
     return FailWith(kStatusInvalidFunction, Fill(msg::kStoreTooManyIndexes, "table", alias()));
   }
-  slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened).value();
+  slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened);
   NoteSlots();
   current_order_ = slot;
   current_index_ = this->index(slot);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ void AdvanceVirtualClockTo(std::uint64_t ms);
 // moves on to the next timer). False when nothing can ever arrive, so a
 // modal loop can end instead of hanging.
 bool WaitForNextMessage();
+// The nested loop of a modal box or dialog that Qt runs: dispatches the
+// program's messages until `done()` holds, calling `on_first_idle` (when
+// given) the first time the queue runs dry. A WM_QUIT goes back on the queue
+// for the program's own loop and ends this one. False when the loop ended
+// before `done()`: on a quit, or when no message can ever arrive (then
+// `stuck_note` goes to standard error).
+bool RunNestedLoop(const std::function<bool()>& done, const std::function<void()>& on_first_idle,
+                   const char* stuck_note);
 
 // The screen backend, borrowed: it must stay alive while attached. nullptr
 // detaches; window_backend() is nullptr while none is attached.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -155,6 +156,33 @@ bool WaitForMessage(HWND filter, UINT first, UINT last) {
 
 bool WaitForNextMessage() {
   return WaitForMessage(nullptr, 0, 0);
+}
+
+bool RunNestedLoop(const std::function<bool()>& done, const std::function<void()>& on_first_idle,
+                   const char* stuck_note) {
+  bool idle_told = !on_first_idle;
+  while (!done()) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+      continue;
+    }
+    if (!idle_told) {
+      idle_told = true;
+      on_first_idle();
+      continue;
+    }
+    if (!WaitForNextMessage()) {
+      std::fputs(stuck_note, stderr);
+      return false;
+    }
+  }
+  return true;
 }
 
 void ForgetWindowMessages(HWND hwnd) {

@@ -192,28 +192,10 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
   });
   box.show();
   box.activateWindow();  // Without a window manager nobody else gives it the keys.
-  bool told = !opened;
-  while (answer == 0) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-      continue;
-    }
-    if (!told) {
-      told = true;
-      opened(&box);
-      continue;
-    }
-    if (!WaitForNextMessage()) {
-      std::fputs("MessageBox: no message can arrive; answering with the default button\n", stderr);
-      break;
-    }
-  }
+  std::function<void()> on_first_idle;
+  if (opened) on_first_idle = [&] { opened(&box); };
+  RunNestedLoop([&] { return answer != 0; }, on_first_idle,
+                "MessageBox: no message can arrive; answering with the default button\n");
   box.hide();
   for (HWND hwnd : disabled) {
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);

@@ -126,29 +126,10 @@ DialogAnswer RunScreenPrintDialog(const PrintDlgCall& call, const PrinterChoice&
     PostMessage(nullptr, WM_NULL, 0, 0);  // Wakes the loop below.
   });
   dialog.open();
-  bool told = !opened;
-  while (result < 0) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // The quit is for the program's own loop: it goes back on the queue.
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-      continue;
-    }
-    if (!told) {
-      told = true;
-      opened(&dialog);
-      continue;
-    }
-    if (!WaitForNextMessage()) {
-      std::fputs("PrintDlg: no message can arrive; cancelling the print dialog\n", stderr);
-      break;
-    }
-  }
+  std::function<void()> on_first_idle;
+  if (opened) on_first_idle = [&] { opened(&dialog); };
+  RunNestedLoop([&] { return result >= 0; }, on_first_idle,
+                "PrintDlg: no message can arrive; cancelling the print dialog\n");
   dialog.hide();
   if (result != QDialog::Accepted) {
     DialogAnswer cancelled;

@@ -58,5 +58,6 @@ void RegisterImportExport(CLI::App& app);
 void RegisterPackReindex(CLI::App& app);
 void RegisterCreate(CLI::App& app);
 void RegisterShell(CLI::App& app);
+void RegisterReport(CLI::App& app);
 
 }  // namespace quil::cli

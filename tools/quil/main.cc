@@ -24,6 +24,7 @@ void RegisterAll(CLI::App& app) {
   RegisterTables(app);
   RegisterSchema(app);
   RegisterShow(app);
+  RegisterReport(app);
   RegisterDo(app);
   RegisterImportExport(app);
   RegisterPackReindex(app);

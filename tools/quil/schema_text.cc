@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "quilbase.h"
+#include "text.h"
 
 namespace quil::cli {
 namespace {
@@ -27,17 +28,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text;
-}
-
 // Reads a whole number at the start of `text` (after blanks) and moves past it.
 template <typename Int>
 bool TakeNumber(std::string_view& text, Int* value) {
@@ -51,7 +41,7 @@ bool TakeNumber(std::string_view& text, Int* value) {
 // The text between the first and the last double quote of `text`, which
 // must hold nothing else.
 bool TakeQuoted(std::string_view text, std::string* value) {
-  text = TrimLeft(TrimRight(text));
+  text = Trim(text);
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
   *value = std::string(text.substr(1, text.size() - 2));
   return true;
@@ -296,7 +286,7 @@ class Parser {
   }
 
   void ParseFormat(std::string_view text) {
-    const std::string_view words = TrimRight(TrimLeft(text));
+    const std::string_view words = Trim(text);
     const std::size_t space = words.find(' ');
     const std::string_view data = words.substr(0, space);
     const std::string_view index =

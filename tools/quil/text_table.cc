@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "text.h"
+
 namespace quil::cli {
 namespace {
 
@@ -51,9 +53,7 @@ std::string FormatTextTable(const TextTable& table, std::size_t max_width) {
       if (c > 0) text += std::string(kGap, ' ');
       text += Fit(OneLine(cells[c]), widths[c], !header && table.right_aligned[c]);
     }
-    while (!text.empty() && text.back() == ' ')
-      text.pop_back();
-    out += text + "\n";
+    out.append(TrimRight(text)).append("\n");
   };
   line(table.headers, true);
   std::vector<std::string> rule;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/print/pdf_pages.h"
 #include "tests/platform/print/print_fixture.h"
+#include "tests/support/pdf_pages.h"
 
 namespace quil::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "../catalog.h"
 #include "../command.h"
 #include "../schema_text.h"
+#include "../text.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -44,12 +45,6 @@ struct CreateOptions {
   std::string catalog;
   std::string from;
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Index base names default to the data file's name, made unique among the
 // catalog's tables so that no two share index files.

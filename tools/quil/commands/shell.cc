@@ -28,13 +28,13 @@ constexpr const char* kDescription =
     "\"do\" and COMMIT WORK in a later one make one transaction. Tab completes commands,\n"
     "keywords, table and column names; history is kept in ~/.quil_history.";
 
-const std::set<std::string> kCatalogCommands = {"tables", "schema", "show",    "do",   "import",
-                                                "export", "pack",   "reindex", "check"};
+const std::set<std::string> kCatalogCommands = {"tables", "schema", "show",    "do",    "import",
+                                                "export", "pack",   "reindex", "check", "report"};
 
 constexpr const char* kHelp =
     "Commands (the catalog is implied):\n"
     "  tables                          the tables with their files and row counts\n"
-    "  schema [--full]                 the schema text\n"
+    "  schema [--full] [--pdf FILE]    the schema text, or the printed schema in a PDF file\n"
     "  show TABLE [--where C] [--order A,B] [--columns A,B] [--limit N] [--format F]\n"
     "  do [--atomic] COMMAND           a command of the command language (the rest of\n"
     "                                  the line; quote each of several commands)\n"
@@ -42,6 +42,8 @@ constexpr const char* kHelp =
     "  export TABLE FILE [--delimited] [--delimiter C]\n"
     "  pack TABLE, reindex TABLE\n"
     "  check [TABLE]                   verify the files of the tables\n"
+    "  report TABLE [--columns A,B] [--where C] [--order A,B] [--title T] [-o FILE]\n"
+    "                                  the table printed through the report writer\n"
     "  COMMAND --help                  the options of one command\n"
     "  quit                            leave (also Ctrl-D)\n";
 

@@ -11,6 +11,8 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../name_lists.h"
+#include "../text.h"
 #include "../text_table.h"
 #include "platform/platform.h"
 
@@ -39,24 +41,6 @@ struct Column {
   std::int16_t position = 0;
   std::int16_t type = 0;
 };
-
-std::string Trim(const std::string& text) {
-  const std::size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return text.substr(from, text.find_last_not_of(' ') - from + 1);
-}
-
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> names;
-  std::size_t from = 0;
-  while (from <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', from), list.size());
-    if (const std::string name = Trim(list.substr(from, comma - from)); !name.empty())
-      names.push_back(name);
-    from = comma + 1;
-  }
-  return names;
-}
 
 bool ChooseColumns(QXUSER user, QXTABLE table, const ShowOptions& options,
                    std::vector<Column>* columns) {
@@ -98,7 +82,7 @@ bool ReadValue(QXUSER user, QXTABLE table, const Column& column, std::string* va
   std::string text(static_cast<std::size_t>(std::max<std::int16_t>(length, 10)) + 1, '\0');
   if (DB_GETTEXT_POS(user, table, column.position, text.data()) == 0) return false;
   text.resize(text.find('\0'));
-  *value = column.type == QXType_Memo ? text : Trim(text);
+  *value = column.type == QXType_Memo ? text : std::string(Trim(text));
   return true;
 }
 
@@ -169,11 +153,9 @@ int RunShow(const ShowOptions& options) {
   const QXUSER user = catalog.user();
   const TableScope table(user, options.table);
   if (!table) return kExitEngineFailure;
-  if (!options.order.empty()) {
-    std::string order;
-    for (const std::string& name : SplitList(options.order))
-      order += (order.empty() ? "" : " + ") + name;
-    if (DB_SETORDER(user, table.handle(), order.c_str()) == 0) return kExitEngineFailure;
+  if (!options.order.empty() &&
+      DB_SETORDER(user, table.handle(), OrderText(options.order).c_str()) == 0) {
+    return kExitEngineFailure;
   }
   std::vector<Column> columns;
   if (!ChooseColumns(user, table.handle(), options, &columns)) return kExitEngineFailure;

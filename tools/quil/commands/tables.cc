@@ -7,6 +7,7 @@
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../text.h"
 #include "../text_table.h"
 #include "dbcheck/files.h"
 #include "platform/platform.h"
@@ -21,12 +22,6 @@ constexpr const char* kDescription =
 struct TablesOptions {
   std::string catalog;
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The index files on disk: the index name, three digits, ".NDX" or ".NTX".
 std::string IndexFiles(const std::string& directory, const std::string& index_name) {

@@ -1,4 +1,4 @@
-#include "tests/platform/print/pdf_pages.h"
+#include "tests/support/pdf_pages.h"
 
 #include <filesystem>
 #include <sstream>
