@@ -241,14 +241,17 @@ Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
 
 Status DbfTable::AppendRecord() {
   Begin();
-  state_ = State::kModified;
   QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
   const std::uint64_t bytes = size;
   // Over a trailing end marker or a partial record.
   const std::uint64_t at =
       bytes <= header_length_ ? header_length_ : bytes - (bytes - header_length_) % record_length_;
   buffer_.back() = dbf::kFileEnd;
+  // Modified once the record is written: a write that failed inside a call
+  // left nothing to count, and a header written at Close would change the
+  // file after the call's rollback.
   QUIL_RETURN_IF_ERROR(WriteRecordBytes(at, buffer_.size()));
+  state_ = State::kModified;
   current_ = static_cast<std::int32_t>((at - header_length_) / record_length_ + 1);
   deleted_ = buffer_[0] == dbf::kDeletedFlag;
   return WriteHeader();
@@ -259,10 +262,10 @@ Status DbfTable::WriteRecord(std::int32_t n) {
   QUIL_RETURN_IF_ERROR(RecountIfStale());
   if (n < 1 || static_cast<std::uint32_t>(n) > known_count_) return AppendRecord();
   current_ = n;
-  state_ = State::kModified;
   const std::uint64_t at =
       header_length_ + static_cast<std::uint64_t>(n - 1) * std::uint64_t{record_length_};
   QUIL_RETURN_IF_ERROR(WriteRecordBytes(at, record_length_));
+  state_ = State::kModified;
   counted_generation_ = file_generation();  // Our own write leaves the count.
   return status();
 }

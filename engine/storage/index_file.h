@@ -93,6 +93,9 @@ class IndexFile : public BlockFile {
   // A key sorter for Build, in this index's key order.
   // REQUIRES: SetKey done; the sorter does not outlive this object.
   virtual std::unique_ptr<KeySorter> CreateSorter() = 0;
+  // The key_length() bytes of `stored` (a key as this index's file holds
+  // it, current_key()) in the form its sorter keeps keys.
+  virtual void SortFormOfStored(const std::string& stored, std::uint8_t* out) const = 0;
   // Loads the whole tree from `source` (sorted by CreateSorter's order),
   // replacing the tree the file holds. REQUIRES: the file is open.
   virtual Status Build(KeySorter& source) = 0;

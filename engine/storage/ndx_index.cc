@@ -225,6 +225,15 @@ Status NdxIndex::EncodeSortKey(std::string_view text, std::uint8_t* out) {
   return Status::Ok();
 }
 
+void NdxIndex::SortFormOfStored(const std::string& stored, std::uint8_t* out) const {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
+  if (by_value()) {
+    index_page::DiskToSortable(bytes, out);
+  } else {
+    std::memcpy(out, bytes, key_length_);
+  }
+}
+
 std::unique_ptr<KeySorter> NdxIndex::CreateSorter() {
   assert(key_set_ && "CreateSorter before SetKey");
   return std::make_unique<KeySorter>(

@@ -56,6 +56,7 @@ class NdxIndex final : public IndexWalk<NdxIndex> {
   Status SetKey(const CompiledKey& key) override;
 
   std::unique_ptr<KeySorter> CreateSorter() override;
+  void SortFormOfStored(const std::string& stored, std::uint8_t* out) const override;
   Status Build(KeySorter& source) override;
 
   std::uint32_t root() const { return root_; }

@@ -190,6 +190,10 @@ int NtxIndex::Compare(const std::uint8_t* stored, std::string_view search) const
   return index_page::CompareTextKey({stored, key_length_}, search);
 }
 
+void NtxIndex::SortFormOfStored(const std::string& stored, std::uint8_t* out) const {
+  std::memcpy(out, stored.data(), key_length_);
+}
+
 std::unique_ptr<KeySorter> NtxIndex::CreateSorter() {
   assert(key_set_ && "CreateSorter before SetKey");
   return std::make_unique<KeySorter>(

@@ -1,6 +1,7 @@
 // Every regular file under a directory, by name, with its bytes: taken
 // before and after an operation, so a test can say "nothing changed" or show
-// what did.
+// what did. The directory's commit log (".qxlog") is left out: it records
+// commits, it holds no table's bytes.
 #pragma once
 
 #include <filesystem>

@@ -290,14 +290,11 @@ TYPED_TEST(IndexFileTest, ARolledBackSplitIsForgottenByTheIndex) {
   ASSERT_EQ(index->Seek(NumberText(full, 4)).value(), static_cast<std::uint32_t>(full));
   const std::uint32_t added = static_cast<std::uint32_t>(full) + 1;
   {
-    Journal journal;
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(index->JoinTransaction(journal).ok());
+    // A call that fails: its split is taken back.
+    CallScope scope;
     ASSERT_TRUE(index->UpdateKey(added, NumberText(added, 4), true).ok());
     EXPECT_EQ(index->root(), Format<TypeParam>::kRootAfterFirstSplit);
     EXPECT_EQ(index->Seek(NumberText(added, 4)).value(), added);
-    journal.Rollback();
-    index->LeaveTransaction();
   }
   EXPECT_EQ(this->Bytes(), before);
   EXPECT_EQ(index->Seek(NumberText(added, 4)).value(), 0u);

@@ -61,8 +61,8 @@ void CheckPrimaryKey(const CatalogTable& table, const DataFile& data, Findings* 
     const auto [it, first] = first_holder.emplace(value, record);
     if (!first)
       findings->Add(data.file, "live records " + std::to_string(it->second) + " and " +
-                                   std::to_string(record) + " hold the same primary key (" +
-                                   shown + ")");
+                                   std::to_string(record) + " hold the same primary key (" + shown +
+                                   ")");
   }
 }
 
