@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <filesystem>
 #include <utility>
 
 #include "storage/current_session.h"
@@ -136,14 +135,8 @@ Status BlockFile::AttachNode() {
   if (node_) return Status::Ok();
   std::string system_path;
   if (const int code = ResolvePath(name_, &system_path); code != kDosOk) return FailIo(code);
-  // A name relative to the current directory: the node is the file's, not
-  // the spelling's, and its commit log that of its real directory.
-  if (system_path.empty() || system_path[0] != '/') {
-    std::error_code error;
-    system_path = std::filesystem::absolute(system_path, error).string();
-  }
-  system_path_ = system_path;
   node_ = NodeFor(system_path);
+  system_path_ = node_->system_path();
   if (scratch_) node_->MarkScratch();
   return Status::Ok();
 }

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -328,9 +329,19 @@ struct CommitLog::Frame {
 
 std::shared_ptr<CommitLog> CommitLog::Of(const std::string& system_directory) {
   static auto* logs = new std::map<std::string, std::weak_ptr<CommitLog>>();  // Never destroyed.
-  std::weak_ptr<CommitLog>& slot = (*logs)[system_directory];
+  // The log lies beside the files it keeps: a relative directory is the
+  // current one as it is now, named in full.
+  std::string directory = system_directory;
+  if (directory.empty() || directory[0] != '/') {
+    std::error_code error;
+    directory = std::filesystem::absolute(directory.empty() ? "." : directory, error)
+                    .lexically_normal()
+                    .string();
+    if (directory.back() != '/') directory += '/';
+  }
+  std::weak_ptr<CommitLog>& slot = (*logs)[directory];
   if (std::shared_ptr<CommitLog> log = slot.lock()) return log;
-  auto log = std::make_shared<CommitLog>(system_directory);
+  auto log = std::make_shared<CommitLog>(directory);
   slot = log;
   return log;
 }

@@ -29,6 +29,7 @@
 #include <cassert>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -1074,7 +1075,15 @@ Status Transaction::Commit(Durability durability) {
 
 // ---- The node map, scopes and sessions ----------------------------------------------
 
-std::shared_ptr<FileNode> NodeFor(const std::string& system_path) {
+std::shared_ptr<FileNode> NodeFor(const std::string& spelled_path) {
+  // A name relative to the current directory: the node is the file's, not
+  // the spelling's, and its commit log lies beside the file -- never in
+  // whatever directory the process runs in.
+  std::string system_path = spelled_path;
+  if (system_path.empty() || system_path[0] != '/') {
+    std::error_code error;
+    system_path = std::filesystem::absolute(system_path, error).string();
+  }
   CacheState& s = State();
   // Forget nodes nobody uses and that keep no pages.
   for (auto it = s.nodes.begin(); it != s.nodes.end();) {
