@@ -87,8 +87,8 @@ std::uint64_t NewSalt() {
   std::random_device device;
   const std::uint64_t high = device();
   const std::uint64_t low = device();
-  const auto now = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   const std::uint64_t salt = (high << 32 | low) ^ now;
   return salt == 0 ? 1 : salt;
 }
@@ -123,7 +123,8 @@ std::string EngineName(const std::string& system_name) {
 bool ReadExactly(HFILE file, std::uint64_t at, std::span<std::uint8_t> out) {
   std::uint64_t done = 0;
   while (done < out.size()) {
-    const auto piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size() - done, 1u << 30));
+    const auto piece =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size() - done, 1u << 30));
     std::uint32_t got = 0;
     if (FileReadAt(file, at + done, out.data() + done, piece, &got) != kDosOk || got == 0) {
       return false;
@@ -351,8 +352,7 @@ void CommitLog::SetLockWait(std::uint32_t milliseconds) {
 }
 
 CommitLog::CommitLog(std::string system_directory)
-    : directory_(std::move(system_directory)),
-      path_(EngineName(directory_ + kFileName)) {}
+    : directory_(std::move(system_directory)), path_(EngineName(directory_ + kFileName)) {}
 
 CommitLog::~CommitLog() {
   Close();

@@ -60,8 +60,8 @@ namespace quil::storage {
 struct LogOp {
   enum class Kind : std::uint8_t { kWrite = 1, kSize = 2, kRename = 3, kDelete = 4 };
   Kind kind = Kind::kWrite;
-  std::string path;  // The file as the system names it (kRename: the one renamed).
-  std::string to;    // kRename: the name it takes, replacing any file there.
+  std::string path;          // The file as the system names it (kRename: the one renamed).
+  std::string to;            // kRename: the name it takes, replacing any file there.
   std::uint64_t offset = 0;  // kWrite: where the bytes go; kSize: the size.
   std::span<const std::uint8_t> bytes;  // kWrite.
 };

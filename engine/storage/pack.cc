@@ -284,9 +284,23 @@ Status Reindex(TableStore& store) {
   store.current_index_ = nullptr;
   store.current_order_ = order == TableStore::kNoOrder ? order : TableStore::kPhysicalOrder;
   // Slot order in, lowest free slot out: each index comes back where it was.
-  for (const Taken& index : taken) {
-    StatusOr<int> made = store.CreateIndex(index.path, index.expression);
-    if (!made.ok()) return made.status();
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    StatusOr<int> made = store.CreateIndex(taken[i].path, taken[i].expression);
+    if (made.ok()) continue;
+    // The indexes not rebuilt are still the old files, whole: the table
+    // keeps them, so that it stays usable in its order after the failure.
+    for (std::size_t j = i; j < taken.size(); ++j) {
+      StatusOr<TableStore::Slot> reopened = store.OpenIndex(taken[j].path);
+      const int slot = store.FreeSlot();
+      if (!reopened.ok() || slot == 0) continue;
+      store.slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened).value();
+      store.NoteSlots();
+    }
+    if (order > TableStore::kPhysicalOrder && store.index(order) != nullptr) {
+      store.current_order_ = order;
+      store.current_index_ = store.index(order);
+    }
+    return made.status();
   }
   if (order > TableStore::kPhysicalOrder) return store.SetOrder(order);
   store.current_order_ = order;

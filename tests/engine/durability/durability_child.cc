@@ -1,0 +1,270 @@
+// The process the durability tests kill or starve: it makes the test
+// catalog, runs one change on it (a call, a transaction, a pack, a reindex)
+// with a crash or a file fault armed, and prints what the engine shows of
+// the catalog.
+//
+//   durability_child make DIR
+//       The catalog DIR/SHOP.SC: table ITEMS (ITEMS.DBF, memo, primary key
+//       ID, an index on NAME), 60 rows, every tenth deleted.
+//   durability_child run WORK DIR ARM OP N
+//       Runs WORK ("add", "update", "transaction", "pack", "reindex") with
+//       ARM "none", "crash" (the process dies after its N-th file change) or
+//       "fault" (the N-th call of kind OP -- write, flush, truncate, reserve,
+//       create, rename -- fails as a full disk does). Prints "result ok" or
+//       "result failed", "fired 0|1", the reports the engine delivered, the
+//       number of file changes the work made and then the catalog as this
+//       process now sees it (as dump).
+//   durability_child dump DIR
+//       The rows of ITEMS by primary key and by NAME, each with every
+//       column, and the row count: what another process sees.
+//
+// Exit status: 0 once the work ran (failed or not), 2 for a usage error or
+// a catalog that does not open.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/include/quilbase.h"
+#include "platform/api/file.h"
+#include "platform/api/test_hooks.h"
+#include "tests/support/catalog_builder.h"
+
+namespace {
+
+std::vector<std::string>& Reports() {
+  static std::vector<std::string> reports;
+  return reports;
+}
+
+void KeepReport(const char* text) {
+  Reports().emplace_back(text);
+}
+
+QXUSER StartSession() {
+  const QXUSER user = DB_INIT("CHILD", 0);
+  if (user == 0) std::exit(2);
+  DB_SETWARNINGPROC(user, &KeepReport);
+  return user;
+}
+
+// What the engine said, for a person reading the test's output.
+int Refused() {
+  for (const std::string& report : Reports())
+    std::fprintf(stderr, "%s\n", report.c_str());
+  return 2;
+}
+
+std::string CatalogFile(const std::string& dir) {
+  return dir + "/SHOP.SC";
+}
+
+std::string Note(int id, std::size_t length) {
+  std::string note = "note " + std::to_string(id) + ":";
+  while (note.size() < length)
+    note += static_cast<char>('a' + note.size() % 26);
+  return note;
+}
+
+// A memo that needs more than one block for some rows, none for others.
+std::string NoteOf(int id) {
+  return id % 3 == 0 ? "" : Note(id, id % 3 == 1 ? 40 : 700);
+}
+
+std::string AddExpression(int id, const std::string& name, int qty, const std::string& note) {
+  return "ID = " + std::to_string(id) + ", NAME = ^" + name + "^, QTY = " + std::to_string(qty) +
+         ", NOTE = ^" + note + "^";
+}
+
+int Make(const std::string& dir) {
+  std::filesystem::create_directories(dir);
+  const QXUSER user = StartSession();
+  const std::string failed = quil::test::WriteCatalog(
+      user, "SHOP", CatalogFile(dir),
+      {{.name = "ITEMS",
+        .file = "ITEMS.DBF",
+        .index = "IT",
+        .columns = {{"ID", QXType_Numeric, 6},
+                    {"NAME", QXType_Character, 12},
+                    {"QTY", QXType_Numeric, 6},
+                    {"NOTE", QXType_Memo}},
+        .primary_key = "ID",
+        .indexes = {"NAME"}}});
+  if (!failed.empty() || DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
+      DB_OPENCATALOG(user, "SHOP") != 1) {
+    std::fprintf(stderr, "make: %s\n", failed.c_str());
+    return 2;
+  }
+  const QXTABLE items = DB_OPENTABLE(user, "ITEMS");
+  if (items == 0) return 2;
+  DB_BEGINWORK(user);
+  for (int id = 1; id <= 60; ++id) {
+    const std::string name = "N" + std::to_string((id * 37) % 61);
+    if (DB_ADDROW(user, items, AddExpression(id, name, id * 10, NoteOf(id)).c_str()) != 1) {
+      return Refused();
+    }
+  }
+  const char* every_tenth = "ID = 10 .OR. ID = 20 .OR. ID = 30 .OR. ID = 40 .OR. ID = 50 .OR. ID = 60";
+  if (DB_DELETEROWS(user, items, every_tenth) != 1 || DB_COMMITWORK(user) != 1) return Refused();
+  DB_CLOSETABLE(user, items);
+  DB_CLOSECATALOG(user, "SHOP");
+  DB_EXIT(user);
+  return 0;
+}
+
+std::string Text(QXUSER user, QXTABLE table, const char* column) {
+  int16_t length = 0;
+  if (DB_GETTEXTLENGTH(user, table, column, &length) != 1) return "<unreadable>";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  if (DB_GETTEXT(user, table, column, text.data()) != 1) return "<unreadable>";
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// A memo as its length and a hash of its bytes, to keep dumps short.
+std::string Summary(const std::string& text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text)
+    hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return std::to_string(text.size()) + ":" + std::to_string(hash);
+}
+
+// Every row in the order `order`, one line each.
+void PrintRows(QXUSER user, QXTABLE items, const char* order) {
+  std::printf("order %s\n", order);
+  if (DB_SETORDER(user, items, order) != 1) {
+    std::printf("order refused\n");
+    return;
+  }
+  int16_t found = 0;
+  if (DB_GETFIRSTROW_C(user, items, &found) != 1) std::printf("walk failed\n");
+  while (found == 1) {
+    std::printf("%s|%s|%s|%s\n", Text(user, items, "ID").c_str(), Text(user, items, "NAME").c_str(),
+                Text(user, items, "QTY").c_str(), Summary(Text(user, items, "NOTE")).c_str());
+    if (DB_GETNEXTROW_C(user, items, &found) != 1) {
+      std::printf("walk failed\n");
+      break;
+    }
+  }
+}
+
+void PrintCatalog(QXUSER user, QXTABLE items) {
+  int32_t records = 0;
+  DB_GETNUMROWS(user, items, &records);
+  std::printf("records %d\n", records);
+  PrintRows(user, items, "ID");
+  PrintRows(user, items, "NAME");
+}
+
+bool Work(QXUSER user, QXTABLE items, const std::string& work) {
+  if (work == "add") {
+    return DB_ADDROW(user, items, AddExpression(500, "NEW", 5, Note(500, 900)).c_str()) == 1;
+  }
+  if (work == "update") {
+    // One call over several rows: keys of both indexes move, memos grow,
+    // shrink and appear.
+    const std::string set = "NAME = ^CHANGED^, QTY = QTY + 1, NOTE = ^" + Note(9, 1500) + "^";
+    return DB_UPDATEROWS(user, items, "ID < 8", set.c_str()) == 1;
+  }
+  if (work == "transaction") {
+    if (DB_BEGINWORK(user) != 1) return false;
+    bool ok = true;
+    for (int id = 100; id < 104; ++id) {
+      ok = ok && DB_ADDROW(user, items, AddExpression(id, "T" + std::to_string(id), id,
+                                                      Note(id, 600))
+                                            .c_str()) == 1;
+    }
+    ok = ok && DB_UPDATEROWS(user, items, "ID = 2 .OR. ID = 5",
+                             ("NAME = ^MOVED^, NOTE = ^" + Note(2, 30) + "^").c_str()) == 1;
+    ok = ok && DB_DELETEROWS(user, items, "ID = 11 .OR. ID = 12") == 1;
+    if (!ok) {
+      DB_ROLLBACKWORK(user);
+      return false;
+    }
+    if (DB_COMMITWORK(user) == 1) return true;
+    // A commit that failed keeps the transaction when it says so; the
+    // program then takes it back.
+    std::printf("kept %d\n", DB_TRANSACTIONINPROGRESS(user));
+    DB_ROLLBACKWORK(user);
+    return false;
+  }
+  if (work == "pack") return DB_PACK(user, items) == 1;
+  if (work == "reindex") return DB_REINDEX(user, items) == 1;
+  std::exit(2);
+}
+
+FileOp OpNamed(const std::string& name) {
+  if (name == "flush") return FileOp::kFlush;
+  if (name == "truncate") return FileOp::kTruncate;
+  if (name == "reserve") return FileOp::kReserve;
+  if (name == "create") return FileOp::kCreate;
+  if (name == "rename") return FileOp::kRename;
+  return FileOp::kWrite;
+}
+
+int Run(const std::string& work, const std::string& dir, const std::string& arm,
+        const std::string& op, int nth) {
+  const QXUSER user = StartSession();
+  if (DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
+      DB_OPENCATALOG(user, "SHOP") != 1) {
+    return 2;
+  }
+  const QXTABLE items = DB_OPENTABLE(user, "ITEMS");
+  if (items == 0) return 2;
+  Reports().clear();
+  const long changes_before = FileChangeCount();
+  if (arm == "crash") ArmFileCrash(nth);
+  if (arm == "fault") ArmFileFault(OpNamed(op), nth, kDosDiskWriteError);
+  const bool ok = Work(user, items, work);
+  const bool fired = arm == "fault" && FileFaultFired(OpNamed(op));
+  ArmFileCrash(0);
+  DisarmFileFaults();
+  std::printf("result %s\nfired %d\nchanges %ld\n", ok ? "ok" : "failed", fired ? 1 : 0,
+              FileChangeCount() - changes_before);
+  for (const std::string& report : Reports())
+    std::printf("report %s\n", report.c_str());
+  std::printf("--\n");
+  PrintCatalog(user, items);
+  std::fflush(stdout);
+  DB_CLOSETABLE(user, items);
+  DB_CLOSECATALOG(user, "SHOP");
+  DB_EXIT(user);
+  return 0;
+}
+
+int Dump(const std::string& dir) {
+  const QXUSER user = StartSession();
+  if (DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
+      DB_OPENCATALOG(user, "SHOP") != 1) {
+    for (const std::string& report : Reports())
+      std::printf("report %s\n", report.c_str());
+    return 2;
+  }
+  const QXTABLE items = DB_OPENTABLE(user, "ITEMS");
+  if (items == 0) return 2;
+  PrintCatalog(user, items);
+  for (const std::string& report : Reports())
+    std::printf("report %s\n", report.c_str());
+  DB_CLOSETABLE(user, items);
+  DB_CLOSECATALOG(user, "SHOP");
+  DB_EXIT(user);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "make") return Make(args[1]);
+  if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() == 6 && args[0] == "run") {
+    return Run(args[1], args[2], args[3], args[4], std::atoi(args[5].c_str()));
+  }
+  std::fprintf(stderr, "usage: durability_child make|run|dump ...\n");
+  return 2;
+}

@@ -1,0 +1,176 @@
+// Changes that survive crashes and full disks: durability_child runs a
+// change on a small catalog and dies after each of its file changes in turn,
+// or has each of its file calls fail in turn as a full disk does; a fresh
+// process then opens the catalog and must find exactly the state before the
+// change or exactly the state after it -- through the engine (by the primary
+// key and by the NAME index), through quil check, and through dbfread for
+// the data file.
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/independent_readers.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quil::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildRun {
+  int status = -1;
+  std::string result;  // "ok" or "failed"; empty when the child died.
+  bool fired = false;
+  long changes = 0;
+  std::vector<std::string> reports;
+  bool kept = false;  // A failed commit left the transaction in progress.
+  std::string seen;  // The catalog as the child saw it after its work.
+};
+
+ChildRun RunChild(const std::string& args) {
+  const CommandRun run = RunCommand(std::string(DURABILITY_CHILD) + " " + args + " 2>/dev/null");
+  ChildRun child;
+  child.status = run.status;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line) && line != "--") {
+    if (line.starts_with("result ")) child.result = line.substr(7);
+    if (line.starts_with("fired ")) child.fired = line == "fired 1";
+    if (line.starts_with("changes ")) child.changes = std::stol(line.substr(8));
+    if (line.starts_with("report ")) child.reports.push_back(line.substr(7));
+    if (line.starts_with("kept ")) child.kept = line == "kept 1";
+  }
+  for (; std::getline(lines, line);)
+    child.seen += line + "\n";
+  return child;
+}
+
+// The catalog as a new process sees it (which recovers it first when a
+// process died in the middle of a commit).
+std::string Dump(const fs::path& dir) {
+  const CommandRun run = RunCommand(std::string(DURABILITY_CHILD) + " dump " +
+                                    ShellQuoted(dir.string()) + " 2>/dev/null");
+  return run.status == 0 ? run.out : "dump failed: " + run.out;
+}
+
+CommandRun QuilCheck(const fs::path& dir) {
+  return RunCommand(std::string(QUIL_BINARY) + " check " + ShellQuoted((dir / "SHOP.SC").string()) +
+                    " 2>&1");
+}
+
+std::string DataFileRows(const fs::path& dir) {
+  const ReaderOutput read = RunIndependentReader("dbfread", (dir / "ITEMS.DBF").string());
+  return read.exit_code == 0 ? read.out : "dbfread failed: " + read.out;
+}
+
+void CopyDirectory(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to, fs::copy_options::recursive);
+}
+
+class DurabilityTest : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunCommand(std::string(DURABILITY_CHILD) + " make " + ShellQuoted(pristine_.string()))
+                  .status,
+              0);
+    // The states before and after the work, each as every reader sees it.
+    CopyDirectory(pristine_, work_);
+    old_ = Dump(work_);
+    old_rows_ = DataFileRows(work_);
+    const ChildRun clean = RunChild(std::string("run ") + GetParam() + " " + work_.string() +
+                                    " none write 0");
+    ASSERT_EQ(clean.result, "ok") << testing::PrintToString(clean.reports);
+    new_ = Dump(work_);
+    new_rows_ = DataFileRows(work_);
+    ASSERT_EQ(clean.seen, new_);
+    // A reindex changes no row: its old and new states read the same.
+    if (std::string(GetParam()) != "reindex") {
+      ASSERT_NE(old_, new_);
+    }
+    ASSERT_NE(old_.find("records 60\n"), std::string::npos) << old_;
+    changes_ = clean.changes;
+    ASSERT_GT(changes_, 0);
+  }
+
+  // The files of work_ hold the state before or after the work, for every
+  // reader; returns which (true: after).
+  bool ExpectOldOrNew(const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::string seen = Dump(work_);
+    const bool is_new = seen == new_;
+    EXPECT_TRUE(is_new || seen == old_) << seen;
+    const CommandRun check = QuilCheck(work_);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("No faults"), std::string::npos) << check.out;
+    EXPECT_EQ(DataFileRows(work_), is_new ? new_rows_ : old_rows_);
+    return is_new;
+  }
+
+  TempDir dir_;
+  const fs::path pristine_ = dir_.path() / "pristine";
+  const fs::path work_ = dir_.path() / "work";
+  std::string old_, new_, old_rows_, new_rows_;
+  long changes_ = 0;
+};
+
+// A crash after the n-th file change, for every n: once the commit point
+// is passed every later crash leaves the new state, before it the old one.
+TEST_P(DurabilityTest, ACrashAfterAnyWriteLeavesTheOldStateOrTheNew) {
+  bool passed_commit = false;
+  for (long n = 1; n <= changes_; ++n) {
+    CopyDirectory(pristine_, work_);
+    const ChildRun child = RunChild(std::string("run ") + GetParam() + " " + work_.string() +
+                                    " crash write " + std::to_string(n));
+    EXPECT_TRUE(child.result.empty()) << "change " << n << " of " << changes_ << ": not killed";
+    const bool is_new = ExpectOldOrNew("crash after change " + std::to_string(n));
+    EXPECT_FALSE(passed_commit && !is_new && old_ != new_)
+        << "change " << n << ": back to the old state";
+    passed_commit = passed_commit || is_new;
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(passed_commit);
+}
+
+// The n-th call of a kind failing as a full disk does, for every n of
+// every kind: a call that reports success leaves the new state, one that
+// reports failure the old one -- for the process itself and for the next --
+// with a message that says so.
+TEST_P(DurabilityTest, AFailedFileCallLeavesTheOldStateAndIsReported) {
+  for (const char* op : {"write", "flush", "truncate", "reserve", "create", "rename"}) {
+    for (int n = 1; n < 1000; ++n) {
+      SCOPED_TRACE(testing::Message() << op << " " << n);
+      CopyDirectory(pristine_, work_);
+      const ChildRun child = RunChild(std::string("run ") + GetParam() + " " + work_.string() +
+                                      " fault " + op + " " + std::to_string(n));
+      ASSERT_EQ(child.status, 0);
+      if (!child.fired) break;
+      if (child.result == "ok") {
+        EXPECT_EQ(child.seen, new_);
+        EXPECT_TRUE(ExpectOldOrNew("after a success"));
+      } else {
+        EXPECT_EQ(child.seen, old_);
+        ASSERT_FALSE(child.reports.empty());
+        // The message says what became of the changes, and it is true.
+        const std::string& said = child.reports.front();
+        if (child.kept) {
+          EXPECT_NE(said.find("still in progress"), std::string::npos) << said;
+        } else {
+          EXPECT_EQ(said.find("still in progress"), std::string::npos) << said;
+        }
+        EXPECT_TRUE(!ExpectOldOrNew("after a failure") || old_ == new_);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, DurabilityTest,
+                         testing::Values("add", "update", "transaction", "pack", "reindex"));
+
+}  // namespace
+}  // namespace quil::test
