@@ -587,8 +587,9 @@ QUIL_EXPORT int16_t DB_BUFFERADD(QXUSER user, QXTABLE table);
 QUIL_EXPORT int16_t DB_BUFFERUPDATE(QXUSER user, QXTABLE table);
 
 // Transactions of a session: every open table takes part, and so does
-// every table opened meanwhile. Data and index files change only at commit;
-// memo and binary column files are written at once.
+// every table opened meanwhile. Every file of those tables (data, memo,
+// index and binary column files) changes only at commit, all at once, and
+// a rollback leaves each byte for byte as it was.
 QUIL_EXPORT int16_t DB_BEGINWORK(QXUSER user);
 // A failed commit leaves the transaction in progress, to be rolled back.
 QUIL_EXPORT int16_t DB_COMMITWORK(QXUSER user);

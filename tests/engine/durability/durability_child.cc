@@ -4,10 +4,12 @@
 // the catalog.
 //
 //   durability_child make DIR
-//       The catalog DIR/SHOP.SC: table ITEMS (ITEMS.DBF, memo, primary key
-//       ID, an index on NAME), 60 rows, every tenth deleted.
+//       The catalog DIR/SHOP.SC: table ITEMS (ITEMS.DBF, memo, binary column
+//       PIC, primary key ID, an index on NAME), 60 rows, every tenth
+//       deleted, every fourth with a picture.
 //   durability_child run WORK DIR ARM OP N
-//       Runs WORK ("add", "update", "transaction", "pack", "reindex") with
+//       Runs WORK ("add", "update", "transaction", "rollback" -- the same
+//       transaction taken back --, "pack", "reindex") with
 //       ARM "none", "crash" (the process dies after its N-th file change) or
 //       "fault" (the N-th call of kind OP -- write, flush, truncate, reserve,
 //       create, rename -- fails as a full disk does). Prints "result ok" or
@@ -81,20 +83,32 @@ std::string AddExpression(int id, const std::string& name, int qty, const std::s
          ", NOTE = ^" + note + "^";
 }
 
+// Row `id` gets a picture of `length` bytes.
+bool PutPicture(QXUSER user, QXTABLE items, int id, std::size_t length) {
+  uint8_t found = 0;
+  const std::string where = "ID = " + std::to_string(id);
+  if (DB_GETFIRSTROWWHERE(user, items, where.c_str(), &found) != 1 || found != 1) return false;
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(id)) % 256);
+  return DB_PUTBINARY(user, items, "PIC", bytes.data(), static_cast<int32_t>(length)) == 1 &&
+         DB_BUFFERUPDATE(user, items) == 1;
+}
+
 int Make(const std::string& dir) {
   std::filesystem::create_directories(dir);
   const QXUSER user = StartSession();
-  const std::string failed = quil::test::WriteCatalog(
-      user, "SHOP", CatalogFile(dir),
-      {{.name = "ITEMS",
-        .file = "ITEMS.DBF",
-        .index = "IT",
-        .columns = {{"ID", QXType_Numeric, 6},
-                    {"NAME", QXType_Character, 12},
-                    {"QTY", QXType_Numeric, 6},
-                    {"NOTE", QXType_Memo}},
-        .primary_key = "ID",
-        .indexes = {"NAME"}}});
+  const std::string failed = quil::test::WriteCatalog(user, "SHOP", CatalogFile(dir),
+                                                      {{.name = "ITEMS",
+                                                        .file = "ITEMS.DBF",
+                                                        .index = "IT",
+                                                        .columns = {{"ID", QXType_Numeric, 6},
+                                                                    {"NAME", QXType_Character, 12},
+                                                                    {"QTY", QXType_Numeric, 6},
+                                                                    {"NOTE", QXType_Memo},
+                                                                    {"PIC", QXType_Binary}},
+                                                        .primary_key = "ID",
+                                                        .indexes = {"NAME"}}});
   if (!failed.empty() || DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
       DB_OPENCATALOG(user, "SHOP") != 1) {
     std::fprintf(stderr, "make: %s\n", failed.c_str());
@@ -109,7 +123,11 @@ int Make(const std::string& dir) {
       return Refused();
     }
   }
-  const char* every_tenth = "ID = 10 .OR. ID = 20 .OR. ID = 30 .OR. ID = 40 .OR. ID = 50 .OR. ID = 60";
+  for (int id = 1; id <= 60; id += 4) {
+    if (!PutPicture(user, items, id, 100 + id * 7)) return Refused();
+  }
+  const char* every_tenth =
+      "ID = 10 .OR. ID = 20 .OR. ID = 30 .OR. ID = 40 .OR. ID = 50 .OR. ID = 60";
   if (DB_DELETEROWS(user, items, every_tenth) != 1 || DB_COMMITWORK(user) != 1) return Refused();
   DB_CLOSETABLE(user, items);
   DB_CLOSECATALOG(user, "SHOP");
@@ -124,6 +142,14 @@ std::string Text(QXUSER user, QXTABLE table, const char* column) {
   if (DB_GETTEXT(user, table, column, text.data()) != 1) return "<unreadable>";
   text.resize(std::strlen(text.c_str()));
   return text;
+}
+
+std::string Picture(QXUSER user, QXTABLE table) {
+  const int32_t length = DB_GETBINARYLENGTH(user, table, "PIC");
+  if (length < 0) return "<unreadable>";
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  if (length > 0 && DB_GETBINARY(user, table, "PIC", bytes.data()) != 1) return "<unreadable>";
+  return bytes;
 }
 
 // A memo as its length and a hash of its bytes, to keep dumps short.
@@ -144,8 +170,9 @@ void PrintRows(QXUSER user, QXTABLE items, const char* order) {
   int16_t found = 0;
   if (DB_GETFIRSTROW_C(user, items, &found) != 1) std::printf("walk failed\n");
   while (found == 1) {
-    std::printf("%s|%s|%s|%s\n", Text(user, items, "ID").c_str(), Text(user, items, "NAME").c_str(),
-                Text(user, items, "QTY").c_str(), Summary(Text(user, items, "NOTE")).c_str());
+    std::printf("%s|%s|%s|%s|%s\n", Text(user, items, "ID").c_str(),
+                Text(user, items, "NAME").c_str(), Text(user, items, "QTY").c_str(),
+                Summary(Text(user, items, "NOTE")).c_str(), Summary(Picture(user, items)).c_str());
     if (DB_GETNEXTROW_C(user, items, &found) != 1) {
       std::printf("walk failed\n");
       break;
@@ -171,17 +198,22 @@ bool Work(QXUSER user, QXTABLE items, const std::string& work) {
     const std::string set = "NAME = ^CHANGED^, QTY = QTY + 1, NOTE = ^" + Note(9, 1500) + "^";
     return DB_UPDATEROWS(user, items, "ID < 8", set.c_str()) == 1;
   }
-  if (work == "transaction") {
+  if (work == "transaction" || work == "rollback") {
     if (DB_BEGINWORK(user) != 1) return false;
     bool ok = true;
     for (int id = 100; id < 104; ++id) {
-      ok = ok && DB_ADDROW(user, items, AddExpression(id, "T" + std::to_string(id), id,
-                                                      Note(id, 600))
-                                            .c_str()) == 1;
+      ok = ok &&
+           DB_ADDROW(user, items,
+                     AddExpression(id, "T" + std::to_string(id), id, Note(id, 600)).c_str()) == 1;
     }
     ok = ok && DB_UPDATEROWS(user, items, "ID = 2 .OR. ID = 5",
                              ("NAME = ^MOVED^, NOTE = ^" + Note(2, 30) + "^").c_str()) == 1;
     ok = ok && DB_DELETEROWS(user, items, "ID = 11 .OR. ID = 12") == 1;
+    // Pictures replaced (longer and shorter), added to an old row and to a
+    // new one.
+    ok = ok && PutPicture(user, items, 1, 3000) && PutPicture(user, items, 5, 20) &&
+         PutPicture(user, items, 3, 500) && PutPicture(user, items, 101, 800);
+    if (work == "rollback") return ok && DB_ROLLBACKWORK(user) == 1;
     if (!ok) {
       DB_ROLLBACKWORK(user);
       return false;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_snapshot.h"
 #include "tests/support/independent_readers.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -28,7 +29,7 @@ struct ChildRun {
   long changes = 0;
   std::vector<std::string> reports;
   bool kept = false;  // A failed commit left the transaction in progress.
-  std::string seen;  // The catalog as the child saw it after its work.
+  std::string seen;   // The catalog as the child saw it after its work.
 };
 
 ChildRun RunChild(const std::string& args) {
@@ -82,8 +83,8 @@ class DurabilityTest : public testing::TestWithParam<const char*> {
     CopyDirectory(pristine_, work_);
     old_ = Dump(work_);
     old_rows_ = DataFileRows(work_);
-    const ChildRun clean = RunChild(std::string("run ") + GetParam() + " " + work_.string() +
-                                    " none write 0");
+    const ChildRun clean =
+        RunChild(std::string("run ") + GetParam() + " " + work_.string() + " none write 0");
     ASSERT_EQ(clean.result, "ok") << testing::PrintToString(clean.reports);
     new_ = Dump(work_);
     new_rows_ = DataFileRows(work_);
@@ -167,6 +168,22 @@ TEST_P(DurabilityTest, AFailedFileCallLeavesTheOldStateAndIsReported) {
       if (HasFailure()) return;
     }
   }
+}
+
+// A transaction of every kind of change -- rows added, updated and deleted,
+// memos and pictures written, keys of both indexes moved -- taken back:
+// every file is byte for byte as before, and the process sees the old rows.
+TEST(RollbackTest, EveryFileIsAsItWasBefore) {
+  TempDir dir;
+  ASSERT_EQ(RunCommand(std::string(DURABILITY_CHILD) + " make " + ShellQuoted(dir.dir())).status,
+            0);
+  const std::string old = Dump(dir.path());
+  const FileSnapshot before = FileSnapshot::Of(dir.path());
+  const ChildRun child = RunChild("run rollback " + dir.dir() + " none write 0");
+  ASSERT_EQ(child.result, "ok") << testing::PrintToString(child.reports);
+  const FileSnapshot after = FileSnapshot::Of(dir.path());
+  EXPECT_EQ(before, after) << FileSnapshot::Diff(before, after);
+  EXPECT_EQ(child.seen, old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Works, DurabilityTest,
