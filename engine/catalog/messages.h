@@ -96,9 +96,6 @@ inline constexpr std::string_view kRestructureNameTooLong =
 // Our own: only base tables have files to create.
 inline constexpr std::string_view kDerivedTableHasNoFiles =
     "Table \"{table}\" is a derived table and has no files of its own.";
-// Our own: a commit step that failed (its cause is the file layer's code).
-inline constexpr std::string_view kCommitFailed =
-    "Error {code} replacing \"{target}\" by \"{temporary}\"; the files are as they were.";
 
 // Previous-release conversion.
 inline constexpr std::string_view kOldTableFileMissing = "Table file \"{file}\" is missing.";

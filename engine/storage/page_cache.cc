@@ -1282,6 +1282,19 @@ Status ReplaceFile(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
+Status FinishInterruptedCommits(const std::string& system_directory) {
+  std::shared_ptr<CommitLog> log = CommitLog::Of(system_directory);
+  if (InScope() && Entered(log.get())) return Status::Ok();
+  const CommitLog* raw = log.get();
+  QUIL_RETURN_IF_ERROR(log->EnterCall([raw] { DropKeptPages(raw); }));
+  if (InScope()) {
+    State().entered.push_back(std::move(log));  // Let go at the end of the call.
+  } else {
+    log->LeaveCall();
+  }
+  return Status::Ok();
+}
+
 void SetDurability(frame::Handle session, Durability durability) {
   State().durability[session] = durability;
 }

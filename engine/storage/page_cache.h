@@ -207,6 +207,12 @@ Status CommitCallNow();
 // once.
 Status ReplaceFile(const std::string& from, const std::string& to);
 
+// Finishes what a process that died in the middle of a commit left in the
+// directory (the log's recovery), so that work that reads its files
+// outside the page cache -- a catalog opening that compares and copies
+// them -- sees a committed state.
+Status FinishInterruptedCommits(const std::string& system_directory);
+
 // How the session's commits press their changes to the disk.
 void SetDurability(frame::Handle session, Durability durability);
 Durability DurabilityOf(frame::Handle session);

@@ -9,7 +9,8 @@
 //       deleted, every fourth with a picture.
 //   durability_child run WORK DIR ARM OP N
 //       Runs WORK ("add", "update", "transaction", "rollback" -- the same
-//       transaction taken back --, "pack", "reindex") with
+//       transaction taken back --, "pack", "reindex", "restructure" -- the
+//       opening of the catalog after its definitions changed) with
 //       ARM "none", "crash" (the process dies after its N-th file change) or
 //       "fault" (the N-th call of kind OP -- write, flush, truncate, reserve,
 //       create, rename -- fails as a full disk does). Prints "result ok" or
@@ -95,20 +96,38 @@ bool PutPicture(QXUSER user, QXTABLE items, int id, std::size_t length) {
          DB_BUFFERUPDATE(user, items) == 1;
 }
 
+// The table ITEMS as the catalog defines it; `restructured` widens NAME,
+// adds a column and indexes QTY too.
+quil::test::TableSpec Items(bool restructured) {
+  quil::test::TableSpec items{.name = "ITEMS",
+                              .file = "ITEMS.DBF",
+                              .index = "IT",
+                              .columns = {{"ID", QXType_Numeric, 6},
+                                          {"NAME", QXType_Character, 12},
+                                          {"QTY", QXType_Numeric, 6},
+                                          {"NOTE", QXType_Memo},
+                                          {"PIC", QXType_Binary}},
+                              .primary_key = "ID",
+                              .indexes = {"NAME"}};
+  if (restructured) {
+    items.columns[1].width = 16;
+    items.columns.push_back({"COLOR", QXType_Character, 8, 0, "blue", 6});
+    items.indexes.push_back("QTY");
+  }
+  return items;
+}
+
+std::string RestructuredCatalogFile(const std::string& dir) {
+  return dir + "/next/SHOP.SC";
+}
+
 int Make(const std::string& dir) {
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir + "/next");
   const QXUSER user = StartSession();
-  const std::string failed = quil::test::WriteCatalog(user, "SHOP", CatalogFile(dir),
-                                                      {{.name = "ITEMS",
-                                                        .file = "ITEMS.DBF",
-                                                        .index = "IT",
-                                                        .columns = {{"ID", QXType_Numeric, 6},
-                                                                    {"NAME", QXType_Character, 12},
-                                                                    {"QTY", QXType_Numeric, 6},
-                                                                    {"NOTE", QXType_Memo},
-                                                                    {"PIC", QXType_Binary}},
-                                                        .primary_key = "ID",
-                                                        .indexes = {"NAME"}}});
+  std::string failed =
+      quil::test::WriteCatalog(user, "SHOP", RestructuredCatalogFile(dir), {Items(true)});
+  if (failed.empty())
+    failed = quil::test::WriteCatalog(user, "SHOP", CatalogFile(dir), {Items(false)});
   if (!failed.empty() || DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
       DB_OPENCATALOG(user, "SHOP") != 1) {
     std::fprintf(stderr, "make: %s\n", failed.c_str());
@@ -169,10 +188,12 @@ void PrintRows(QXUSER user, QXTABLE items, const char* order) {
   }
   int16_t found = 0;
   if (DB_GETFIRSTROW_C(user, items, &found) != 1) std::printf("walk failed\n");
+  const bool restructured = DB_NUMCOLUMNS(user, items) > 5;
   while (found == 1) {
-    std::printf("%s|%s|%s|%s|%s\n", Text(user, items, "ID").c_str(),
+    std::printf("%s|%s|%s|%s|%s%s\n", Text(user, items, "ID").c_str(),
                 Text(user, items, "NAME").c_str(), Text(user, items, "QTY").c_str(),
-                Summary(Text(user, items, "NOTE")).c_str(), Summary(Picture(user, items)).c_str());
+                Summary(Text(user, items, "NOTE")).c_str(), Summary(Picture(user, items)).c_str(),
+                restructured ? ("|" + Text(user, items, "COLOR")).c_str() : "");
     if (DB_GETNEXTROW_C(user, items, &found) != 1) {
       std::printf("walk failed\n");
       break;
@@ -242,17 +263,28 @@ FileOp OpNamed(const std::string& name) {
 int Run(const std::string& work, const std::string& dir, const std::string& arm,
         const std::string& op, int nth) {
   const QXUSER user = StartSession();
-  if (DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
-      DB_OPENCATALOG(user, "SHOP") != 1) {
+  // A restructure is the opening of the catalog after its definitions
+  // changed: the work starts before the catalog opens.
+  const bool restructure = work == "restructure";
+  if (restructure) {
+    std::filesystem::rename(RestructuredCatalogFile(dir), CatalogFile(dir));
+  } else if (DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) != 1 ||
+             DB_OPENCATALOG(user, "SHOP") != 1) {
     return 2;
   }
-  const QXTABLE items = DB_OPENTABLE(user, "ITEMS");
-  if (items == 0) return 2;
+  QXTABLE items = restructure ? 0 : DB_OPENTABLE(user, "ITEMS");
+  if (!restructure && items == 0) return 2;
   Reports().clear();
   const long changes_before = FileChangeCount();
   if (arm == "crash") ArmFileCrash(nth);
   if (arm == "fault") ArmFileFault(OpNamed(op), nth, kDosDiskWriteError);
-  const bool ok = Work(user, items, work);
+  bool ok = false;
+  if (restructure) {
+    ok = DB_LOADCATALOG(user, "SHOP", CatalogFile(dir).c_str()) == 1 &&
+         DB_OPENCATALOG(user, "SHOP") == 1 && (items = DB_OPENTABLE(user, "ITEMS")) != 0;
+  } else {
+    ok = Work(user, items, work);
+  }
   const bool fired = arm == "fault" && FileFaultFired(OpNamed(op));
   ArmFileCrash(0);
   DisarmFileFaults();
@@ -261,6 +293,10 @@ int Run(const std::string& work, const std::string& dir, const std::string& arm,
   for (const std::string& report : Reports())
     std::printf("report %s\n", report.c_str());
   std::printf("--\n");
+  if (items == 0) {  // A restructure that failed.
+    std::printf("catalog refused\n");
+    return 0;
+  }
   PrintCatalog(user, items);
   std::fflush(stdout);
   DB_CLOSETABLE(user, items);

@@ -6,6 +6,7 @@
 // key and by the NAME index), through quil check, and through dbfread for
 // the data file.
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,97 @@ TEST(RollbackTest, EveryFileIsAsItWasBefore) {
   const FileSnapshot after = FileSnapshot::Of(dir.path());
   EXPECT_EQ(before, after) << FileSnapshot::Diff(before, after);
   EXPECT_EQ(child.seen, old);
+}
+
+// The table files of a directory with their bytes: what a restructure
+// replaces (the catalog file, the log and the next definitions aside).
+std::map<std::string, std::string> TableFiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == ".qxlog" || name.starts_with("SHOP.")) continue;
+    files[name] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+// Opening the catalog after its definitions changed (a column widened, one
+// added, an index added) restructures the table files: a crash after any
+// file change leaves the old files, which the next opening restructures, or
+// the new ones; a failed file call leaves the old files and says so.
+class RestructureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunCommand(std::string(DURABILITY_CHILD) + " make " + ShellQuoted(pristine_.string()))
+                  .status,
+              0);
+    old_files_ = TableFiles(pristine_);
+    CopyDirectory(pristine_, work_);
+    const ChildRun clean = RunChild("run restructure " + work_.string() + " none write 0");
+    ASSERT_EQ(clean.result, "ok") << testing::PrintToString(clean.reports);
+    new_ = Dump(work_);
+    ASSERT_EQ(clean.seen, new_);
+    ASSERT_NE(new_.find("|blue\n"), std::string::npos) << new_;
+    new_files_ = TableFiles(work_);
+    changes_ = clean.changes;
+  }
+
+  // The catalog opens as restructured, with every file whole.
+  void ExpectRestructuredAndWhole() {
+    EXPECT_EQ(Dump(work_), new_);
+    EXPECT_EQ(TableFiles(work_), new_files_);
+    const CommandRun check = QuilCheck(work_);
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+
+  TempDir dir_;
+  const fs::path pristine_ = dir_.path() / "pristine";
+  const fs::path work_ = dir_.path() / "work";
+  std::string new_;
+  std::map<std::string, std::string> old_files_, new_files_;
+  long changes_ = 0;
+};
+
+TEST_F(RestructureTest, ACrashAfterAnyWriteLeavesTheOldFilesOrTheNew) {
+  for (long n = 1; n <= changes_; ++n) {
+    SCOPED_TRACE(testing::Message() << "crash after change " << n << " of " << changes_);
+    CopyDirectory(pristine_, work_);
+    const ChildRun child =
+        RunChild("run restructure " + work_.string() + " crash write " + std::to_string(n));
+    EXPECT_TRUE(child.result.empty()) << "not killed";
+    ExpectRestructuredAndWhole();
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(RestructureTest, AFailedFileCallLeavesTheOldFilesAndIsReported) {
+  for (const char* op : {"write", "flush", "truncate", "reserve", "create", "rename"}) {
+    for (int n = 1; n < 1000; ++n) {
+      SCOPED_TRACE(testing::Message() << op << " " << n);
+      CopyDirectory(pristine_, work_);
+      const ChildRun child =
+          RunChild("run restructure " + work_.string() + " fault " + op + " " + std::to_string(n));
+      ASSERT_EQ(child.status, 0);
+      if (!child.fired) break;
+      if (child.result == "ok") {
+        EXPECT_EQ(child.seen, new_);
+      } else {
+        EXPECT_FALSE(child.reports.empty());
+        // Before the replacement the old files are untouched; after it (an
+        // index build failed) the new data files stand, and the next
+        // opening builds the missing index.
+        const std::map<std::string, std::string> files = TableFiles(work_);
+        if (files != old_files_) {
+          for (const char* name : {"ITEMS.DBF", "ITEMS.DBT", "ITEMS.DBB"}) {
+            EXPECT_EQ(files.at(name), new_files_.at(name)) << name;
+          }
+        }
+      }
+      // Whatever happened, the next opening finishes the work.
+      ExpectRestructuredAndWhole();
+      if (HasFailure()) return;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Works, DurabilityTest,
