@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs and configures what it needs.
-.PHONY: setup run test check-fast asan bench fuzz format format-check hooks tidy clean
+.PHONY: setup run desk client test check-fast asan bench fuzz format format-check hooks tidy clean
 
 JOBS ?= $(shell nproc)
 
@@ -10,6 +10,22 @@ run: setup
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target quil
 	tools/dev/run.sh $(ARGS)
+
+# The support desk on the demo database in demo/ (made there by `quil demo`
+# when it is missing), on the X display when there is one.
+desk: setup
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev --target srvca11 quil
+	test -e demo/srvca11.SC || build/dev/bin/quil demo demo
+	cd demo && ../build/dev/bin/srvca11
+
+# The request client in the demo folder (made with `quil demo` when it has no
+# summona.sc), where the support desk runs too.
+client: setup
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j$(JOBS) --target summona quil
+	test -e demo/summona.sc || build/dev/bin/quil demo demo
+	cd demo && ../build/dev/bin/summona
 
 test: setup
 	cmake --preset dev

@@ -19,7 +19,7 @@ endfunction()
 # The engine's layers: a program that links one of them runs library start
 # itself (engine/library.h), as libquilbase.so does when it is loaded.
 set(QUIL_ENGINE_LAYERS quil_frame quil_storage quil_schema quil_query quil_catalog quil_report
-  quil_library)
+  quil_window quil_library)
 
 # quil_test(<name> SOURCES <files...> LINK <targets...> [LABELS slow|gui|...])
 #

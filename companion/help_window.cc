@@ -3,7 +3,9 @@
 // keyword to look up below. One window for the process; a new call shows
 // its topic in the window that is open. Its keys: Tab moves through the
 // controls, Alt and an underlined letter presses that button (or, for the
-// keyword's label, moves to the keyword), and Esc closes the window.
+// keyword's label, moves to the keyword), and Esc closes the window. Closed,
+// it gives the focus back to the window that had it when help was asked
+// for.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +52,7 @@ constexpr MnemonicControl kMnemonicControls[] = {
 struct Help {
   HWND window;
   HHOOK keys;
+  HWND return_focus;  // Had the focus before the help window took it.
   std::string file;
   std::vector<quiltool::HelpTopic> topics;
 };
@@ -250,11 +253,16 @@ LRESULT HelpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE: Layout(hwnd); return 0;
     case WM_COMMAND: OnCommand(hwnd, wparam, HIWORD(lparam)); return 0;
     case kMnemonicMessage: OnMnemonic(wparam); return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
       QuilToolDetachWindow(hwnd);
       if (State().keys) UnhookWindowsHookEx(State().keys);
+      const HWND back = State().return_focus;
       State() = Help{};
+      // Before the window's controls go, so that the focus does not fall
+      // to whatever window comes next.
+      if (IsWindow(back) && IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
       return 0;
+    }
   }
   return DefWindowProc(hwnd, message, wparam, lparam);
 }
@@ -317,6 +325,10 @@ BOOL QuilToolShowHelp(const char* help_file, uint16_t command, const char* data)
       break;
     }
     default: ShowTopic(0); break;
+  }
+  const HWND focus = GetFocus();
+  if (focus && focus != State().window && GetParent(focus) != State().window) {
+    State().return_focus = focus;
   }
   SetFocus(Item(kTopics));
   return TRUE;

@@ -6,8 +6,10 @@
 namespace quil {
 
 // frame, storage, schema, query, catalog, report: each fills its part of
-// the upcalls (frame/upcalls.h) or registers what it needs. True when the engine is ready; false
-// after the frame's "Out of Memory." box, and then DB_INIT makes no session. A second call does
+// the upcalls (frame/upcalls.h) or registers what it needs; then window
+// registers the table viewer's classes. True when the engine is ready;
+// false after the frame's "Out of Memory." box (or when a class cannot be
+// registered), and then DB_INIT makes no session. A second call does
 // nothing.
 bool StartLibrary();
 

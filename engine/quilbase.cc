@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "schema/schema.h"
 #include "storage/storage.h"
+#include "window/window.h"
 
 namespace quil {
 
@@ -21,6 +22,8 @@ bool StartLibrary() {
     query::Start();
     catalog::Start();
     report::Start();
+    // The table viewer's window classes, once the engine is ready.
+    if (!window::Start()) return false;
     assert(frame::TheUpcalls().complete());
     return true;
   }();

@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = input.find('\0');
   const std::string_view picture = input.substr(0, split);
   const std::string_view text = split == std::string_view::npos ? input : input.substr(split + 1);
-  const int pivot = size > 0 ? data[0] % 101 : 10;
+  const int this_year = size > 0 ? 1900 + data[0] : 2024;
 
   (void)quil::frame::ValidatePicture(picture);
   (void)quil::frame::FormatDate(text, picture);
   (void)quil::frame::FormatDate("19990321", picture);
   (void)quil::frame::FormatDate("15821010", picture);
-  (void)quil::frame::ParseDate(text, picture, pivot);
+  (void)quil::frame::ParseDate(text, picture, this_year);
   (void)quil::frame::ParseStorageDateText(text);
   (void)quil::frame::DayCount(text);
   (void)quil::frame::WeekdayName(text);

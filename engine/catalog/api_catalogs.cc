@@ -58,6 +58,16 @@ QUIL_EXPORT int16_t DB_UNLOADCATALOG(QXUSER user, const char* catalog_name) {
   });
 }
 
+QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
+                                              int16_t* in_use) {
+  if (in_use != nullptr) *in_use = 0;
+  return EngineCall("QUIL_CatalogInUseByOthers", user, [&](Session&) -> Status {
+    QUIL_ASSIGN_OR_RETURN(const bool used, catalog::CatalogInUseByOthers(TextIn(catalog_name)));
+    if (in_use != nullptr) *in_use = used ? 1 : 0;
+    return Status::Ok();
+  });
+}
+
 QUIL_EXPORT int16_t DB_SETTABLEPATH(QXUSER user, const char* table_name, const char* directory) {
   return catalog::PathCall("DB_SetTablePath", user, TextIn(table_name), directory, false, false);
 }

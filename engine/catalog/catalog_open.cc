@@ -841,6 +841,9 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
     OpeningsHere().erase(catalog.self());
   }
   catalog.set_open(outcome.ok());
+  // Marked open for other processes until the record goes (see
+  // CatalogPresence).
+  if (outcome.ok()) catalog.set_presence(schema::CatalogPresence::Take(CatalogFileOf(catalog)));
   if (!outcome.ok()) {
     AddCauseIfAlive(user, outcome);
     outcome = Status::Reported(FillNames(msg::kCouldNotOpenCatalog, {{"catalog", catalog.name()}}));

@@ -217,6 +217,20 @@ Status CloseCatalogNamed(std::string_view name) {
   return Status::Ok();
 }
 
+StatusOr<bool> CatalogInUseByOthers(std::string_view name) {
+  const CatalogRecord* record = schema::FindLoadedCatalog(name);
+  if (record == nullptr) {
+    return Status::NotFound(FillNames(msg::kCatalogNotLoaded, {{"catalog", name}}));
+  }
+  if (!record->open()) {
+    return Status::InvalidInput(FillNames(msg::kCatalogNotOpen, {{"catalog", name}}));
+  }
+  if (const schema::CatalogPresence* presence = record->presence(); presence != nullptr) {
+    return presence->HeldByOthers();
+  }
+  return schema::CatalogPresence::HeldByAnyone(record->FileName());
+}
+
 Status UnloadCatalog(frame::Session& session, std::string_view name) {
   CatalogRecord* record = schema::FindLoadedCatalog(name);
   if (record == nullptr) {

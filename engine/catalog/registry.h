@@ -36,6 +36,9 @@ Status LoadCatalog(frame::Session& session, std::string_view name, const char* f
 Status OpenCatalogNamed(frame::Session& session, std::string_view name);
 // DB_CLOSECATALOG's checks.
 Status CloseCatalogNamed(std::string_view name);
+// Whether a process other than this one has the open catalog `name` open
+// too (QUIL_CATALOGINUSEBYOTHERS): see schema::CatalogPresence.
+StatusOr<bool> CatalogInUseByOthers(std::string_view name);
 // DB_UNLOADCATALOG's work: out of the session's list; destroyed when no
 // other session holds it, after the session's table handles on its tables
 // are closed (they would otherwise refer to destroyed definitions).

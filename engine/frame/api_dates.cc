@@ -76,9 +76,8 @@ QUIL_EXPORT int16_t DB_VALIDDATE(QXUSER user, const char* date, const char* pict
     if (picture_text.empty()) return Fail(msg::kDateFormatEmpty, message);
     if (Status valid = quil::frame::ValidatePicture(picture_text); !valid.ok())
       return Fail(std::string(msg::kInvalidDateFormatPrefix) + valid.message(), message);
-    return Answer(
-        quil::frame::ParseDate(date_text, picture_text, session->century_pivot()).status(),
-        message);
+    return Answer(quil::frame::ParseDate(date_text, picture_text, quil::frame::ThisYear()).status(),
+                  message);
   });
 }
 
@@ -89,7 +88,7 @@ QUIL_EXPORT int16_t DB_VALIDDEFAULTDATE(QXUSER user, const char* date, char* mes
     const std::string_view date_text = quil::TextIn(date);
     if (date_text.empty()) return Fail(msg::kDateEmpty, message);
     return Answer(
-        quil::frame::ParseDate(date_text, session->default_date_format(), session->century_pivot())
+        quil::frame::ParseDate(date_text, session->default_date_format(), quil::frame::ThisYear())
             .status(),
         message);
   });
@@ -104,7 +103,7 @@ QUIL_EXPORT int16_t QUIL_PARSEDATE(QXUSER user, const char* text, const char* pi
     std::string_view picture_text = quil::TextIn(picture);
     if (picture_text.empty()) picture_text = session->default_date_format();
     StatusOr<std::string> parsed =
-        quil::frame::ParseDate(quil::TextIn(text), picture_text, session->century_pivot());
+        quil::frame::ParseDate(quil::TextIn(text), picture_text, quil::frame::ThisYear());
     if (!parsed.ok()) return Answer(parsed.status(), message);
     quil::CopyOut(parsed.value(), date_string, kDateStringRoom);
     return Succeed(message);

@@ -428,8 +428,7 @@ StatusOr<std::string> FormatDate(std::string_view date, std::string_view picture
   return with_suffix;
 }
 
-StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture,
-                                int century_pivot) {
+StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture, int this_year) {
   if (text.empty() || picture.empty()) return LibraryFailure(10);
   std::string t = UpperAscii(text);
   std::string p = UpperAscii(picture);
@@ -453,21 +452,20 @@ StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture,
   const std::string day(Slice(t, day_run.at, day_run.length));
 
   const Run year_run = FirstRun(p, 'Y');
-  std::string century;
   std::string year;
   if (year_run.length == 0 || year_run.length == 1 || year_run.length == 3)
     return LibraryFailure(17);
   if (year_run.length == 2) {
-    year = std::string(Slice(t, year_run.at, 2));
-    const auto two_digits = WholeNumber(year);
+    const auto two_digits = WholeNumber(Slice(t, year_run.at, 2));
     if (!two_digits) return Status::InvalidInput(std::string(msg::kInvalidYear));
-    century = *two_digits < century_pivot ? "20" : "19";
+    year = PadLeft(std::to_string(ExpandTwoDigitYear(static_cast<int>(*two_digits), this_year)), 4,
+                   '0');
   } else {
     year = std::string(Slice(t, year_run.at, year_run.length));
   }
 
   if (t.size() != p.size()) return LibraryFailure(18);
-  std::string result = century + year + month + day;
+  std::string result = year + month + day;
   if (result.size() > 20) result.resize(20);
   QUIL_RETURN_IF_ERROR(ValidateDateString(result));
   return result;
@@ -570,6 +568,16 @@ std::int32_t ParseStorageDateText(std::string_view text) {
 std::string StorageTextToDateString(std::string_view text) {
   return std::string(Slice(text, 0, 4)) + std::string(Slice(text, 5, 2)) +
          std::string(Slice(text, 8, 2));
+}
+
+int ExpandTwoDigitYear(int two_digits, int this_year) {
+  const int earliest = this_year - 89;
+  const int offset = ((two_digits - earliest) % 100 + 100) % 100;
+  return earliest + offset;
+}
+
+int ThisYear() {
+  return GetLocalDateTime().year;
 }
 
 int CurrentCentury() {

@@ -104,14 +104,26 @@ StatusOr<std::string> FormatDate(std::string_view date, std::string_view picture
 // with the picture character by character; quoted picture text stands for any
 // characters of the same length; a three-letter month run stands for a month
 // abbreviation and a four-letter run for a full month name anywhere in the
-// text. A two-digit year below `century_pivot` is 20yy, any other 19yy.
+// text. A two-digit year stands for the year ending in those digits within
+// a hundred years around `this_year` (ExpandTwoDigitYear); years of four or
+// more digits are read as they stand.
 // Fails with kInvalidInput and the companion text of the code:
 //  10 empty text or picture, 11 a W run, 12 a "~", 13 a one-letter month,
 //  14 no month or a month run of 5 or more, 15 no day, 16 a one-letter day,
 //  17 a year run of 0, 1 or 3 letters, 18 text and picture of different
 //  lengths; "Invalid year." when a two-digit year is not a number; and the
 //  text of DateStringFault when the result is not a valid date string.
-StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture, int century_pivot);
+StatusOr<std::string> ParseDate(std::string_view text, std::string_view picture, int this_year);
+
+// The year a two-digit year `two_digits` (0..99) stands for: the one ending in
+// those digits within [this_year - 89, this_year + 10], so that dates typed
+// with two digits reach ten years ahead and 89 back. A fixed pivot would put
+// every date of a later decade in the wrong century.
+int ExpandTwoDigitYear(int two_digits, int this_year);
+
+// The year of the platform clock now (the virtual clock in tests), read at
+// each call: the year two-digit years are read around.
+int ThisYear();
 
 // ---- Julian day numbers (the storage layer's serial numbers) ----------------
 

@@ -34,7 +34,6 @@ class Session : public HandleRecord {
  public:
   static constexpr HandleKind kKind = HandleKind::kUser;
   static constexpr std::string_view kDefaultDateFormat = "YYYYMMDD";
-  static constexpr int kCenturyPivot = 10;
 
   explicit Session(std::string user_id) : user_id_(std::move(user_id)) {}
 
@@ -74,7 +73,6 @@ class Session : public HandleRecord {
 
   const std::string& default_date_format() const { return default_date_format_; }
   void set_default_date_format(std::string format) { default_date_format_ = std::move(format); }
-  int century_pivot() const { return century_pivot_; }
 
   const std::string& work_directory() const { return work_directory_; }
   void set_work_directory(std::string directory) { work_directory_ = std::move(directory); }
@@ -97,7 +95,6 @@ class Session : public HandleRecord {
   HandleList created_catalogs_{10};
   HandleList open_tables_{20};
   std::string default_date_format_{kDefaultDateFormat};
-  int century_pivot_ = kCenturyPivot;
   std::string work_directory_;
   HWND notify_window_;
   HWND own_notify_window_;

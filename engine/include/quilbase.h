@@ -824,6 +824,112 @@ QUIL_EXPORT int16_t RPT_PRINTREPORT(QXREPORT report, int16_t first_page_number);
 // call RPT_PRINTREPORT, which calls this.
 QUIL_EXPORT int16_t RPT_NEXTPAGE(QXREPORT report);
 
+// Window helpers: list and combo boxes filled from tables, edit controls
+// bound to columns, and the table viewer control.
+
+// Fills a list box with one item per row of the table (its cursor walks the
+// table): the visible columns' texts, dates in the session's default date
+// picture, separated by tabs when `tabs` is not null. `tabs` lists the tab
+// stops in dialog units ("40, 80"); "" sizes one stop per column from the
+// list box's widest character. `clear` non-zero empties the box first.
+// Tables with Memo or Binary columns are refused.
+QUIL_EXPORT int16_t DB_TABLETOLISTBOX(QXUSER user, QXTABLE table, HWND list_box, const char* tabs,
+                                      int16_t clear);
+// The same for the rows of a relational expression over the catalog in
+// `catalog_file`, evaluated in a private session; a trailing "SET ORDER (
+// columns )" orders them.
+QUIL_EXPORT int16_t DB_DATATOLISTBOX(const char* catalog_name, const char* catalog_file,
+                                     const char* expression, HWND list_box, const char* tabs,
+                                     int16_t clear);
+// Fills a combo box with the column's value of every row.
+QUIL_EXPORT int16_t DB_COLUMNTOCOMBOBOX(QXUSER user, QXTABLE table, const char* column,
+                                        HWND combo_box, int16_t clear);
+QUIL_EXPORT int16_t DB_DATACOLTOCOMBOBOX(const char* catalog_name, const char* catalog_file,
+                                         const char* expression, const char* column, HWND combo_box,
+                                         int16_t clear);
+// The names of a loaded catalog's tables, or of a table's columns, into a
+// list box (emptied first). The result means nothing.
+QUIL_EXPORT int16_t DB_LOADLISTBOX_TABLES(const char* catalog_name, HWND list_box);
+QUIL_EXPORT int16_t DB_LOADLISTBOX_COLUMNS(const char* table_name, HWND list_box);
+// One tab-separated field (0 = the first) of a list-box item (-1 = the
+// selected one): its length, 0 on any failure; the field itself, without
+// trailing control characters and blanks or leading blanks, into `buffer`
+// (DB_GETLBITEMLENGTH + 1 bytes).
+QUIL_EXPORT int16_t DB_GETLBITEMLENGTH(HWND list_box, int16_t item, int16_t field);
+QUIL_EXPORT int16_t DB_GETLBITEM(HWND list_box, int16_t item, int16_t field, char* buffer);
+
+// Edit controls bound to the visible columns of a table handle, one control
+// per column; the bindings end with the table handle. Binary columns cannot
+// be bound.
+QUIL_EXPORT int16_t DB_EDITATTACH(QXUSER user, QXTABLE table, const char* column, HWND edit);
+QUIL_EXPORT int16_t DB_EDITDETACH(QXUSER user, QXTABLE table, const char* column);
+QUIL_EXPORT int16_t DB_EDITSDETACH(QXUSER user, QXTABLE table);
+// Empties every bound control.
+QUIL_EXPORT int16_t DB_EDITSCLEAR(QXUSER user, QXTABLE table);
+// Adds a row of the bound controls' texts (empty controls leave their
+// columns to the defaults), or updates the current row from them (an empty
+// control puts its column's default back). Texts other than Numeric ones
+// are taken as literals; a text holding "^" is refused, and a Numeric text
+// must be a plain number. AutoKey columns are never written.
+QUIL_EXPORT int16_t DB_EDITSADDTOTABLE(QXUSER user, QXTABLE table);
+QUIL_EXPORT int16_t DB_EDITSUPDATEROW(QXUSER user, QXTABLE table);
+// Shows the current row in the bound controls: texts without trailing
+// blanks, numbers without leading ones, dates in the session's default
+// picture. After a failure the controls not yet filled are empty.
+QUIL_EXPORT int16_t DB_EDITSFROMROW(QXUSER user, QXTABLE table);
+
+// The table viewer control: a child window of class "QXTable" bound to an
+// open table, showing a page of its rows at a time under column titles.
+// Create it with WS_CHILD and the QXTBS_ style bits, send TBV_ATTACH, then
+// TBV_ARRANGE, then TBV_LOADNEXT; it reports to its parent with WM_COMMAND
+// (wParam its id, lParam MAKELONG(the control, QXTBN_ code)). The viewer
+// loads the next or previous page itself when the selection or the view
+// moves beyond the rows it holds. It never closes the table.
+#define QX_TABLE_CLASS "QXTable"
+#define QX_TABLE_TITLE_CLASS "QXTableTitle"
+#define QX_TABLE_DISPLAY_CLASS "QXTableDisplay"
+enum QuilTableViewerStyle {
+  QXTBS_FLATTITLES = 0x0001,    // Titles, flat (the first of the three title bits decides).
+  QXTBS_RAISEDTITLES = 0x0002,  // Titles, raised.
+  QXTBS_BUTTONTITLES = 0x0004,  // Titles, as buttons.
+  QXTBS_NOSELECTION = 0x0008,
+  QXTBS_CELLSELECTION = 0x0010,  // Cells rather than rows are selected.
+  QXTBS_NORESIZE = 0x0020,       // The user cannot resize columns.
+  QXTBS_GRIDLINES = 0x0040,
+};
+// Results are 0 for success and -1 for failure unless said otherwise; row
+// indexes count the loaded rows, column indexes the columns in display
+// order (hidden ones included), both from 0.
+enum QuilTableViewerMessage {
+  TBV_ATTACH = 1024 + 0,        // lParam MAKELONG(user, table).
+  TBV_SETPAGESIZE = 1024 + 1,   // wParam rows per page; 0 = as many as fit.
+  TBV_LOADNEXT = 1024 + 2,      // The first page, then the page after the loaded one.
+  TBV_LOADPREVIOUS = 1024 + 3,  // The page before the loaded one.
+  TBV_REFRESH =
+      1024 + 4,  // Reloads from the first loaded row still there; lParam a row to select or -1.
+  TBV_SELECT = 1024 + 5,         // lParam MAKELONG(row, column); -1, -1 for none.
+  TBV_GETSELECTION = 1024 + 6,   // MAKELONG(row, column) of the current cell, or -1.
+  TBV_GETCELLTEXT = 1024 + 7,    // wParam an HGLOBAL buffer; lParam MAKELONG(row, column).
+  TBV_GETCELLLENGTH = 1024 + 9,  // The cell text's length + 1, or -1.
+  TBV_ARRANGE = 1024 + 10,       // The first layout.
+  TBV_HIDECOLUMN = 1024 + 11,    // lParam the column's title.
+  TBV_SHOWCOLUMN = 1024 + 12,    // lParam the column's title.
+  TBV_SETTITLE = 1024 + 13,      // wParam column; lParam the new title.
+  TBV_SETCOLUMNS =
+      1024 + 14,  // lParam titles separated by ",": shown in that order, the rest hidden.
+  TBV_SETWIDTH = 1024 + 15,  // wParam column; lParam width in characters.
+  TBV_SETDATAALIGN =
+      1024 + 16,  // wParam column or 0xFFFF for all; lParam 0 left, 1 centre, 2 right.
+  TBV_SETTITLEALIGN = 1024 + 17,  // As TBV_SETDATAALIGN, for the titles.
+  TBV_ATTOP = 1024 + 18,  // 1 before the first load and after a backward load reached the start.
+  TBV_ATEND = 1024 + 19,  // 1 when the last load asked for a row and found none.
+  TBV_SYNCCURSOR = 1024 + 20,  // The table's cursor onto the current cell's row.
+};
+enum QuilTableViewerNotification {
+  QXTBN_SELCHANGE = 1,  // The current cell changed by mouse or keyboard.
+  QXTBN_DBLCLK = 2,     // A double click on a row, or Enter.
+};
+
 // Extensions used by the quil command; not part of the ordinal table.
 // Reads `text` through `picture` (null or "" for the session's default) and
 // writes the date string "YYYYMMDD" into `date_string` (9 bytes).
@@ -847,6 +953,16 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
                                         int32_t size, int32_t* length);
 QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t position,
                                             char* text, int32_t size, int32_t* length);
+
+// An extension for programs that rewrite a catalog's files when they end
+// (the desk packs its tables); not part of the ordinal table. Every process
+// that has a catalog open keeps a shared mark on its catalog file until it
+// lets the catalog go; *in_use := 1 when a process other than the caller's
+// has the open catalog `catalog_name` open too (or when that cannot be told
+// because the catalog file was replaced since it was opened here), else 0.
+// Fails when the catalog is not open.
+QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
+                                              int16_t* in_use);
 
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

@@ -287,7 +287,7 @@ Status PutDate(frame::Session& session, ColumnBinding& binding, std::string_view
     date = column.default_text();
   } else {
     const std::string& picture = session.default_date_format();
-    StatusOr<std::string> parsed = frame::ParseDate(text, picture, session.century_pivot());
+    StatusOr<std::string> parsed = frame::ParseDate(text, picture, frame::ThisYear());
     if (!parsed.ok()) {
       std::string message = Fill(msg::kDateFormatting, "text", text);
       message = Fill(message, "format", picture);

@@ -312,7 +312,7 @@ class Evaluator {
     const std::string text = WithoutTrailingSpaces(std::string(literal));
     if (text.empty()) return 0.0;
     const std::string& picture = session_.default_date_format();
-    StatusOr<std::string> date = frame::ParseDate(text, picture, session_.century_pivot());
+    StatusOr<std::string> date = frame::ParseDate(text, picture, frame::ThisYear());
     if (!date.ok()) {
       // Built by concatenation: text and picture are the caller's.
       session_.AddWarning("\"" + text + "\" is not a valid date in format " + picture + ".");

@@ -74,7 +74,7 @@ std::optional<std::string> KeyFor(frame::Session& session, const ColumnDef& colu
       const std::string_view text = TrimTrailingSpaces(value.text);
       if (text.empty()) return std::nullopt;
       StatusOr<std::string> date =
-          frame::ParseDate(text, session.default_date_format(), session.century_pivot());
+          frame::ParseDate(text, session.default_date_format(), frame::ThisYear());
       if (!date.ok()) return std::nullopt;
       return date.value();
     }

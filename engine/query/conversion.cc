@@ -137,7 +137,7 @@ class Conversion {
     // No text is no date; the picture would refuse it as empty.
     if (text.empty()) return std::string();
     StatusOr<std::string> date =
-        frame::ParseDate(text, session_.default_date_format(), session_.century_pivot());
+        frame::ParseDate(text, session_.default_date_format(), frame::ThisYear());
     if (!date.ok()) return ConversionError(msg::kNotDate);
     return date;
   }

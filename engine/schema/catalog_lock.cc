@@ -109,4 +109,72 @@ CatalogLock::~CatalogLock() {
   ::close(descriptor_);
 }
 
+namespace {
+
+// The catalog file opened for reading by the system's own call (the file
+// layer has no locks), or -1.
+int OpenForMarks(std::string_view catalog_file, std::string* system_path) {
+  if (ResolvePath(catalog_file, system_path) != kDosOk) return -1;
+  return ::open(system_path->c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// A shared mark over the whole file: F_RDLCK to set, F_WRLCK to ask whether
+// anyone but this description holds one.
+struct flock WholeFile(short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// Whether a description other than `descriptor`'s holds a mark.
+bool OthersHold(int descriptor) {
+  struct flock asked = WholeFile(F_WRLCK);
+  if (::fcntl(descriptor, F_OFD_GETLK, &asked) != 0) return false;
+  return asked.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+std::unique_ptr<CatalogPresence> CatalogPresence::Take(std::string_view catalog_file) {
+  std::string system_path;
+  const int descriptor = OpenForMarks(catalog_file, &system_path);
+  if (descriptor < 0) return nullptr;
+  struct flock mark = WholeFile(F_RDLCK);
+  int marked;
+  do {
+    marked = ::fcntl(descriptor, F_OFD_SETLK, &mark);
+  } while (marked != 0 && errno == EINTR);
+  if (marked != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::make_unique<CatalogPresence>(Key(), std::move(system_path), descriptor);
+}
+
+bool CatalogPresence::HeldByAnyone(std::string_view catalog_file) {
+  std::string system_path;
+  const int descriptor = OpenForMarks(catalog_file, &system_path);
+  if (descriptor < 0) return false;
+  const bool held = OthersHold(descriptor);
+  ::close(descriptor);
+  return held;
+}
+
+CatalogPresence::~CatalogPresence() {
+  ::close(descriptor_);  // Closing the description drops its mark.
+}
+
+bool CatalogPresence::HeldByOthers() const {
+  struct stat marked;
+  struct stat named;
+  if (::fstat(descriptor_, &marked) != 0 || ::stat(system_path_.c_str(), &named) != 0 ||
+      marked.st_dev != named.st_dev || marked.st_ino != named.st_ino) {
+    return true;
+  }
+  return OthersHold(descriptor_);
+}
+
 }  // namespace quil::schema

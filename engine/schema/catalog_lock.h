@@ -61,4 +61,43 @@ class CatalogLock {
   int descriptor_;
 };
 
+// CatalogPresence: the mark a process leaves on a catalog while it has the
+// catalog open, so that another process can tell whether it is alone (the
+// desk packs its tables at exit only then). The mark is a shared lock on
+// the catalog file itself, an open-file-description lock: it stays however
+// the process opens and closes the file meanwhile, conflicts with the marks
+// of every other description -- other processes' -- and goes when its
+// holder closes it or ends, however it ends. The catalog file is never
+// locked exclusively, so marks keep nobody from reading or opening.
+class CatalogPresence {
+ public:
+  // The mark on `catalog_file`; nullptr when the file cannot be opened or
+  // locked (the process then leaves no mark).
+  static std::unique_ptr<CatalogPresence> Take(std::string_view catalog_file);
+  // Whether a process other than the caller's holds a mark on the catalog
+  // file, for a process that has none of its own. False when the file
+  // cannot be opened or asked.
+  static bool HeldByAnyone(std::string_view catalog_file);
+
+  ~CatalogPresence();
+  CatalogPresence(const CatalogPresence&) = delete;
+  CatalogPresence& operator=(const CatalogPresence&) = delete;
+
+  // Whether another process holds a mark on the catalog file. True also
+  // when the file of the catalog's name is no longer the one marked (it was
+  // replaced): the other processes' marks are then out of sight.
+  bool HeldByOthers() const;
+
+  class Key {
+    friend class CatalogPresence;
+    Key() = default;
+  };
+  CatalogPresence(Key, std::string system_path, int descriptor)
+      : system_path_(std::move(system_path)), descriptor_(descriptor) {}
+
+ private:
+  std::string system_path_;
+  int descriptor_;
+};
+
 }  // namespace quil::schema

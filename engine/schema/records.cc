@@ -230,6 +230,10 @@ CatalogRecord::~CatalogRecord() {
   tables_.FreeHeld([](Handle table) { frame::GlobalHandles().Remove(table); });
 }
 
+void CatalogRecord::set_presence(std::unique_ptr<CatalogPresence> presence) {
+  presence_ = std::move(presence);
+}
+
 std::vector<TableDef*> CatalogRecord::TableDefs() const {
   std::vector<TableDef*> tables;
   tables.reserve(tables_.count());

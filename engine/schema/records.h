@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "schema/catalog_lock.h"
 
 namespace quil::schema {
 
@@ -306,6 +307,10 @@ class CatalogRecord : public frame::HandleRecord {
   std::string FileName() const { return directory_ + file_part_; }
   bool open() const { return open_; }
   void set_open(bool open) { open_ = open; }
+  // This process's mark on the catalog file while the catalog is open here
+  // (see CatalogPresence); null when it left none.
+  const CatalogPresence* presence() const { return presence_.get(); }
+  void set_presence(std::unique_ptr<CatalogPresence> presence);
 
   // Table-definition handles in definition order.
   const frame::HandleList& tables() const { return tables_; }
@@ -327,6 +332,7 @@ class CatalogRecord : public frame::HandleRecord {
   std::string file_part_;
   frame::HandleList tables_{kTablesGrowthStep};
   bool open_ = false;
+  std::unique_ptr<CatalogPresence> presence_;
 };
 
 // The names of a key, index or foreign-key list such as "A + B + C": split

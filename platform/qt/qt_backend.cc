@@ -121,12 +121,30 @@ void SyncEnabled(const WindowRecord& w, QtPeer& peer) {
   }
 }
 
+// The buttons of a captioned top-level window's frame, as its style asks
+// for them: a close button and the system menu with WS_SYSMENU, a
+// minimize and a maximize button with WS_MINIMIZEBOX and WS_MAXIMIZEBOX.
+// Without a button hint Qt leaves the buttons to the window manager, which
+// then draws them all.
+Qt::WindowFlags CaptionFlags(const WindowRecord& w, Qt::WindowFlags flags) {
+  Qt::WindowFlags out =
+      (flags & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if ((w.style & WS_SYSMENU) != 0) out |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if ((w.style & WS_MINIMIZEBOX) != 0) out |= Qt::WindowMinimizeButtonHint;
+  if ((w.style & WS_MAXIMIZEBOX) != 0) out |= Qt::WindowMaximizeButtonHint;
+  return out;
+}
+
 void Configure(WindowRecord& w, QtPeer& peer) {
   QWidget* widget = peer.widget();
   if (widget == nullptr) return;
   widget->setProperty("quilHwnd", w.self.value());
   if (!IsChild(w)) {
-    if (!HasCaption(w)) widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (HasCaption(w)) {
+      widget->setWindowFlags(CaptionFlags(w, widget->windowFlags()));
+    } else {
+      widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    }
     widget->setWindowTitle(AnsiToQString(w.text));
   }
   SyncGeometry(w, peer);

@@ -226,6 +226,40 @@ TEST_F(HelpWindowTest, EscClosesTheWindow) {
   }
 }
 
+// Closed, the window gives the focus back to the window that had it when
+// help was asked for (not to whatever window comes next), however it
+// closes.
+TEST_F(HelpWindowTest, ClosingGivesTheFocusBackToTheWindowThatHadIt) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.hInstance = RegisterModule("HELPTEST");
+  wc.lpszClassName = "HelpTest Window";
+  RegisterClass(&wc);
+  const HWND first = CreateWindow("HelpTest Window", "first", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200,
+                                  100, nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND second = CreateWindow("HelpTest Window", "second", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                                   200, 100, first, nullptr, wc.hInstance, nullptr);
+  const HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 24,
+                                 second, HMENU(1), wc.hInstance, nullptr);
+  for (const int key : {static_cast<int>(Qt::Key_Escape), 0}) {
+    SCOPED_TRACE(key);
+    SetFocus(edit);
+    Pump();
+    ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_KEY, "History"));
+    ASSERT_TRUE(QuilToolShowHelp(file_.c_str(), QUILTOOL_HELP_CONTENTS, ""));  // Asked again.
+    EXPECT_TRUE(GetFocus() == GetDlgItem(QuilToolHelpWindow(), 1));
+    if (key != 0) {
+      PressKey(key);
+    } else {
+      ClickAt(GetDlgItem(QuilToolHelpWindow(), 6), 10, 10);  // Close.
+    }
+    EXPECT_FALSE(QuilToolHelpWindow());
+    EXPECT_TRUE(GetFocus() == edit);
+  }
+  DestroyWindow(first);
+  UnregisterClass("HelpTest Window", wc.hInstance);
+}
+
 TEST_F(HelpWindowTest, AMissingFileSaysSoAndOpensNothing) {
   std::vector<MessageBoxCall> boxes;
   SetMessageBoxHook([&](const MessageBoxCall& call) {

@@ -330,6 +330,18 @@ XProgram& XSession::Launch(const std::string& program, const std::vector<std::st
   return *programs_.back();
 }
 
+std::vector<unsigned long> XSession::MotifHints(const std::string& window) {
+  const std::string out = Tool({"xprop", "-id", window, "_MOTIF_WM_HINTS"}).out;
+  std::vector<unsigned long> hints;
+  const std::size_t equals = out.find('=');
+  if (equals == std::string::npos) return hints;
+  std::stringstream values(out.substr(equals + 1));
+  std::string value;
+  while (std::getline(values, value, ','))
+    hints.push_back(std::stoul(value, nullptr, 0));
+  return hints;
+}
+
 CommandRun XSession::Tool(const std::vector<std::string>& argv, milliseconds timeout) {
   CommandRun run;
   int out_pipe[2];

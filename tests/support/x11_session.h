@@ -129,6 +129,10 @@ class XSession {
   // taken.
   bool Screenshot(const std::string& png_path, const std::string& window = "root");
 
+  // The window's _MOTIF_WM_HINTS as numbers (flags, functions, decorations,
+  // ...), what it asks of a window manager's frame; empty when it has none.
+  std::vector<unsigned long> MotifHints(const std::string& window);
+
   // Runs an X tool on this display; its exit status and standard output.
   CommandRun Tool(const std::vector<std::string>& argv, milliseconds timeout = milliseconds(20000));
 

@@ -2,7 +2,8 @@
 // window hears during an opening, a second opening that starts while the
 // first one yields (refused, never run twice), and another process that
 // holds the catalog's lock (the opening waits, with ticks, until it is let
-// go).
+// go), and the marks by which a process tells whether another has the
+// catalog open.
 #include <unistd.h>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/api/window.h"
 #include "schema/schema.h"
 #include "tests/engine/catalog/catalog_open_fixture.h"
+#include "tests/support/test_session.h"
 
 namespace quil::catalog {
 namespace {
@@ -237,6 +239,76 @@ TEST_F(CatalogOpenSharingTest, AnOpeningWaitsForAnotherProcessThatHoldsTheLock) 
   EXPECT_EQ(Log().back(), (Heard{QXWM_ENDBUSY, "-1"}));
   for (int fd : {locked[0], locked[1], release[0], release[1]})
     close(fd);
+}
+
+// What a child process answers about the catalog file: 'Y' when it sees a
+// mark of another process on it, 'N' otherwise. `take_mark` makes the child
+// mark it first, and keep its mark until `release` has a byte to read.
+char ChildSees(const std::string& catalog_file, bool take_mark, int release_fd, pid_t* child) {
+  int answer[2];
+  if (pipe(answer) != 0) return '?';
+  *child = fork();
+  if (*child == 0) {
+    std::unique_ptr<schema::CatalogPresence> mark;
+    if (take_mark) mark = schema::CatalogPresence::Take(catalog_file);
+    const char seen = take_mark ? (mark != nullptr ? 'M' : 'F')
+                                : (schema::CatalogPresence::HeldByAnyone(catalog_file) ? 'Y' : 'N');
+    (void)!write(answer[1], &seen, 1);
+    char go;
+    if (release_fd >= 0) (void)!read(release_fd, &go, 1);
+    _exit(0);  // The system drops a mark with its process.
+  }
+  char seen = '?';
+  if (read(answer[0], &seen, 1) != 1) seen = '?';
+  close(answer[0]);
+  close(answer[1]);
+  return seen;
+}
+
+int16_t InUseByOthers(QXUSER user) {
+  int16_t in_use = -1;
+  EXPECT_EQ(QUIL_CATALOGINUSEBYOTHERS(user, "S", &in_use), 1);
+  return in_use;
+}
+
+// A process that has a catalog open marks it until it lets it go; the
+// marks of other processes are seen, this process's own sessions never
+// count, and a mark goes with the process that held it.
+TEST_F(CatalogOpenSharingTest, AProcessSeesWhetherAnotherHasTheCatalogOpen) {
+  WriteCatalog({Names(10)});
+  ASSERT_EQ(Open(), 1) << Entries();
+  EXPECT_EQ(InUseByOthers(user_), 0);
+  const QXUSER second = quil::test::StartSession("SECOND", quil::test::Delivery::kKeptInList);
+  ASSERT_EQ(DB_LOADCATALOG(second, "S", CatalogFile().c_str()), 1);
+  ASSERT_EQ(DB_OPENCATALOG(second, "S"), 1);
+  EXPECT_EQ(InUseByOthers(second), 0) << "a session of this process";
+
+  int release[2];
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = 0;
+  ASSERT_EQ(ChildSees(CatalogFile(), true, release[0], &child), 'M');
+  EXPECT_EQ(InUseByOthers(user_), 1);
+  const char go = 'G';
+  (void)!write(release[1], &go, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(InUseByOthers(user_), 0) << "the other process has ended";
+  close(release[0]);
+  close(release[1]);
+
+  // This process's own mark, as another process sees it, goes when the
+  // last session lets the catalog go.
+  EXPECT_EQ(ChildSees(CatalogFile(), false, -1, &child), 'Y');
+  waitpid(child, &status, 0);
+  DB_EXIT(second);
+  Unload();
+  EXPECT_EQ(ChildSees(CatalogFile(), false, -1, &child), 'N');
+  waitpid(child, &status, 0);
+
+  int16_t in_use = -1;
+  EXPECT_EQ(QUIL_CATALOGINUSEBYOTHERS(user_, "S", &in_use), 0);
+  EXPECT_EQ(in_use, 0);
+  EXPECT_EQ(TakeEntries(), std::vector<std::string>{"Catalog \"S\" has not been loaded."});
 }
 
 }  // namespace

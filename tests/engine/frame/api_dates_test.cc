@@ -1,5 +1,6 @@
 // The date exports as programs call them: the order of their checks, the
-// session's default picture and century pivot, the 256-byte message buffers,
+// session's default picture, two-digit years read around the platform
+// clock's year, the 256-byte message buffers,
 // and the one box they may show (an invalid user handle). A date that does
 // not read is an answer, not a warning: no other box appears.
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "frame/frame.h"
 #include "frame/messages.h"
 #include "include/quilbase.h"
+#include "platform/api/test_hooks.h"
 #include "tests/support/session_fixture.h"
 
 namespace quil::frame {
@@ -81,7 +83,7 @@ TEST_F(DateExportTest, ValidDateFormatAnswersWithThePictureCheck) {
   }
 }
 
-TEST_F(DateExportTest, ValidDateChecksInOrderThenParsesWithTheSessionPivot) {
+TEST_F(DateExportTest, ValidDateChecksInOrderThenParsesWithThePicture) {
   struct Case {
     const char* date;
     const char* picture;
@@ -175,15 +177,15 @@ TEST_F(DateExportTest, ParseDateGivesTheDateStringOrItsReason) {
     std::string message;
   };
   const Case kCases[] = {
-      {"010205", "DDMMYY", 1, "20050201", ""},  // 05 is below the pivot 10 ...
-      {"010211", "DDMMYY", 1, "19110201", ""},  // ... 11 is not.
-      {"010210", "DDMMYY", 1, "19100201", ""},
+      // In 2025 (the virtual clock below) two digits reach 2035 and 1936.
+      {"010205", "DDMMYY", 1, "20050201", ""},  {"010427", "MMDDYY", 1, "20270104", ""},
+      {"010235", "DDMMYY", 1, "20350201", ""},  {"010236", "DDMMYY", 1, "19360201", ""},
       {"20240305", nullptr, 1, "20240305", ""},  // The session's default picture.
-      {"20240305", "", 1, "20240305", ""},
-      {"21 mar 1999", "DD MMM YYYY", 1, "19990321", ""},
-      {"21/03/99", "DD/MM", 0, "", Lib(17)},
-      {nullptr, "DD/MM/YY", 0, "", Lib(10)},
+      {"20240305", "", 1, "20240305", ""},      {"21 mar 1999", "DD MMM YYYY", 1, "19990321", ""},
+      {"21/03/99", "DD/MM", 0, "", Lib(17)},    {nullptr, "DD/MM/YY", 0, "", Lib(10)},
   };
+  UseVirtualClock(true);
+  SetVirtualLocalDateTime(2025, 3, 1, 9, 0, 0);
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.text == nullptr ? "(null)" : c.text) + " through " +
                  (c.picture == nullptr ? "(null)" : c.picture));
@@ -196,6 +198,12 @@ TEST_F(DateExportTest, ParseDateGivesTheDateStringOrItsReason) {
     EXPECT_EQ(message.text(), c.message);
     EXPECT_EQ(QUIL_PARSEDATE(user_, c.text, c.picture, nullptr, nullptr), c.result);
   }
+  // The window moves with the clock: in 2030, 36 is 2036.
+  SetVirtualLocalDateTime(2030, 3, 1, 9, 0, 0);
+  char date_string[9];
+  EXPECT_EQ(QUIL_PARSEDATE(user_, "010236", "DDMMYY", date_string, nullptr), 1);
+  EXPECT_EQ(std::string(date_string), "20360201");
+  UseVirtualClock(false);
 }
 
 TEST_F(DateExportTest, FormatDateWritesTheTextOrItsReason) {

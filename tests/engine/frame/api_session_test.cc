@@ -283,7 +283,6 @@ TEST_F(SessionTest, DefaultDateFormatStartsAsYyyymmddAndEmptyRestoresIt) {
   const QXUSER user = Open("dates");
   Session* session = FindSession(user);
   EXPECT_EQ(session->default_date_format(), "YYYYMMDD");
-  EXPECT_EQ(session->century_pivot(), 10);
   ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user, "DD/MM/YYYY"), 1);
   EXPECT_EQ(session->default_date_format(), "DD/MM/YYYY");
   ASSERT_EQ(DB_SETDEFAULTDATEFORMAT(user, ""), 1);

@@ -17,6 +17,7 @@
 #include "companion/companion.h"
 #include "frame/messages.h"
 #include "platform/api/clock.h"
+#include "platform/api/test_hooks.h"
 
 namespace quil::frame {
 namespace {
@@ -445,80 +446,85 @@ TEST(FormatDate, AnInvalidDateStringGivesItsMessageAndNoText) {
 struct ParseCase {
   std::string_view text;
   std::string_view picture;
-  int pivot;
+  int this_year;          // Two-digit years are read around it.
   std::string_view date;  // Empty: fails with `code`.
   int code = 0;           // Library text; -1 for "Invalid year.".
 };
 
 constexpr ParseCase kParses[] = {
     // Positional reading, two- and four-digit years.
-    {"21/03/1999", "DD/MM/YYYY", 10, "19990321"},
-    {"21/03/1999", "dd/mm/yyyy", 10, "19990321"},
-    {"21^03-1999", "DD/MM/YYYY", 10, "19990321"},  // Other characters stand anywhere.
-    {"03/21/99", "MM/DD/YY", 10, "19990321"},
-    {"010203", "DDMMYY", 50, "20030201"},
-    {"010203", "DDMMYY", 2, "19030201"},
-    {"010203", "DDMMYY", 3, "19030201"},  // Not below the pivot.
-    {"010203", "DDMMYY", 4, "20030201"},
-    {"010299", "DDMMYY", 0, "19990201"},
-    {"010299", "DDMMYY", 100, "20990201"},
-    {"010203", "DDMMYY", 10, "20030201"},
+    {"21/03/1999", "DD/MM/YYYY", 2024, "19990321"},
+    {"21/03/1999", "dd/mm/yyyy", 2024, "19990321"},
+    {"21^03-1999", "DD/MM/YYYY", 2024, "19990321"},  // Other characters stand anywhere.
+    {"03/21/99", "MM/DD/YY", 2024, "19990321"},
+    // A two-digit year is the one ending in its digits within ten years
+    // ahead of this year and 89 back.
+    {"010203", "DDMMYY", 2024, "20030201"},
+    {"010227", "DDMMYY", 2024, "20270201"},
+    {"010234", "DDMMYY", 2024, "20340201"},
+    {"010235", "DDMMYY", 2024, "19350201"},
+    {"010299", "DDMMYY", 2024, "19990201"},
+    {"010224", "DDMMYY", 2024, "20240201"},
+    {"010203", "DDMMYY", 1990, "19030201"},
+    {"010200", "DDMMYY", 1990, "20000201"},
+    {"010201", "DDMMYY", 1990, "19010201"},
+    {"010205", "DDMMYY", 2095, "21050201"},
     // Month abbreviations and names, anywhere in the text, any case.
-    {"21 MAR 1999", "DD MMM YYYY", 10, "19990321"},
-    {"21 mar 1999", "DD MMM YYYY", 10, "19990321"},
-    {"21 DEC 1999", "DD mmm YYYY", 10, "19991221"},
-    {"15 DEC 2001 JAN", "DD MMM YYYY XXX", 10, "20010115"},    // January is searched first.
-    {"15 DEC 2001 JAN", "DD MMM YYYY ^xxx^", 10, "20011215"},  // Quoted text is blanked.
-    {"21 March 1999", "DD MMMM YYYY", 10, "19990321"},
-    {"21 May 1999", "DD MMMM YYYY", 10, "19990521"},
-    {"21 June 1999", "DD MMMM YYYY", 10, "19990621"},
-    {"21 September 1999", "DD MMMM YYYY", 10, "19990921"},
-    {"21 Foo 1999", "DD MMM YYYY", 10, "", 4},  // No month found: month 00.
+    {"21 MAR 1999", "DD MMM YYYY", 2024, "19990321"},
+    {"21 mar 1999", "DD MMM YYYY", 2024, "19990321"},
+    {"21 DEC 1999", "DD mmm YYYY", 2024, "19991221"},
+    {"15 DEC 2001 JAN", "DD MMM YYYY XXX", 2024, "20010115"},    // January is searched first.
+    {"15 DEC 2001 JAN", "DD MMM YYYY ^xxx^", 2024, "20011215"},  // Quoted text is blanked.
+    {"21 March 1999", "DD MMMM YYYY", 2024, "19990321"},
+    {"21 May 1999", "DD MMMM YYYY", 2024, "19990521"},
+    {"21 June 1999", "DD MMMM YYYY", 2024, "19990621"},
+    {"21 September 1999", "DD MMMM YYYY", 2024, "19990921"},
+    {"21 Foo 1999", "DD MMM YYYY", 2024, "", 4},  // No month found: month 00.
     // Quoted picture text stands for any characters of its length.
-    {"21 de 03 de 1999", "DD^ de ^MM^ de ^YYYY", 10, "19990321"},
-    {"21 xx 03 yy 1999", "DD^ de ^MM^ de ^YYYY", 10, "19990321"},
-    {"21/03/1999 (local)", "DD/MM/YYYY^ (local)", 10, "19990321"},  // Open to the end.
-    {"21/03/1999^^", "DD/MM/YYYY", 10, "", 18},
+    {"21 de 03 de 1999", "DD^ de ^MM^ de ^YYYY", 2024, "19990321"},
+    {"21 xx 03 yy 1999", "DD^ de ^MM^ de ^YYYY", 2024, "19990321"},
+    {"21/03/1999 (local)", "DD/MM/YYYY^ (local)", 2024, "19990321"},  // Open to the end.
+    {"21/03/1999^^", "DD/MM/YYYY", 2024, "", 18},
     // Codes of the picture, in the order they are checked.
-    {"", "DD/MM/YY", 10, "", 10},
-    {"21/03/99", "", 10, "", 10},
-    {"Sun 21/03/99", "WWW DD/MM/YY", 10, "", 11},
-    {"x", "W~", 10, "", 11},
-    {"21~/03/99", "DD~/MM/YY", 10, "", 12},
-    {"1/03/99", "M/DD/YY", 10, "", 13},
-    {"1", "M", 10, "", 13},  // The month is checked before the day.
-    {"21/99", "DD/YY", 10, "", 14},
-    {"21/MARCH/99", "DD/MMMMM/YY", 10, "", 14},
-    {"03/99", "MM/YY", 10, "", 15},
-    {"1/03/99", "D/MM/YY", 10, "", 16},
-    {"21/03", "DD/MM", 10, "", 17},
-    {"21/03/9", "DD/MM/Y", 10, "", 17},
-    {"21/03/999", "DD/MM/YYY", 10, "", 17},
-    {"21/03/x9", "DD/MM/YY", 10, "", -1},
-    {"21/03/ 9", "DD/MM/YY", 10, "", -1},
-    {"3/4/2001", "MM/DD/YYYY", 10, "", 18},  // Positional: the lengths differ.
-    {"21/03/1999", "DD/MM/YY", 10, "", 18},  // "19" reads as a year, but "99" is left over.
+    {"", "DD/MM/YY", 2024, "", 10},
+    {"21/03/99", "", 2024, "", 10},
+    {"Sun 21/03/99", "WWW DD/MM/YY", 2024, "", 11},
+    {"x", "W~", 2024, "", 11},
+    {"21~/03/99", "DD~/MM/YY", 2024, "", 12},
+    {"1/03/99", "M/DD/YY", 2024, "", 13},
+    {"1", "M", 2024, "", 13},  // The month is checked before the day.
+    {"21/99", "DD/YY", 2024, "", 14},
+    {"21/MARCH/99", "DD/MMMMM/YY", 2024, "", 14},
+    {"03/99", "MM/YY", 2024, "", 15},
+    {"1/03/99", "D/MM/YY", 2024, "", 16},
+    {"21/03", "DD/MM", 2024, "", 17},
+    {"21/03/9", "DD/MM/Y", 2024, "", 17},
+    {"21/03/999", "DD/MM/YYY", 2024, "", 17},
+    {"21/03/x9", "DD/MM/YY", 2024, "", -1},
+    {"21/03/ 9", "DD/MM/YY", 2024, "", -1},
+    {"3/4/2001", "MM/DD/YYYY", 2024, "", 18},  // Positional: the lengths differ.
+    {"21/03/1999", "DD/MM/YY", 2024, "", 18},  // "19" reads as a year, but "99" is left over.
     // The result is checked as a date string.
-    {"31/04/2001", "DD/MM/YYYY", 10, "", 7},
-    {"29/02/1900", "DD/MM/YYYY", 10, "", 9},
-    {"30/02/2000", "DD/MM/YYYY", 10, "", 8},
-    {"00/01/2001", "DD/MM/YYYY", 10, "", 6},
-    {"01/13/2001", "DD/MM/YYYY", 10, "", 4},
-    {"01/ 3/2001", "DD/MM/YYYY", 10, "", 3},
-    {"01/03/0000", "DD/MM/YYYY", 10, "", 2},
-    {"021/03/1999", "DDD/MM/YYYY", 10, "", 1},  // Nine characters.
-    {"21/03/19999", "DD/MM/YYYYY", 10, "", 1},
+    {"31/04/2001", "DD/MM/YYYY", 2024, "", 7},
+    {"29/02/1900", "DD/MM/YYYY", 2024, "", 9},
+    {"30/02/2000", "DD/MM/YYYY", 2024, "", 8},
+    {"00/01/2001", "DD/MM/YYYY", 2024, "", 6},
+    {"01/13/2001", "DD/MM/YYYY", 2024, "", 4},
+    {"01/ 3/2001", "DD/MM/YYYY", 2024, "", 3},
+    {"01/03/0000", "DD/MM/YYYY", 2024, "", 2},
+    {"021/03/1999", "DDD/MM/YYYY", 2024, "", 1},  // Nine characters.
+    {"21/03/19999", "DD/MM/YYYYY", 2024, "", 1},
     // Short texts are read as far as they go.
-    {"01", "DDMMYY^abc^", 10, "", -1},
-    {"2", "DD/MM/YYYY", 10, "", 18},
-    {"2", "MMM DD YY", 10, "", -1},
+    {"01", "DDMMYY^abc^", 2024, "", -1},
+    {"2", "DD/MM/YYYY", 2024, "", 18},
+    {"2", "MMM DD YY", 2024, "", -1},
 };
 
 TEST(ParseDate, EachCodeRuleAndCase) {
   for (const auto& c : kParses) {
-    SCOPED_TRACE("\"" + std::string(c.text) + "\" through \"" + std::string(c.picture) +
-                 "\", pivot " + std::to_string(c.pivot));
-    auto date = ParseDate(c.text, c.picture, c.pivot);
+    SCOPED_TRACE("\"" + std::string(c.text) + "\" through \"" + std::string(c.picture) + "\" in " +
+                 std::to_string(c.this_year));
+    auto date = ParseDate(c.text, c.picture, c.this_year);
     if (!c.date.empty()) {
       ASSERT_TRUE(date.ok()) << date.status().message();
       EXPECT_EQ(date.value(), c.date);
@@ -529,6 +535,35 @@ TEST(ParseDate, EachCodeRuleAndCase) {
                 c.code == -1 ? std::string(msg::kInvalidYear) : Lib(c.code));
     }
   }
+}
+
+// Two-digit years are read within [this year - 89, this year + 10]: a
+// fixed pivot of 10 read every date typed from 2010 on as 19yy.
+TEST(TwoDigitYears, ReadAsTheYearEndingInThemWithinTheHundredYearsAroundThisYear) {
+  struct Case {
+    int two_digits;
+    int this_year;
+    int year;
+  };
+  constexpr Case kCases[] = {
+      {27, 2025, 2027}, {35, 2025, 2035}, {36, 2025, 1936}, {25, 2025, 2025}, {0, 2025, 2000},
+      {99, 2025, 1999}, {36, 2026, 2036}, {37, 2026, 1937}, {0, 1995, 2000},  {5, 1995, 2005},
+      {6, 1995, 1906},  {10, 2090, 2010}, {99, 2090, 2099}, {0, 2090, 2100},  {1, 2090, 2001},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.two_digits) + " in " + std::to_string(c.this_year));
+    EXPECT_EQ(ExpandTwoDigitYear(c.two_digits, c.this_year), c.year);
+  }
+}
+
+TEST(TwoDigitYears, ThisYearIsThePlatformClocksYear) {
+  UseVirtualClock(true);
+  SetVirtualLocalDateTime(2031, 7, 1, 12, 0, 0);
+  EXPECT_EQ(ThisYear(), 2031);
+  SetVirtualLocalDateTime(1999, 12, 31, 23, 59, 59);
+  EXPECT_EQ(ThisYear(), 1999);
+  UseVirtualClock(false);
+  EXPECT_EQ(ThisYear(), GetLocalDateTime().year);
 }
 
 // The formatter and the parser agree on every picture both can read.
@@ -542,7 +577,7 @@ TEST(ParseDate, ReadsBackWhatFormatDateWrote) {
       SCOPED_TRACE(std::string(date) + " through " + std::string(picture));
       auto text = FormatDate(date, picture);
       ASSERT_TRUE(text.ok());
-      auto back = ParseDate(text.value(), picture, 50);
+      auto back = ParseDate(text.value(), picture, 2024);
       ASSERT_TRUE(back.ok()) << back.status().message();
       EXPECT_EQ(back.value(), date);
     }

@@ -362,7 +362,7 @@ TEST_F(ColumnValuesTest, PutDateReadsTheDefaultPicture) {
   EXPECT_EQ(file.GetRaw("DUE"), "20240101");
 
   EXPECT_EQ(DB_PUTDATE(user_, table_, "DUE", "31/02/2024"), 0);
-  const StatusOr<std::string> parsed = frame::ParseDate("31/02/2024", "DD/MM/YYYY", 10);
+  const StatusOr<std::string> parsed = frame::ParseDate("31/02/2024", "DD/MM/YYYY", 2024);
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(TakeEntries(),
             (Entries{"Error formatting the date \"31/02/2024\" - must be a valid date in the "

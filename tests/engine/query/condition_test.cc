@@ -499,7 +499,7 @@ TEST_F(ConditionTest, ConditionFailuresReportTheirMessagesAndFoundZero) {
 // ---- Evaluation failures -------------------------------------------------------------
 
 TEST_F(ConditionTest, EvaluationFailuresStopTheSearchWithTheirMessages) {
-  StatusOr<std::string> parsed = frame::ParseDate("13/45/93", "MM/DD/YY", 10);
+  StatusOr<std::string> parsed = frame::ParseDate("13/45/93", "MM/DD/YY", 2024);
   ASSERT_FALSE(parsed.ok());
   const std::string error_in(kFirstError);
   struct FailCase {

@@ -97,6 +97,34 @@ TEST_F(GeometryTest, ClientAreaIsTheWindowLessTheOriginalsFrame) {
   }
 }
 
+// A captioned window's frame has the buttons its style asks for and no
+// others: no close button without a system menu, no maximize button
+// without WS_MAXIMIZEBOX.
+TEST_F(GeometryTest, AFrameHasTheButtonsItsStyleAsksFor) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool close, minimize, maximize;
+  };
+  const Case kCases[] = {
+      {"caption only", WS_CAPTION, false, false, false},
+      {"system menu and minimize", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true, true, false},
+      {"overlapped window", WS_OVERLAPPEDWINDOW, true, true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const HWND hwnd = MakeLoggingWindow("W", c.style | WS_VISIBLE, 30, 40, 300, 200);
+    const Qt::WindowFlags flags = WidgetOf(hwnd)->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
+    EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), c.close);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+    DestroyWindow(hwnd);
+  }
+}
+
 // The main window of the desk: 640 x 480 with a caption keeps every control
 // of its table inside the client area.
 TEST_F(GeometryTest, TheDesksMainWindowHoldsItsLowestControls) {

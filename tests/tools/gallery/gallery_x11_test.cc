@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,19 +66,6 @@ class GalleryOnX11 : public testing::TestWithParam<bool> {
     return gallery_->WaitForLine("SUBMIT", kWait);
   }
 
-  // The box's _MOTIF_WM_HINTS (flags, functions, decorations, ...).
-  std::vector<unsigned long> MotifHints(const std::string& window) {
-    const std::string out = x_->Tool({"xprop", "-id", window, "_MOTIF_WM_HINTS"}).out;
-    std::vector<unsigned long> hints;
-    const std::size_t equals = out.find('=');
-    if (equals == std::string::npos) return hints;
-    std::stringstream values(out.substr(equals + 1));
-    std::string value;
-    while (std::getline(values, value, ','))
-      hints.push_back(std::stoul(value, nullptr, 0));
-    return hints;
-  }
-
   std::unique_ptr<XSession> x_;
   XProgram* gallery_ = nullptr;
   std::string window_;
@@ -100,7 +86,7 @@ TEST_P(GalleryOnX11, TheKeyboardAloneWorksTheGalleryItsMessageBoxAndItsHelp) {
   ASSERT_FALSE(box.empty());
   EXPECT_TRUE(x_->WaitForFocus(box));
   // A caption and a close button: no minimize or maximize button.
-  const std::vector<unsigned long> hints = MotifHints(box);
+  const std::vector<unsigned long> hints = x_->MotifHints(box);
   ASSERT_GE(hints.size(), 3u);
   EXPECT_NE(hints[0] & 0x2, 0u) << "decorations given";
   EXPECT_EQ(hints[2] & (0x20 | 0x40), 0u) << "no minimize or maximize decoration";

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "quilbase.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_session.h"
 #include "tests/tools/quil/demo_fixture.h"
 
 namespace quil::test {
@@ -96,18 +98,38 @@ std::vector<std::string> WrongFieldDescriptor(const fs::path& directory) {
       "needs \"PHONE\" C 14.0"};
 }
 
-// The first record of the request table with a fix holds the number of
-// the memo block its text starts in; that block loses its header.
+// A dBase IV table with a memo column, made beside the demo's catalogs
+// (whose own memos are all dBase III), with two rows that hold notes.
+void MakeNotesCatalog(const fs::path& directory) {
+  const std::string schema =
+      "Schema For Catalog \"notes\"\r\n==========================\r\n\r\nTables\r\n======\r\n"
+      "\r\nnotes   (data in NOTES.DBF in Vantor format)\r\n\r\n"
+      "   id                                       Character   4\r\n"
+      "   text                                     Memo   \r\n\r\n"
+      "   Primary Key (id)\r\n\r\n"
+      "   Index Name \"NOTES\"\r\n   Format dBase4 NDX\r\n";
+  WriteFile(directory / "notes.schema.txt", schema);
+  const QuilRun made = RunQuil("create " + (directory / "notes.sc").string() + " --from " +
+                               (directory / "notes.schema.txt").string());
+  ASSERT_EQ(made.status, 0) << made.out;
+  TestSession session("CHECKER", Delivery::kReported);
+  ASSERT_EQ(DB_LOADCATALOG(session.user(), "notes", (directory / "notes.sc").c_str()), 1);
+  ASSERT_EQ(DB_OPENCATALOG(session.user(), "notes"), 1);
+  const QXTABLE notes = DB_OPENTABLE(session.user(), "notes");
+  ASSERT_EQ(DB_ADDROW(session.user(), notes, "id = ^1^, text = ^The first note.^"), 1);
+  ASSERT_EQ(DB_ADDROW(session.user(), notes, "id = ^2^, text = ^The second note.^"), 1);
+  EXPECT_EQ(DeliveredReports::TakeText(), "");
+}
+
+// The first record's memo column holds the number of the memo block its
+// text starts in; that block loses its header.
 std::vector<std::string> BrokenDbase4MemoChain(const fs::path& directory) {
-  const std::string dbf = ReadFile(FileIn(directory, "SRVCA.DBF"));
-  uint32_t record = 1;
-  while (FieldBytes(dbf, record, "FIX").find_first_not_of(' ') == std::string::npos)
-    ++record;
-  const uint32_t block = static_cast<uint32_t>(std::stoul(FieldBytes(dbf, record, "FIX")));
-  Edit(FileIn(directory, "SRVCA.DBT"), [block](std::string& b) { PutU16(b, block * 512, 0); });
-  return {"SRVCA.DBT: table \"srvca\": the memo of record " + std::to_string(record) +
-          " field FIX points to block " + std::to_string(block) +
-          ", which does not start a memo text"};
+  MakeNotesCatalog(directory);
+  const std::string dbf = ReadFile(FileIn(directory, "NOTES.DBF"));
+  const uint32_t block = static_cast<uint32_t>(std::stoul(FieldBytes(dbf, 1, "TEXT")));
+  Edit(FileIn(directory, "NOTES.DBT"), [block](std::string& b) { PutU16(b, block * 512, 0); });
+  return {"NOTES.DBT: table \"notes\": the memo of record 1 field TEXT points to block " +
+          std::to_string(block) + ", which does not start a memo text"};
 }
 
 // The last text of the dBase III memo file loses its end marker.
@@ -203,7 +225,7 @@ TEST(QuilCheck, FindsEachCorruptionOfTheFiles) {
       {"truncated data file", "srvca11.SC", TruncateDataFile},
       {"wrong record length", "srvca11.SC", WrongRecordLength},
       {"wrong field descriptor", "srvca11.SC", WrongFieldDescriptor},
-      {"broken dBase IV memo chain", "srvca11.SC", BrokenDbase4MemoChain},
+      {"broken dBase IV memo chain", "notes.sc", BrokenDbase4MemoChain},
       {"broken dBase III memo chain", "srvca11.SC", BrokenDbase3MemoChain},
       {"NDX keys out of order", "srvca11.SC", NdxKeysOutOfOrder},
       {"NTX keys out of order", "summona.sc", NtxKeysOutOfOrder},
