@@ -209,6 +209,42 @@ void PrintCatalog(QXUSER user, QXTABLE items) {
   PrintRows(user, items, "NAME");
 }
 
+// The works several processes run at once on one catalog:
+//   append:START:COUNT  COUNT rows, ids from START, one DB_ADDROW each;
+//   bump:ID:COUNT       COUNT calls adding 1 to QTY of row ID;
+//   txbump:ID:COUNT     the same, each a transaction that finds the row and
+//                       then updates it.
+// Every call must succeed (waiting for the others as long as it takes).
+bool Concurrent(QXUSER user, QXTABLE items, const std::string& work) {
+  const std::size_t first = work.find(':');
+  const std::size_t second = work.find(':', first + 1);
+  const std::string kind = work.substr(0, first);
+  const int a = std::atoi(work.substr(first + 1, second - first - 1).c_str());
+  const int count = std::atoi(work.substr(second + 1).c_str());
+  const std::string where = "ID = " + std::to_string(a);
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    bool ok = false;
+    if (kind == "append") {
+      const int id = a + i;
+      ok =
+          DB_ADDROW(user, items,
+                    AddExpression(id, "P" + std::to_string(id % 97), 1, Note(id, 60)).c_str()) == 1;
+    } else if (kind == "bump") {
+      ok = DB_UPDATEROWS(user, items, where.c_str(), "QTY = QTY + 1") == 1;
+    } else {
+      uint8_t found = 0;
+      ok = DB_BEGINWORK(user) == 1 &&
+           DB_GETFIRSTROWWHERE(user, items, where.c_str(), &found) == 1 && found == 1 &&
+           DB_UPDATEROW(user, items, "QTY = QTY + 1") == 1 && DB_COMMITWORK(user) == 1;
+      if (!ok && DB_TRANSACTIONINPROGRESS(user) == 1) DB_ROLLBACKWORK(user);
+    }
+    if (!ok) ++failures;
+  }
+  std::printf("failures %d\n", failures);
+  return failures == 0;
+}
+
 bool Work(QXUSER user, QXTABLE items, const std::string& work) {
   if (work == "add") {
     return DB_ADDROW(user, items, AddExpression(500, "NEW", 5, Note(500, 900)).c_str()) == 1;
@@ -245,6 +281,9 @@ bool Work(QXUSER user, QXTABLE items, const std::string& work) {
     std::printf("kept %d\n", DB_TRANSACTIONINPROGRESS(user));
     DB_ROLLBACKWORK(user);
     return false;
+  }
+  if (work.starts_with("append:") || work.starts_with("bump:") || work.starts_with("txbump:")) {
+    return Concurrent(user, items, work);
   }
   if (work == "pack") return DB_PACK(user, items) == 1;
   if (work == "reindex") return DB_REINDEX(user, items) == 1;

@@ -5,8 +5,12 @@
 // change or exactly the state after it -- through the engine (by the primary
 // key and by the NAME index), through quil check, and through dbfread for
 // the data file.
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,6 +280,88 @@ TEST_F(RestructureTest, AFailedFileCallLeavesTheOldFilesAndIsReported) {
       if (HasFailure()) return;
     }
   }
+}
+
+// The rows of the dump's section for `order`, each a line.
+std::vector<std::string> RowsInOrder(const std::string& dump, const std::string& order) {
+  std::vector<std::string> rows;
+  std::istringstream lines(dump);
+  std::string line;
+  bool in = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("order ")) {
+      in = line == "order " + order;
+      continue;
+    }
+    if (in && !line.starts_with("records ")) rows.push_back(line);
+  }
+  return rows;
+}
+
+// QTY of row `id` of a dump, or -1 when the row is not there.
+int QuantityOf(const std::vector<std::string>& rows, int id) {
+  for (const std::string& row : rows) {
+    if (std::stoi(row.substr(0, row.find('|'))) != id) continue;
+    const std::size_t name_end = row.find('|', row.find('|') + 1);
+    return std::stoi(row.substr(name_end + 1, row.find('|', name_end + 1) - name_end - 1));
+  }
+  return -1;
+}
+
+// Four processes at once on one table: two appending rows one call each,
+// one adding to a row's quantity one call each, one doing the same in a
+// transaction that first finds the row. No row is lost or doubled, no
+// increment is lost, and every file is whole.
+TEST(ConcurrencyTest, ProcessesAppendingAndUpdatingAtOnceLoseNothing) {
+  TempDir dir;
+  ASSERT_EQ(RunCommand(std::string(DURABILITY_CHILD) + " make " + ShellQuoted(dir.dir())).status,
+            0);
+  constexpr int kAppends = 150, kBumps = 150, kTransactionBumps = 100;
+  const std::vector<std::string> works = {
+      "append:1000:" + std::to_string(kAppends), "append:2000:" + std::to_string(kAppends),
+      "bump:1:" + std::to_string(kBumps), "txbump:2:" + std::to_string(kTransactionBumps)};
+  std::vector<std::FILE*> running;
+  for (const std::string& work : works) {
+    const std::string command = std::string(DURABILITY_CHILD) + " run " + work + " " +
+                                ShellQuoted(dir.dir()) + " none write 0 2>/dev/null";
+    running.push_back(popen(command.c_str(), "r"));
+    ASSERT_NE(running.back(), nullptr);
+  }
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    std::string out;
+    std::array<char, 4096> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), running[i])) > 0)
+      out.append(chunk.data(), got);
+    EXPECT_EQ(pclose(running[i]), 0) << works[i];
+    EXPECT_NE(out.find("result ok\n"), std::string::npos) << works[i] << ":\n"
+                                                          << out.substr(0, out.find("--"));
+  }
+
+  const std::string dump = Dump(dir.path());
+  const std::vector<std::string> by_id = RowsInOrder(dump, "ID");
+  const std::vector<std::string> by_name = RowsInOrder(dump, "NAME");
+  EXPECT_NE(dump.find("records " + std::to_string(60 + 2 * kAppends) + "\n"), std::string::npos)
+      << dump.substr(0, 40);
+  // The live rows: 54 old ones and every appended one, each once, in both
+  // orders.
+  std::set<int> ids;
+  for (const std::string& row : by_id)
+    ids.insert(std::stoi(row.substr(0, row.find('|'))));
+  EXPECT_EQ(ids.size(), by_id.size());
+  EXPECT_EQ(by_id.size(), 54u + 2 * kAppends);
+  EXPECT_EQ(by_name.size(), by_id.size());
+  for (int n = 0; n < kAppends; ++n) {
+    EXPECT_EQ(ids.count(1000 + n), 1u) << 1000 + n;
+    EXPECT_EQ(ids.count(2000 + n), 1u) << 2000 + n;
+  }
+  EXPECT_EQ(QuantityOf(by_id, 1), 10 + kBumps);
+  EXPECT_EQ(QuantityOf(by_id, 2), 20 + kTransactionBumps);
+  const CommandRun check = QuilCheck(dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  const std::string rows = DataFileRows(dir.path());
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 60 + 2 * kAppends)
+      << rows.substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Works, DurabilityTest,
