@@ -964,5 +964,19 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t 
 QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
                                               int16_t* in_use);
 
+// Extensions for programs that load or read much; not part of the ordinal
+// table.
+// How hard the session's commits press their changes to the disk. 1 (the
+// default): the commit log is flushed at every commit, so nothing committed
+// is lost whatever stops, the program or the machine. 0: nothing is flushed
+// (bulk loads); a program that ends or dies loses nothing committed, but a
+// machine that stops may lose, or leave damaged, what was committed since
+// the files were last flushed. Fails for any other level.
+QUIL_EXPORT int16_t QUIL_SETDURABILITY(QXUSER user, int16_t level);
+// The size of the process's page cache, which every session shares, in
+// KiB: at least 64; 0 restores the default (32768, 32 MiB). A transaction
+// whose changes outgrow half of it keeps the rest in its commit log.
+QUIL_EXPORT int16_t QUIL_SETPAGECACHESIZE(QXUSER user, int32_t kilobytes);
+
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

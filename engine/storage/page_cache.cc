@@ -95,7 +95,7 @@ constexpr std::uint64_t kReserveStep = 256u << 10;
 struct CacheState {
   std::map<std::string, std::shared_ptr<FileNode>> nodes;
   std::list<std::pair<FileNode*, std::uint64_t>> lru;  // Committed pages nobody changed.
-  std::size_t capacity = 8192;
+  std::size_t capacity = kDefaultPageCachePages;
   std::size_t pages = 0;          // Every page with bytes in memory.
   std::size_t changed_pages = 0;  // Of them, changed by a transaction.
   int depth = 0;

@@ -225,8 +225,9 @@ struct PageCacheCounters {
   std::uint64_t spilled_pages = 0;  // Pages a transaction spilled to its log.
 };
 PageCacheCounters& CacheCounters();
-// The number of pages kept (default 8192, 32 MiB); a transaction spills
-// when its changed pages pass half of it.
+// The number of pages kept (default kDefaultPageCachePages, 32 MiB); a
+// transaction spills when its changed pages pass half of it.
+inline constexpr std::size_t kDefaultPageCachePages = 8192;
 void SetPageCacheCapacity(std::size_t pages);
 std::size_t PageCacheCapacity();
 // Drops every page no transaction holds.

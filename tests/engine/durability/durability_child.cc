@@ -9,7 +9,9 @@
 //       deleted, every fourth with a picture.
 //   durability_child run WORK DIR ARM OP N
 //       Runs WORK ("add", "update", "transaction", "rollback" -- the same
-//       transaction taken back --, "pack", "reindex", "restructure" -- the
+//       transaction taken back --, "spill" -- a transaction larger than the
+//       page cache --, "relaxed" -- "update" without flushes --, "pack",
+//       "reindex", "restructure" -- the
 //       opening of the catalog after its definitions changed) with
 //       ARM "none", "crash" (the process dies after its N-th file change) or
 //       "fault" (the N-th call of kind OP -- write, flush, truncate, reserve,
@@ -245,6 +247,14 @@ bool Concurrent(QXUSER user, QXTABLE items, const std::string& work) {
   return failures == 0;
 }
 
+// A call of a transaction (its commit included) failed: the transaction
+// is kept when the message says so, and the program takes it back.
+bool TakeBack(QXUSER user) {
+  std::printf("kept %d\n", DB_TRANSACTIONINPROGRESS(user));
+  DB_ROLLBACKWORK(user);
+  return false;
+}
+
 bool Work(QXUSER user, QXTABLE items, const std::string& work) {
   if (work == "add") {
     return DB_ADDROW(user, items, AddExpression(500, "NEW", 5, Note(500, 900)).c_str()) == 1;
@@ -271,19 +281,36 @@ bool Work(QXUSER user, QXTABLE items, const std::string& work) {
     ok = ok && PutPicture(user, items, 1, 3000) && PutPicture(user, items, 5, 20) &&
          PutPicture(user, items, 3, 500) && PutPicture(user, items, 101, 800);
     if (work == "rollback") return ok && DB_ROLLBACKWORK(user) == 1;
-    if (!ok) {
-      DB_ROLLBACKWORK(user);
-      return false;
-    }
-    if (DB_COMMITWORK(user) == 1) return true;
-    // A commit that failed keeps the transaction when it says so; the
-    // program then takes it back.
-    std::printf("kept %d\n", DB_TRANSACTIONINPROGRESS(user));
-    DB_ROLLBACKWORK(user);
-    return false;
+    if (ok && DB_COMMITWORK(user) == 1) return true;
+    return TakeBack(user);
   }
   if (work.starts_with("append:") || work.starts_with("bump:") || work.starts_with("txbump:")) {
     return Concurrent(user, items, work);
+  }
+  if (work.starts_with("hold:")) {
+    // Keeps the catalog open (as a desk does) for a while.
+    std::printf("holding\n");
+    std::fflush(stdout);
+    usleep(static_cast<useconds_t>(std::atoi(work.substr(5).c_str())) * 1000);
+    return true;
+  }
+  if (work == "spill") {
+    // A transaction that outgrows a small page cache: its changes go to the
+    // commit log before the commit.
+    if (QUIL_SETPAGECACHESIZE(user, 64) != 1 || DB_BEGINWORK(user) != 1) return false;
+    bool ok = true;
+    for (int id = 300; id < 340 && ok; ++id) {
+      ok = DB_ADDROW(user, items,
+                     AddExpression(id, "S" + std::to_string(id % 7), id, Note(id, 900)).c_str()) ==
+           1;
+    }
+    ok = ok && DB_UPDATEROWS(user, items, "ID < 30", "QTY = QTY + 1") == 1;
+    if (ok && DB_COMMITWORK(user) == 1) return true;
+    return TakeBack(user);
+  }
+  if (work == "relaxed") {
+    // Without flushes a process that dies still loses nothing committed.
+    return QUIL_SETDURABILITY(user, 0) == 1 && Work(user, items, "update");
   }
   if (work == "pack") return DB_PACK(user, items) == 1;
   if (work == "reindex") return DB_REINDEX(user, items) == 1;
