@@ -1,6 +1,7 @@
 #include "report/value_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -51,10 +52,11 @@ std::string NumberFormat(std::string_view format, double value, int decimals) {
   const bool negative = value < 0;
   const int places = std::clamp(decimals, 0, kMaxDecimals);
   const double magnitude = std::fabs(value);
-  const int size = std::snprintf(nullptr, 0, "%.*f", places, magnitude);
-  std::string fixed(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(fixed.data(), fixed.size(), "%.*f", places, magnitude);
-  fixed.resize(static_cast<std::size_t>(size));
+  // Room for the largest double in fixed notation with every place.
+  std::array<char, 320 + kMaxDecimals> digits{};
+  const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                                     magnitude, std::chars_format::fixed, places);
+  const std::string fixed(digits.data(), written.ptr);
   const std::size_t point = fixed.find('.');
   const std::string whole = fixed.substr(0, point);
   const std::string fraction = point == std::string::npos ? "" : fixed.substr(point + 1);
