@@ -103,10 +103,12 @@ void EngineInTransaction(EngineWorkload& table, Mode mode, const std::function<v
 void EngineLoad(EngineWorkload& table, int rows, Mode mode) {
   EngineInTransaction(table, mode, [&] {
     for (int i = 0; i < rows; ++i) {
-      Require(DB_ADDROW(table.user(), table.table(),
-                        quil::bench::AddRowExpression(WorkloadRows()[static_cast<std::size_t>(i)])
-                            .c_str()) == 1,
-              "DB_ADDROW");
+      Require(
+          DB_ADDROW(
+              table.user(), table.table(),
+              quil::bench::AddRowExpression(WorkloadRows()[static_cast<std::size_t>(i)]).c_str()) ==
+              1,
+          "DB_ADDROW");
     }
   });
 }
@@ -179,8 +181,7 @@ void SqliteRewrite(SqliteWorkload& db, int count, Mode mode) {
   SqliteInTransaction(
       db, mode, "UPDATE work SET code = ? WHERE key = ?",
       [&](sqlite3_stmt* update, int i) {
-        sqlite3_bind_text(update, 1, codes[static_cast<std::size_t>(i)].data(), 10,
-                          SQLITE_STATIC);
+        sqlite3_bind_text(update, 1, codes[static_cast<std::size_t>(i)].data(), 10, SQLITE_STATIC);
         sqlite3_bind_int(update, 2, SpreadKey(i));
       },
       count);

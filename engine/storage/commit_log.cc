@@ -483,6 +483,10 @@ Status CommitLog::WaitForPendingWriter(bool* stale) {
 Status CommitLog::EnterCall(const std::function<void()>& changed) {
   QUIL_RETURN_IF_ERROR(Open());
   if (!open_ || shared_) return Status::Ok();
+  // The process's own transaction holds the reserved lock: nobody else can
+  // commit, so nothing here can change under the call, and there is
+  // nothing to look at.
+  if (reserved_) return Status::Ok();
   Header header;
   bool pending_is_stale = false;
   for (;;) {
@@ -607,6 +611,13 @@ Status CommitLog::ReadBack(std::uint64_t at, std::span<std::uint8_t> out) {
 
 Status CommitLog::LockForCommit() {
   if (exclusive_) return Status::Ok();
+  shared_before_commit_ = shared_;
+  // Without readers the range is free at once, and nobody needs to know
+  // that a commit waits.
+  if (Lock(kSharedByte, FileLockKind::kExclusive, false).ok()) {
+    exclusive_ = true;
+    return Status::Ok();
+  }
   Header header;
   QUIL_RETURN_IF_ERROR(ReadHeader(&header));
   header.pending = 1;

@@ -32,8 +32,9 @@
 //    serialise: one write transaction per directory at a time);
 //  - shared, taken by every engine call for its reads (shared) and by a
 //    commit while it writes into the files (exclusive), so a reader never
-//    sees a commit half done. A writer that waits for readers to finish says
-//    so in the header, and new readers wait for it (no writer starves).
+//    sees a commit half done. A process whose transaction holds the
+//    reserved lock needs it for nothing: nobody else can commit. A writer that waits for readers to
+//    finish says so in the header, and new readers wait for it (no writer starves).
 // The header's change counter moves at every commit: a process whose page
 // cache saw another counter drops what it kept of the directory's files.
 //

@@ -977,12 +977,16 @@ Status Transaction::Commit(Durability durability) {
     FileNode& n = *node;
     const std::uint64_t cut = std::min(n.size_, n.tx_cut_);
     if (cut < n.size_ && FileSetSize(n.handle_, cut) != kDosOk) applied = false;
+    // How far the writes reach: a file that only grew by them has its new
+    // size without being told.
+    std::uint64_t written_to = cut;
     for (const auto& [number, part] : n.spilled_) {
       std::vector<std::uint8_t> bytes(part.hi - part.lo);
       if (!log->ReadBack(part.at, bytes).ok() ||
           !SystemWrite(n.handle_, number * kPageSize + part.lo, bytes.data(), bytes.size()).ok()) {
         applied = false;
       }
+      written_to = std::max<std::uint64_t>(written_to, number * kPageSize + part.hi);
     }
     std::vector<std::uint64_t> numbers;
     for (const auto& [number, page] : n.pages_) {
@@ -1002,9 +1006,10 @@ Status Transaction::Commit(Durability durability) {
         run.insert(run.end(), next->changed->data(), next->changed->data() + next->hi);
       }
       if (!SystemWrite(n.handle_, start, run.data(), run.size()).ok()) applied = false;
+      written_to = std::max<std::uint64_t>(written_to, start + run.size());
       i = j + 1;
     }
-    if (n.tx_size_ != n.size_ || cut < n.size_) {
+    if ((n.tx_size_ != n.size_ || cut < n.size_) && written_to != n.tx_size_) {
       if (FileSetSize(n.handle_, n.tx_size_) != kDosOk) applied = false;
     }
   }
