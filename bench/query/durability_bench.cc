@@ -22,7 +22,6 @@
 // Every iteration starts from a fresh copy of the table, made outside the
 // timing.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +39,8 @@ using quil::bench::kWorkloadRows;
 using quil::bench::MakeEngineWorkload;
 using quil::bench::MakeSqliteWorkload;
 using quil::bench::Require;
+using quil::bench::RewrittenCode;
+using quil::bench::SpreadKey;
 using quil::bench::SqliteWorkload;
 using quil::bench::WorkloadRows;
 
@@ -49,17 +50,6 @@ constexpr int kRewrites = 20'000;
 constexpr int kDeletes = 18'000;
 
 enum class Mode { kPerCall, kOneTransaction };
-
-// Keys spread over the table, each once.
-std::int32_t SpreadKey(int i) {
-  return 1 + static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kWorkloadRows);
-}
-
-std::string NewCode(int i) {
-  char code[16];
-  std::snprintf(code, sizeof code, "R%09d", i);
-  return code;
-}
 
 // Runs `work` on a fresh engine table per iteration.
 void TimeEngine(benchmark::State& state, bool filled, bool durable, int items,
@@ -125,7 +115,7 @@ void EngineRewrite(EngineWorkload& table, int count, Mode mode) {
   EngineInTransaction(table, mode, [&] {
     for (int i = 0; i < count; ++i) {
       EngineFind(table, i);
-      const std::string set = "CODE = ^" + NewCode(i) + "^";
+      const std::string set = "CODE = ^" + RewrittenCode(i) + "^";
       Require(DB_UPDATEROW(table.user(), table.table(), set.c_str()) == 1, "DB_UPDATEROW");
     }
   });
@@ -177,7 +167,7 @@ void SqliteLoad(SqliteWorkload& db, int rows, Mode mode) {
 void SqliteRewrite(SqliteWorkload& db, int count, Mode mode) {
   std::vector<std::string> codes;
   for (int i = 0; i < count; ++i)
-    codes.push_back(NewCode(i));
+    codes.push_back(RewrittenCode(i));
   SqliteInTransaction(
       db, mode, "UPDATE work SET code = ? WHERE key = ?",
       [&](sqlite3_stmt* update, int i) {

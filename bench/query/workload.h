@@ -49,6 +49,12 @@ struct WorkloadRow {
 // The rows, generated once.
 const std::vector<WorkloadRow>& WorkloadRows();
 
+// The key of the i-th of a run of changes (i below kWorkloadRows): spread
+// over the table, each key once.
+std::int32_t SpreadKey(int i);
+// The code the i-th rewrite gives its row: "R" and nine digits.
+std::string RewrittenCode(int i);
+
 // DB_ADDROW's set expression for a row: "KEY = 1, CODE = ^...^, NAME =
 // ^...^, QTY = -5, DUE = 19930101".
 std::string AddRowExpression(const WorkloadRow& row);
