@@ -18,6 +18,8 @@
 //   DeletePerCall      5,000 rows found by key and deleted (DB_DELETEROW),
 //                      against autocommit DELETE ... WHERE key = ?.
 //   DeleteOneTransaction   18,000 such deletes in one transaction.
+//   Pack               DB_PACK after 10 % of the rows were deleted, against
+//                      VACUUM tuned.
 //
 // Every iteration starts from a fresh copy of the table, made outside the
 // timing.
@@ -248,8 +250,47 @@ void BM_DeleteOneTransaction_sqlite(benchmark::State& state) {
              [](SqliteWorkload& db) { SqliteDelete(db, kDeletes, Mode::kOneTransaction); });
 }
 
+// Pack after 10 % of the rows were deleted (the deletes untimed): DB_PACK
+// with its commit flushed, against VACUUM tuned (synchronous OFF, the
+// journal in memory, exclusive locking, a 256 MiB cache).
+constexpr int kPackDeletes = kWorkloadRows / 10;
+
+void BM_Pack_engine(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<EngineWorkload> table = MakeEngineWorkload("pack_engine", true);
+    Require(QUIL_SETDURABILITY(table->user(), 0) == 1, "QUIL_SETDURABILITY");
+    EngineDelete(*table, kPackDeletes, Mode::kOneTransaction);
+    Require(QUIL_SETDURABILITY(table->user(), 1) == 1, "QUIL_SETDURABILITY");
+    state.ResumeTiming();
+    Require(DB_PACK(table->user(), table->table()) == 1, "DB_PACK");
+    state.PauseTiming();
+    Require(table->RowCount() == kWorkloadRows - kPackDeletes, "the pack");
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_Pack_sqlite(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<SqliteWorkload> db = MakeSqliteWorkload("pack_sqlite", true);
+    db->Exec(
+        "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA locking_mode=EXCLUSIVE;"
+        "PRAGMA cache_size=-262144;");
+    SqliteDelete(*db, kPackDeletes, Mode::kOneTransaction);
+    state.ResumeTiming();
+    db->Exec("VACUUM");
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Pack_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pack_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPerCall_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPerCall_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPerCallRelaxed_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
