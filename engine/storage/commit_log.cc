@@ -446,6 +446,7 @@ Status CommitLog::ReadHeader(Header* header) {
 }
 
 Status CommitLog::WriteHeader(const Header& header) {
+  entered_valid_ = false;
   std::vector<std::uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
   PutU32(bytes, kVersion);
   PutU32(bytes, static_cast<std::uint32_t>(kHeaderSize));
@@ -524,10 +525,16 @@ Status CommitLog::EnterCall(const std::function<void()>& changed) {
   if (seen_ && header.counter != seen_counter_ && changed) changed();
   seen_counter_ = header.counter;
   seen_ = true;
+  entered_valid_ = true;
+  entered_present_ = header.present;
+  entered_salt_ = header.salt;
+  entered_counter_ = header.counter;
+  entered_commit_end_ = header.commit_end;
   return Status::Ok();
 }
 
 void CommitLog::LeaveCall() {
+  entered_valid_ = false;
   if (!shared_ || exclusive_) return;
   Unlock(kSharedByte);
   shared_ = false;
@@ -542,6 +549,7 @@ Status CommitLog::BeginWrite(bool* restart) {
     // Another process writes. Waiting while holding the shared range would
     // keep its commit out for ever: let go, wait, come back.
     const bool had_shared = shared_;
+    entered_valid_ = false;  // Others may commit while this one waits.
     if (had_shared) {
       Unlock(kSharedByte);
       shared_ = false;
@@ -559,7 +567,12 @@ Status CommitLog::BeginWrite(bool* restart) {
     reserved_ = true;
   }
   Header header;
-  if (Status read = ReadHeader(&header); !read.ok()) {
+  if (shared_ && entered_valid_) {
+    header.present = entered_present_;
+    header.salt = entered_salt_;
+    header.counter = entered_counter_;
+    header.commit_end = entered_commit_end_;
+  } else if (Status read = ReadHeader(&header); !read.ok()) {
     EndWrite();
     return read;
   }

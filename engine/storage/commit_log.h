@@ -221,6 +221,14 @@ class CommitLog {
   bool pending_ = false;  // This process set the header's pending flag.
   bool shared_before_commit_ = false;
   std::uint64_t entered_epoch_ = 0;  // The call whose shared lock is held.
+  // The header as the call read it under its shared lock: nobody can
+  // change it while that lock is held and this process takes the reserved
+  // one without waiting (only the holder of the reserved lock writes it).
+  bool entered_valid_ = false;
+  bool entered_present_ = false;
+  std::uint64_t entered_salt_ = 0;
+  std::uint64_t entered_counter_ = 0;
+  std::uint64_t entered_commit_end_ = kHeaderSize;
   std::uint64_t seen_counter_ = 0;
   bool seen_ = false;
   std::uint64_t salt_ = 0;
