@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs and configures what it needs.
-.PHONY: setup run desk client test check-fast asan bench fuzz format format-check hooks tidy clean
+.PHONY: setup run desk client test check-fast asan bench fuzz fuzz-check format format-check hooks tidy clean
 
 JOBS ?= $(shell nproc)
 
@@ -47,10 +47,24 @@ bench: setup
 	for b in build/release/bin/*_bench; do \
 	  $$b --benchmark_format=json --benchmark_out=$$b.json >/dev/null && bench/ratios.py < $$b.json; done
 
+# The fuzz targets run with the tests' leak suppressions (outside libraries'
+# caches only) on Qt's offscreen platform. What a run finds -- crash-*,
+# leak-*, timeout-* -- is written into the target's corpus, which `make test`
+# replays: commit it with the fix, so the input stays found.
+FUZZ_SECONDS ?= 60
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen
 fuzz: setup
 	cmake --preset fuzz && cmake --build --preset fuzz -j$(JOBS)
-	for f in build/fuzz/bin/*_fuzz; do \
-	  mkdir -p fuzz/corpus/$$(basename $$f); $$f -max_total_time=60 fuzz/corpus/$$(basename $$f); done
+	for f in build/fuzz/bin/*_fuzz; do n=$$(basename $$f); mkdir -p fuzz/corpus/$$n; \
+	  $(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/corpus/$$n/ \
+	    fuzz/corpus/$$n || exit 1; done
+
+# CI: the clang build of the fuzz targets, each run once over its corpus.
+fuzz-check: setup
+	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS)
+	for f in build/fuzz/bin/*_fuzz; do n=$$(basename $$f); \
+	  $(FUZZ_ENV) $$f -runs=0 fuzz/corpus/$$n > build/fuzz/$$n.log 2>&1 \
+	    || { tail -40 build/fuzz/$$n.log; exit 1; }; echo "$$n: $$(grep -E "^Done" build/fuzz/$$n.log)"; done
 
 FORMAT_FILES = git ls-files -- '*.h' '*.cc'
 format: setup

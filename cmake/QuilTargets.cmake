@@ -84,19 +84,36 @@ function(quil_bench name)
   endif()
 endfunction()
 
-# quil_fuzz(<name> SOURCES <files...> LINK <targets...>) -- clang only, preset "fuzz".
+# quil_fuzz(<name> SOURCES <files...> LINK <targets...>)
+#
+# With -DQUIL_FUZZ=ON (preset "fuzz", clang): the libFuzzer target <name>.
+# In every build with tests: <name>_replay, the same target on
+# fuzz/replay_main.cc, and the test fuzz_replay.<name> that runs it over
+# fuzz/corpus/<name>/, so every input the corpus holds is tried by `make test`
+# and, under the sanitizers, by `make asan`.
 #
 # A target of the engine gets fuzz/engine_start.cc, which runs library start
-# when libFuzzer initialises.
+# when libFuzzer (or the replay) initialises.
 function(quil_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   quil_links_engine(engine ${ARG_LINK})
+  set(sources ${ARG_SOURCES})
+  set(links ${ARG_LINK})
   if(engine)
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/engine_start.cc)
-    target_link_libraries(${name} PRIVATE ${ARG_LINK} quil_library)
-  else()
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/fuzz/engine_start.cc)
+    list(APPEND links quil_library)
   endif()
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(QUIL_FUZZ)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${links})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(QUIL_BUILD_TESTS)
+    add_executable(${name}_replay ${sources} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc)
+    target_link_libraries(${name}_replay PRIVATE ${links} quil_warnings)
+    add_test(NAME fuzz_replay.${name}
+             COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "fast;fuzz"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

@@ -4,8 +4,10 @@
 // contacts_window.cc, history_window.cc, on the shared pattern of
 // table_window.cc); start-up and shut-down are in startup.cc, the request
 // table's operations in requests.cc, what the windows share in shared.cc,
-// the resources in resources.cc, and the commands whose dialogs are still
-// to come in pending.cc.
+// the resources in resources.cc, the dialogs in <dialog>_dialog.cc (their
+// templates in dialogs.cc), the printed reports in reports.cc, and the
+// request intake (the poll, the Answer button) in intake.cc with its
+// help-request dialog in help_request_dialog.cc.
 //
 // The desk reaches the engine only through its C interface, as an outside
 // program does: one session, one catalog ("srvca11" in the current
@@ -19,6 +21,10 @@
 
 #include "platform/platform.h"
 #include "quilbase.h"
+
+namespace requests {
+class RequestPoll;
+}
 
 namespace desk {
 
@@ -113,9 +119,24 @@ enum HistoryId : WORD {
   kHistoryHelp = 22,
 };
 
-// The main window's timer: the poll for requests sent by the client.
+// The main window's timer: the poll for requests sent by the client. Tests
+// that drive the program itself may shorten its period with the environment
+// variable QUIL_DESK_POLL_MS (milliseconds, 100 to 30000; any other value
+// gives 30000); nothing else sets it.
 inline constexpr UINT kPollTimer = 1;
 inline constexpr UINT kPollMilliseconds = 30000;
+inline constexpr char kPollPeriodVariable[] = "QUIL_DESK_POLL_MS";
+
+// The help-request dialog's controls and its timer, which answers later by
+// itself when nobody reacts.
+enum HelpRequestId : WORD {
+  kAnswerNowButton = 102,
+  kAnswerLaterButton = 104,
+  kHelpRequestSpare = 99,  // An empty static text.
+};
+inline constexpr char kHelpRequestTemplate[] = "help_request";
+inline constexpr UINT kAutoAnswerTimer = 7;
+inline constexpr UINT kAutoAnswerMilliseconds = 21000;
 
 // The row whose values the main window's fields show: the table it came
 // from (the request table or the history table) and its row reference. The
@@ -142,13 +163,21 @@ struct Desk {
   QXTABLE history = 0;  // The finished requests.
   QXTABLE later = 0;    // Requests kept for answering later.
   HWND main;
-  HWND history_window;  // While the history window is open.
+  // While each is open: the three smaller windows.
+  HWND history_window;
+  HWND equipment_window;
+  HWND contacts_window;
   HICON icon;
   HBRUSH control_brush;  // Behind the main window's controls.
   HBRUSH main_class_brush;
   HBRUSH list_class_brush;  // The three smaller windows' class background.
   int16_t result_flag = 0;  // The out-flag of the engine's _C calls.
   LoadedRow loaded;
+  // The reference of the "later" row whose request the fields show since
+  // Answer; "" when they show none. The row leaves the table only when Save
+  // has stored the request.
+  std::string answered_later;
+  bool polling = false;  // While a poll for requests runs.
 };
 Desk& TheDesk();
 
@@ -174,7 +203,8 @@ void ShutDown(HWND main);
 
 // ---- Resources (resources.cc) -----------------------------------------------
 
-// The icon "srvca" and the bitmaps "ODB_{N,S,F,D}_{1..6}".
+// The icon "srvca", the bitmaps "ODB_{N,S,F,D}_{1..6}" and the dialog
+// templates.
 void RegisterResources(HINSTANCE instance);
 
 // ---- Window procedures ------------------------------------------------------
@@ -205,8 +235,6 @@ int OpenHistoryWindow(HWND owner);
 void ClearRequestFields(HWND main);
 // Puts the next request number into the Number field (requests.cc).
 void PutNextRequestNumber(HWND main);
-// Enables the Answer button while a request waits in the later table.
-void RefreshAnswerButton(HWND main);
 
 // ---- The request table (requests.cc) ----------------------------------------
 
@@ -216,7 +244,8 @@ std::string ColumnText(QXTABLE table, const char* column);
 // The reference of the table's current row; "" when it has none.
 std::string CurrentRowReference(QXTABLE table);
 // Remembers the table's current row as the one the main window's fields
-// show (after DB_EDITSFROMROW), or forgets it.
+// show (after DB_EDITSFROMROW), or forgets it; either way the fields no
+// longer show a request answered from the "later" table.
 void RememberLoadedRow(QXTABLE table);
 void ForgetLoadedRow();
 // Whether a request of the request table is loaded: false, after a message
@@ -275,14 +304,151 @@ using AltTable = void (*)(HWND window, WPARAM character);
 LRESULT SubclassedMessage(int slot, AltTable alt_table, HWND control, UINT message, WPARAM wparam,
                           LPARAM lparam);
 
-// ---- Commands whose dialogs are still to come (pending.cc) ------------------
+// Gives the column at `column` (from 0) of a viewer over `table` the title
+// `title`, and widens the column when the title needs more characters than
+// the column shows (its data's width or its name's length, the longer).
+void SetViewerTitle(HWND viewer, QXTABLE table, WPARAM column, const char* title);
 
-void RunPrintReportDialog(HWND main);
+// ---- Request intake (intake.cc, help_request_dialog.cc) ---------------------
+
+// The period of timer 1 in milliseconds (kPollMilliseconds unless the test
+// setting above gives another).
+UINT PollPeriod();
+// The poll for requests sent by the client (WM_TIMER of timer 1): when a
+// request waits and the desk shows no modal dialog, box or print job, the
+// help-request dialog; then the Answer button's state; then the request's
+// files removed unless it is still to be answered. A tick inside a poll, or
+// while a window of the desk is disabled, does nothing.
+void PollForRequests(HWND main);
+// Enables the Answer button while a request waits in the "later" table that
+// the fields do not show already; disables it without the table.
+void RefreshAnswerButton(HWND main);
+// The Answer button: the oldest request of the "later" table that the fields
+// do not already show, into Originator, Category and Description.
+void AnswerWaitingRequest(HWND main);
+// Save has stored the fields: the "later" row they were answered from (if
+// any) leaves the table.
+void FinishAnsweredRequest(HWND main);
+
+// How a help-request dialog ended.
+enum class HelpRequestEnd {
+  kAnsweredNow,    // The request is in the main window's fields.
+  kSavedForLater,  // The request is a row of the "later" table.
+  kNotSaved,       // Answer Later could not store it: its files stay for the next poll.
+  kDismissed,      // Closed without an answer.
+  kNotShown,       // The dialog could not be made.
+};
+// Runs "help_request" modally over `main` for the request `poll` found.
+HelpRequestEnd RunHelpRequestDialog(HWND main, const requests::RequestPoll& poll);
+LRESULT DLGPROC_HELP_REQUEST(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- Dialogs (one <dialog>_dialog.cc each; templates in dialogs.cc) ---------
+
+// Registers the templates of the desk's dialogs ("search", "maintance",
+// "print_report", "export_file", "ABOUT_BOX", "help_request").
+void RegisterDialogTemplates(HINSTANCE instance);
+// Runs the template `name` as a modal dialog of `owner` through a procedure
+// instance of `procedure`, handing it `state` (WM_INITDIALOG's lParam); the
+// dialog's result, -1 when it cannot be made.
+int RunDialog(HWND owner, const char* name, DLGPROC procedure, void* state = nullptr);
+
+// The dialogs the main window opens, each with the main window as owner.
 void RunSearchDialog(HWND main);
 void RunMaintenanceDialog(HWND main);
+void RunPrintReportDialog(HWND main);
 void RunAboutBox(HWND main);
-void AnswerWaitingRequest(HWND main);
-// The 30-second poll for requests sent by the client (WM_TIMER of timer 1).
-void PollForRequests(HWND main);
+// The print-report dialog's export dialog.
+int RunExportDialog(HWND owner);
+
+LRESULT DLGPROC_SEARCH(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DLGPROC_MAINTANCE(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DLGPROC_PRINT_REPORT(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DLGPROC_EXPORT_FILE(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DLGPROC_ABOUT_BOX(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The search dialog's controls.
+enum SearchId : WORD {
+  kSearchCancel = 101,
+  kSearchOk = 102,
+  kSearchTextEdit = 103,
+  kSearchNext = 104,
+  kSearchPrevious = 105,
+  kSearchFieldGroup = 106,
+  kSearchDescription = 107,
+  kSearchComplete = 108,
+  kSearchNumber = 109,
+  kSearchCategory = 110,
+  kSearchDate = 111,
+  kSearchFix = 112,
+  kSearchPrintEach = 114,
+  kSearchHistory = 115,
+};
+
+// The maintenance dialog's controls.
+enum MaintenanceId : WORD {
+  kMaintenanceDone = 103,
+  kMaintenanceAdd = 104,
+  kMaintenanceDelete = 105,
+  kMaintenanceEdit = 106,
+  kMaintenanceList = 107,
+};
+
+// The print-report dialog's controls (Print is IDOK, Cancel IDCANCEL).
+enum PrintReportId : WORD {
+  kReportCurrent = 101,
+  kReportAll = 102,
+  kReportContact = 103,
+  kReportDatabase = 104,
+  kReportHistory = 105,
+  kReportEquipment = 106,
+  kReportExport = 107,
+};
+
+// The export dialog's controls.
+enum ExportId : WORD {
+  kExportFileEdit = 101,
+  kExportOk = 102,
+  kExportCancel = 103,
+  kExportAscii = 104,
+  kExportDelimited = 105,
+  kExportOutputGroup = 106,
+};
+
+// The about box's controls.
+enum AboutId : WORD {
+  kAboutOk = 101,
+  kAboutMemoryGroup = 103,
+  kAboutFreeMemory = 155,
+  kAboutFreeResources = 156,
+};
+
+// The about box's two lines, from the memory figures: the free memory in
+// kilobytes ("Free Memory: %ld K", or "%ld K below, %ld K above" when the
+// system has an expanded-memory page frame), and the smaller of the free
+// percentages of the GDI and USER heaps (GetHeapSpaces's figures).
+std::string FreeMemoryText(DWORD win_flags, DWORD free_not_banked, DWORD free_all);
+std::string FreeResourcesText(DWORD gdi_spaces, DWORD user_spaces);
+
+// ---- Reports (reports.cc) ---------------------------------------------------
+
+// Each report is built from scratch, bound to the temporary derived table
+// "ReptTabl" in a second engine session ("SRVCA11") and printed through the
+// print dialog as a job owned by `parent`; the table is dropped and the
+// report destroyed on every path. 1 when the report was printed, 0
+// otherwise (a failure has said why through the engine or the report's
+// "System Error" box; a cancelled print dialog prints nothing).
+//
+// The request report prints every request, the request table's current row
+// (the print-report dialog makes the loaded request current first), or, for
+// a search, its current match.
+enum class RequestRows { kAll, kCurrent, kSearchMatch };
+int PrintRequestReport(HWND parent, RequestRows rows);
+// The history report: every finished request, or the history table's
+// current row (a search's match), found by its key.
+int PrintHistoryReport(HWND parent, bool search_match);
+int PrintContactsReport(HWND parent);
+int PrintEquipmentReport(HWND parent);
+// The derived table the reports print from.
+inline constexpr char kReportTable[] = "ReptTabl";
 
 }  // namespace desk

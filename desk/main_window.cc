@@ -181,7 +181,7 @@ bool SetUpViewer(HWND main) {
   static constexpr Title kTitles[] = {{0, "Problem"},  {2, "Description"},     {9, "Assigned Date"},
                                       {1, "Catagory"}, {10, "Completed Date"}, {3, "Originator"}};
   for (const Title& title : kTitles) {
-    SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
+    SetViewerTitle(viewer, desk.requests, title.column, title.text);
   }
   return true;
 }
@@ -207,7 +207,7 @@ LRESULT OnCreate(HWND main) {
   MakeControls(main);
   desk.control_brush = CreateSolidBrush(kGrey);
   RefreshAnswerButton(main);
-  if (SetTimer(main, kPollTimer, kPollMilliseconds, nullptr) == 0) {
+  if (SetTimer(main, kPollTimer, PollPeriod(), nullptr) == 0) {
     MessageBox(main, msg::kTimerError, msg::kServica, MB_OK);
   }
   SetWindowText(Item(main, kDateEdit), TodaysDate().c_str());
@@ -226,7 +226,13 @@ LRESULT OnCreate(HWND main) {
 
 // --------------------------------------------------------------- Paint ----
 
+// A label starts where its rectangle does. The fonts that stand in for the
+// window's run wider than the rectangles were made for, so a text that
+// needs more room on one line gets it to the right rather than being cut.
 void Label(HDC dc, const char* text, RECT rect, UINT format = DT_WORDBREAK) {
+  RECT needed = rect;
+  DrawText(dc, text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+  if (needed.right > rect.right) rect.right = needed.right;
   DrawText(dc, text, -1, &rect, format);
 }
 
@@ -448,6 +454,7 @@ void OnSave(HWND main) {
   const SetExpression expression = QuotedSetExpression(FieldValues(main));
   if (RefusedWithMessage(main, expression)) return;
   if (DB_ADDROW(desk.user, desk.requests, expression.text.c_str()) != 0) {
+    FinishAnsweredRequest(main);
     RefreshViewer(main);
     LoadSavedRequest(number);
     MessageBox(main, msg::kEntryAdded, msg::kServica, MB_OK);
@@ -619,12 +626,6 @@ void OnDestroy(HWND main) {
 }
 
 }  // namespace
-
-void RefreshAnswerButton(HWND main) {
-  Desk& desk = TheDesk();
-  DB_GETFIRSTROW_C(desk.user, desk.later, &desk.result_flag);
-  EnableWindow(Item(main, kAnswerButton), desk.result_flag != 0);
-}
 
 void ClearRequestFields(HWND main) {
   const Desk& desk = TheDesk();

@@ -52,11 +52,59 @@ inline constexpr char kNoLoadedEntry[] =
     "No entry is loaded: choose one in the list (double-click it or press Enter) or add one "
     "first.";
 
+// The request intake.
+inline constexpr char kAutoAnswerTimerCaption[] = "Servica: AutoAnswer Timer";
+inline constexpr char kLaterAdded[] = "Entry Added to Answer Later Database.";
+inline constexpr char kLaterAddError[] = "Error Adding Entry to Answer Later Database.";
+// The status line after the answers ("  " empties it, as it always has) and
+// after an Answer Later that could not store the request, whose files then
+// stay for the next poll.
+inline constexpr char kIntakeDone[] = "  ";
+inline constexpr char kRequestKept[] = "Request not saved; it will be offered again.";
+
 // A value the set expression cannot carry: "{field}" is the field's name.
 inline constexpr char kCaretRefused[] = "The {field} cannot hold the character \"^\".";
 
-// Commands whose dialogs come later.
-inline constexpr char kNotYetAvailable[] = "{what} is not yet available.";
+// The search dialog.
+inline constexpr char kSearchCaption[] = "Servica: Search";
+inline constexpr char kMustEnterSearchText[] = "Must Enter Search Text";
+inline constexpr char kMustCheckSearchField[] = "Must Check Search Field";
+inline constexpr char kNoMatchFound[] = "    No Match Found.";
+inline constexpr char kSearchTextField[] = "search text";  // For kCaretRefused.
+
+// The maintenance dialog.
+inline constexpr char kAddCaption[] = "Servica: Add";
+inline constexpr char kDeleteCaption[] = "Servica: Delete";
+inline constexpr char kMustEnterText[] = "Must Enter Text";
+inline constexpr char kMustSelectItem[] = "Must Select Listbox Item";
+inline constexpr char kCategoryField[] = "category";  // For kCaretRefused.
+
+// The export dialog.
+inline constexpr char kExportCaption[] = "Servica: Export";
+inline constexpr char kMustEnterFilename[] = "Must Enter Filename";
+inline constexpr char kOverwriteQuestion[] = "Overwrite Existing File?";
+inline constexpr char kOverwriteCaption[] = "Export File";
+
+// The about box.
+inline constexpr char kAboutCaption[] = "About Servica";
+inline constexpr char kAboutProgram[] = "Servica Ver 1.1";
+inline constexpr char kAboutPurpose[] = "The support desk";
+inline constexpr char kFreeMemory[] = "Free Memory: %ld K";
+inline constexpr char kFreeMemoryBanked[] = "%ld K below, %ld K above";
+inline constexpr char kFreeResources[] = "Free Resources: %i%%";
+
+// The reports: the printing dialog's texts, the page titles, and the
+// caption of the report's error box.
+inline constexpr char kPrintingSearchMatch[] = "Printing: Search Match";
+inline constexpr char kPrintingServica[] = "Printing: Servica";
+inline constexpr char kPrintingContacts[] = "Printing: Contacts";
+inline constexpr char kPrintingEquipment[] = "Printing: Equipment";
+inline constexpr char kPrintingHistoryMatch[] = "Printing: History Search Match";
+inline constexpr char kPrintingHistory[] = "Printing: History";
+inline constexpr char kContactsTitle[] = "Servica Contacts";
+inline constexpr char kEquipmentTitle[] = "Servica: Equipment";
+inline constexpr char kHistoryTitle[] = "Servica: History";
+inline constexpr char kReportErrorCaption[] = "System Error";
 
 // Focus hints of the status line.
 inline constexpr char kHintNumber[] = "Enter Request ID number";

@@ -110,10 +110,12 @@ void RememberLoadedRow(QXTABLE table) {
     return;
   }
   TheDesk().loaded = LoadedRow{table, std::move(reference)};
+  TheDesk().answered_later.clear();
 }
 
 void ForgetLoadedRow() {
   TheDesk().loaded = LoadedRow{};
+  TheDesk().answered_later.clear();
 }
 
 bool CheckLoadedRequest(HWND owner) {

@@ -1,7 +1,8 @@
 // The desk's resources: the program icon "srvca" and the 24 pictures of
 // the owner-drawn buttons, "ODB_{N,S,F,D}_{1..6}" (normal, selected,
 // focused, disabled), from the files embedded at build time
-// (desk/pictures, drawn by its make_pictures.py).
+// (desk/pictures, drawn by its make_pictures.py); and the dialog templates
+// (dialogs.cc).
 #include <cctype>
 #include <string>
 
@@ -23,6 +24,7 @@ void RegisterResources(HINSTANCE instance) {
       RegisterBitmapResource(instance, name.c_str(), file.data, file.size);
     }
   }
+  RegisterDialogTemplates(instance);
 }
 
 }  // namespace desk

@@ -5,7 +5,9 @@
 // stored and "x,number=7" would set a column the user never meant to. A
 // literal cannot hold a caret, so a value with one is refused by name
 // rather than cut or changed.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,22 @@ std::string TodaysDate() {
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.month % 100, now.day % 100,
                 now.year % 100);
   return text;
+}
+
+void SetViewerTitle(HWND viewer, QXTABLE table, WPARAM column, const char* title) {
+  SendMessage(viewer, TBV_SETTITLE, column, reinterpret_cast<LPARAM>(title));
+  const QXUSER user = TheDesk().user;
+  const auto position = static_cast<int16_t>(column + 1);
+  int16_t width = 0;
+  char name[82] = "";
+  if (DB_COLUMNWIDTH(user, table, position, &width) == 0 ||
+      DB_COLUMNNAME(user, table, position, name) == 0)
+    return;
+  const std::size_t shown =
+      std::max<std::size_t>(static_cast<std::size_t>(width), std::strlen(name));
+  // One character more: the titles are bold.
+  const std::size_t needed = std::strlen(title) + 1;
+  if (needed > shown) SendMessage(viewer, TBV_SETWIDTH, column, static_cast<LPARAM>(needed));
 }
 
 LRESULT SubclassedMessage(int slot, AltTable alt_table, HWND control, UINT message, WPARAM wparam,

@@ -165,13 +165,14 @@ int DeskWinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line
 
 void ShutDown(HWND main) {
   Desk& desk = TheDesk();
+  // No poll may run inside the packs' busy notification.
+  KillTimer(main, kPollTimer);
   if (!CatalogInUseElsewhere()) {
     for (QXTABLE table : {desk.requests, desk.equip, desk.hware, desk.sware, desk.contact,
                           desk.history, desk.later}) {
-      DB_PACK(desk.user, table);
+      if (table != 0) DB_PACK(desk.user, table);  // The history or later table may not be open.
     }
   }
-  KillTimer(main, kPollTimer);
   Ctl3dUnregister(desk.instance);
   if (desk.user != 0) DB_EXIT(desk.user);
   desk.user = 0;

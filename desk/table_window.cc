@@ -84,10 +84,10 @@ LRESULT OnCreate(const TableWindowSpec& spec, HWND hwnd) {
   QuilToolAttachWindow(hwnd, 20);
   SetWindowWord(hwnd, kBrushWord, 0);
   if (spec.open_window != nullptr) desk.*spec.open_window = hwnd;
-  if (!desk.list_class_brush) {
-    desk.list_class_brush = CreateSolidBrush(kSilver);
-    SetClassWord(hwnd, GCW_HBRBACKGROUND, desk.list_class_brush.value());
-  }
+  // The three windows have classes of their own that share one brush: each
+  // class takes it when its first window is made, whichever window came first.
+  if (!desk.list_class_brush) desk.list_class_brush = CreateSolidBrush(kSilver);
+  SetClassWord(hwnd, GCW_HBRBACKGROUND, desk.list_class_brush.value());
   SetWindowWord(hwnd, kBrushWord, CreateSolidBrush(kSilver).value());
   MakeControls(spec, hwnd);
   EnableMainButtons(spec, false);
@@ -103,7 +103,7 @@ LRESULT OnCreate(const TableWindowSpec& spec, HWND hwnd) {
   if (SendMessage(viewer, TBV_LOADNEXT, 0, 0) != 0) return 0;
   if (spec.align_titles_again) SendMessage(viewer, TBV_SETTITLEALIGN, kAllColumns, 1);
   for (const ViewerTitle& title : spec.titles) {
-    SendMessage(viewer, TBV_SETTITLE, title.column, reinterpret_cast<LPARAM>(title.text));
+    SetViewerTitle(viewer, table, title.column, title.text);
   }
   FocusFirst(spec, hwnd);
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ascii_import_fuzz.h"
+#include "fuzz/fuzz_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/fuzz_entry.h"
 #include "platform/platform.h"
 #include "report/report.h"
 

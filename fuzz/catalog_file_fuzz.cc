@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "schema/schema.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frame/frame.h"
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"

@@ -4,14 +4,20 @@
 // the value-expression compiler; the rest is the text. Whatever the text,
 // the calls end with a result and their messages, the rows stay as they
 // were, and a search that succeeds on both tables finds the same rows --
-// the index range holds every row that can satisfy the condition.
+// the index range holds every row that can satisfy the condition. Only the
+// rows are compared, not their order: a fresh handle has no order index, so
+// a condition on an indexed column is walked in that index's key order
+// (C ~ ^1*^ gives 6 before 1 on INDEXED), while PLAIN is scanned.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -118,9 +124,10 @@ std::string Dump(QXUSER user, QXTABLE table) {
 }
 
 // The keys of the rows the condition reaches, walking forwards or
-// backwards; "!" for a failure.
+// backwards, in key order (the walk's own order depends on the index the
+// condition is searched in); "!" for a failure.
 std::string Search(QXUSER user, QXTABLE table, const char* condition, bool forward) {
-  std::string keys;
+  std::vector<std::string> keys;
   std::uint8_t found = 0;
   auto first = forward ? DB_GETFIRSTROWWHERE : DB_GETLASTROWWHERE;
   auto next = forward ? DB_GETNEXTROWWHERE : DB_GETPREVROWWHERE;
@@ -129,11 +136,14 @@ std::string Search(QXUSER user, QXTABLE table, const char* condition, bool forwa
     if (rows > 6) __builtin_trap();  // More rows than the table has.
     char key[16] = "";
     if (DB_GETTEXT(user, table, "K", key) != 1) return "!";
-    keys += key;
-    keys += ',';
+    keys.emplace_back(key);
     if (next(user, table, &found) != 1) return "!";
   }
-  return keys;
+  std::sort(keys.begin(), keys.end());
+  std::string sorted;
+  for (const std::string& key : keys)
+    sorted += key + ",";
+  return sorted;
 }
 
 // The text as one value expression, evaluated as a number and as text on

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command_world.h"
+#include "fuzz/fuzz_entry.h"
 
 namespace {
 

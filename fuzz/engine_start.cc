@@ -2,6 +2,7 @@
 // it is loaded: libFuzzer calls this once before the first input.
 #include <cstdlib>
 
+#include "fuzz/fuzz_entry.h"
 #include "library.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "frame/frame.h"
@@ -29,9 +30,12 @@ inline void Check(const Status& status) {
   Require(status.ok(), status.message().c_str());
 }
 
-// A fresh directory /tmp/<prefix>.XXXXXX for this process's files.
+// A fresh directory <prefix>.XXXXXX for this process's files, in $TMPDIR
+// (the replay of a corpus gives each run its own) or /tmp.
 inline std::string ScratchDirectory(const std::string& prefix) {
-  std::string name = "/tmp/" + prefix + ".XXXXXX";
+  const char* base = std::getenv("TMPDIR");
+  std::string name =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + ".XXXXXX";
   Require(mkdtemp(name.data()) != nullptr, "mkdtemp");
   return name;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

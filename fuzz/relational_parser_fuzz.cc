@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 #include "include/quilbase.h"
 #include "query/query.h"

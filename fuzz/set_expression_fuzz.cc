@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/catalog_open.h"
+#include "catalog/messages.h"
 #include "catalog/registry.h"
 #include "frame/frame.h"
 #include "include/quilbase.h"
@@ -43,6 +45,30 @@ QUIL_EXPORT int16_t DB_OPENCATALOG(QXUSER user, const char* catalog_name) {
     QUIL_RETURN_IF_ERROR(catalog::OpenCatalogNamed(session, TextIn(catalog_name)));
     return scope.Finish();
   });
+}
+
+QUIL_EXPORT int32_t QUIL_CATALOGPLAN(QXUSER user, const char* catalog_name, char* plan,
+                                     int32_t room, int16_t* tables_need_work) {
+  if (tables_need_work != nullptr) *tables_need_work = 0;
+  int32_t length = 0;
+  const int16_t planned = EngineCall("QUIL_CatalogPlan", user, [&](Session& session) -> Status {
+    quil::schema::CatalogRecord* record = quil::schema::FindLoadedCatalog(TextIn(catalog_name));
+    if (record == nullptr) {
+      return Status::NotFound(
+          quil::FillNames(catalog::msg::kCatalogNotLoaded, {{"catalog", TextIn(catalog_name)}}));
+    }
+    quil::storage::CallScope scope(user);
+    QUIL_ASSIGN_OR_RETURN(catalog::OpeningPlan made, catalog::PlanOpening(session, *record));
+    QUIL_RETURN_IF_ERROR(scope.Finish());
+    std::string text;
+    for (const std::string& line : made.lines)
+      text.append(text.empty() ? "" : "\r\n").append(line);
+    if (room > 0) quil::CopyOut(text, plan, static_cast<std::size_t>(room));
+    if (tables_need_work != nullptr) *tables_need_work = made.tables_need_work ? 1 : 0;
+    length = static_cast<int32_t>(text.size());
+    return Status::Ok();
+  });
+  return planned == 0 ? -1 : length;
 }
 
 QUIL_EXPORT int16_t DB_CLOSECATALOG(QXUSER user, const char* catalog_name) {

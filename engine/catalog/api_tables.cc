@@ -172,16 +172,14 @@ QUIL_EXPORT int16_t DB_COLUMNPOS(QXUSER user, QXTABLE table, const char* column_
   return EngineCall("DB_ColumnPos", user, [&](Session& session) -> Status {
     if (position != nullptr) *position = 0;
     QUIL_ASSIGN_OR_RETURN(auto* open, query::CheckTable(user, table, "DB_ColumnPos"));
-    // Positions count the visible columns only: a column a PROJECT hid has
-    // none, like a name the table does not have.
-    query::OpenTable& handle = *open;
-    StatusOr<query::ColumnBinding*> found = handle.FindBinding(TextIn(column_name));
+    // The definition's position list, which DB_COLUMNTYPE and DB_COLUMNWIDTH
+    // count too: a position found here answers for the same column there,
+    // also on a derived table whose PROJECT hides columns.
+    StatusOr<std::size_t> found =
+        schema::LookupColumn(open->table(), TextIn(column_name), schema::ColumnOrder::kPosition);
     if (!found.ok()) return Chain(session, found.status(), ErrorIn("DB_ColumnPos"));
-    for (std::size_t at = 1; found.value() != nullptr && at <= handle.visible_count(); ++at) {
-      if (handle.VisibleAt(at) != found.value()) continue;
-      if (position != nullptr) *position = static_cast<int16_t>(at);
-      break;
-    }
+    if (found.value() == 0) return ErrorIn("DB_ColumnPos");
+    if (position != nullptr) *position = static_cast<int16_t>(found.value());
     return Status::Ok();
   });
 }

@@ -42,6 +42,7 @@
 
 #include "catalog/convert_previous.h"
 #include "catalog/messages.h"
+#include "catalog/opening.h"
 #include "catalog/table_rows.h"
 #include "platform/api/file.h"
 #include "query/query.h"
@@ -51,31 +52,7 @@
 namespace quil::catalog {
 namespace {
 
-// Restructure statuses of a base table during an opening.
-constexpr int kStatusNoDataFile = 1;  // Create an empty data file.
-constexpr int kStatusPresent = 2;     // Provisional, before the comparison.
-constexpr int kStatusUnchanged = 3;
-constexpr int kStatusChanged = 4;   // Copy the rows into a new layout.
-constexpr int kStatusPrevious = 5;  // Convert the previous release's file.
-constexpr int kStatusAdopt = 6;     // Copy an unknown dBase file's rows.
-
-// The catalog's file ("{directory}{file part}" with the extension ".sc")
-// and its backup (".sco").
-std::string CatalogFileOf(const schema::CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sc");
-}
-
-std::string BackupFileOf(const schema::CatalogRecord& catalog) {
-  return ReplaceExtension(catalog.FileName(), ".sco");
-}
-
-// The previous release's data file of a table: its data file's full name
-// with the extension (after the last "." of the last name) replaced by the
-// table's previous-format extension.
-std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
-                                   const schema::TableDef& table) {
-  return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
-}
+using namespace opening;  // NOLINT(build/namespaces): the opening's own names.
 
 // The fields of a restructure list entry hold this many characters.
 constexpr std::size_t kMaxRestructureName = 98;
@@ -132,11 +109,6 @@ std::string ExtensionOf(std::string_view path) {
 bool IsFullPath(std::string_view path) {
   if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
   return path.size() > 2 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
-}
-
-bool IsFile(std::string_view path) {
-  UINT attributes = 0;
-  return FileGetAttributes(path, &attributes) == kDosOk && (attributes & FA_DIRECTORY) == 0;
 }
 
 // The name as it is spelled on disk (the file layer resolves letter case),
@@ -364,21 +336,6 @@ Status WriteBackupCopy(const std::string& catalog_file, const std::string& copy)
 
 // ---- Comparing definitions ------------------------------------------------------
 
-const schema::ColumnDef* ColumnWithId(const std::vector<const schema::ColumnDef*>& columns,
-                                      std::uint32_t id) {
-  const auto found =
-      std::find_if(columns.begin(), columns.end(),
-                   [&](const schema::ColumnDef* column) { return column->id() == id; });
-  return found == columns.end() ? nullptr : *found;
-}
-
-std::vector<const schema::ColumnDef*> Pointers(const schema::TableDef& table) {
-  std::vector<const schema::ColumnDef*> out;
-  for (const auto& column : table.columns())
-    out.push_back(column.get());
-  return out;
-}
-
 // Two column lists differ when their counts do, or a new column has no old
 // column of its id, or the pair differs in type, width or decimals. Names and
 // order do not count.
@@ -409,38 +366,9 @@ bool IndexesDiffer(const schema::TableDef& now, const schema::TableDef& before) 
 
 // ---- One table's work -----------------------------------------------------------
 
-// A catalog record outside every session's lists that holds table
-// definitions made for one opening (an existing dBase file's fields).
-class ScratchCatalog {
- public:
-  static StatusOr<std::unique_ptr<ScratchCatalog>> Make(const schema::CatalogRecord& like) {
-    auto record = std::make_unique<schema::CatalogRecord>();
-    QUIL_RETURN_IF_ERROR(schema::StartCatalog(*record, like.name(), like.FileName()));
-    schema::CatalogRecord* raw = record.get();
-    const Handle handle = frame::GlobalHandles().Add(std::move(record));
-    if (handle == frame::kNoHandle)
-      return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
-    return std::make_unique<ScratchCatalog>(handle, *raw);
-  }
-  ScratchCatalog(Handle handle, schema::CatalogRecord& record)
-      : handle_(handle), record_(&record) {}
-  ~ScratchCatalog() { frame::GlobalHandles().Remove(handle_); }
-  ScratchCatalog(const ScratchCatalog&) = delete;
-  ScratchCatalog& operator=(const ScratchCatalog&) = delete;
-  schema::CatalogRecord& record() { return *record_; }
-
- private:
-  Handle handle_;
-  schema::CatalogRecord* record_;
-};
-
-struct OpeningState {
-  OpeningState(Handle opener, schema::CatalogRecord& record) : user(opener), catalog(&record) {}
-  Handle user;
-  schema::CatalogRecord* catalog;
-  schema::CatalogRecord* backup = nullptr;  // Read from the ".sco" file, when it differs.
+struct OpeningState : Decision {
+  using Decision::Decision;
   RestructureList list;
-  bool restructure = false;
   // Index files deleted once the data files are in place (invariant 5).
   std::vector<std::string> stale_indexes;
 };
@@ -478,6 +406,286 @@ Status CopyRows(Handle user, TableRows& from, const schema::TableDef& old_table,
   }
   if (HasBinaryFile(new_table)) QUIL_RETURN_IF_ERROR(to.WriteAutoKey(counter));
   return Status::Ok();
+}
+
+// Copies the rows of `old_file`, read through `old_table`, into the new
+// table's files under the entry's temporary name.
+Status CopyInto(OpeningState& state, const schema::TableDef& table, const std::string& old_file,
+                const schema::TableDef& old_table, const RestructureEntry& entry,
+                bool keep_counter) {
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> from,
+                        TableRows::Open(state.user, old_file, old_table));
+  const std::int32_t counter = keep_counter ? from->auto_key() : 0;
+  QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.temporary, counter, table));
+  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> to,
+                        TableRows::Open(state.user, entry.temporary, table));
+  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from, old_table, *to, table, counter));
+  QUIL_RETURN_IF_ERROR(from->Close());
+  return to->Close();
+}
+
+Status DoWork(OpeningState& state, schema::TableDef& table) {
+  const int status = table.restructure_status();
+  if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
+  const std::string target = schema::DataFileName(*state.catalog, table);
+  std::unique_ptr<ScratchCatalog> scratch;
+  schema::TableDef* fields = nullptr;
+  if (status == kStatusAdopt) {
+    QUIL_ASSIGN_OR_RETURN(scratch, ScratchCatalog::Make(*state.catalog));
+    QUIL_ASSIGN_OR_RETURN(fields, DefinitionFromFile(state.user, *scratch, table, target));
+    // A file already laid out as the catalog says stays as it is (with its
+    // AutoKey counter and Binary values); only its index files are built
+    // again. It gets no restructure entry: nothing replaces it.
+    if (LayoutMatches(table, *fields, target)) return Status::Ok();
+  }
+  QUIL_ASSIGN_OR_RETURN(const RestructureEntry* entry, state.list.Add(table, target));
+  switch (status) {
+    case kStatusNoDataFile: return CreateTableFiles(state.user, entry->temporary, 0, table);
+    case kStatusChanged: {
+      const schema::TableDef* old =
+          state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
+      if (old == nullptr) {
+        FatalIfAlive(state.user, kFatalNoBackupTable);
+        return Status::Reported();
+      }
+      // The old file is the one at the table's name now (it was found
+      // there), read through the backup's columns.
+      return CopyInto(state, table, target, *old, *entry, /*keep_counter=*/true);
+    }
+    case kStatusPrevious: {
+      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry->temporary, 0, table));
+      frame::Session* session = frame::FindSession(state.user);
+      if (session == nullptr) return Status::Reported();
+      return ConvertPreviousTable(*session, table, entry->temporary,
+                                  PreviousFormatFileName(*state.catalog, table));
+    }
+    case kStatusAdopt:
+      return CopyInto(state, table, target, *fields, *entry, /*keep_counter=*/false);
+    default: return Status::Ok();
+  }
+}
+
+// ---- Classification ---------------------------------------------------------------
+
+void Classify(const schema::CatalogRecord& catalog, bool backup_exists) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    const bool present = IsFile(schema::DataFileName(catalog, *table));
+    int status = present ? kStatusPresent : kStatusNoDataFile;
+    if (!backup_exists && present) status = kStatusAdopt;
+    if (!backup_exists && !present && IsFile(PreviousFormatFileName(catalog, *table))) {
+      status = kStatusPresent;
+    }
+    table->set_restructure_status(status);
+    table->set_restructure_needed(status == kStatusNoDataFile || status == kStatusAdopt);
+  }
+}
+
+// Index files of `table` numbered 1 to `count` in both formats' names.
+void NoteIndexFiles(OpeningState& state, const schema::TableDef& table, std::size_t count) {
+  for (std::size_t n = 1; n <= count; ++n) {
+    const std::string stem = schema::IndexFileStem(*state.catalog, table, static_cast<int>(n));
+    state.stale_indexes.push_back(stem + ".NDX");
+    state.stale_indexes.push_back(stem + ".NTX");
+  }
+}
+
+// Compares every table with its backup definition (backup with another
+// date and time).
+Status CompareWithBackup(Decision& state, frame::Session& session, const std::string& backup_file) {
+  QUIL_ASSIGN_OR_RETURN(Handle read,
+                        schema::ReadCatalog(session, state.catalog->name(), backup_file));
+  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read);
+  for (schema::TableDef* table : BaseTables(*state.catalog)) {
+    if (table->restructure_status() == kStatusNoDataFile) continue;
+    const schema::TableDef* old = state.backup->FindTable(table->name());
+    if (old == nullptr || !old->is_base()) {
+      table->set_restructure_status(kStatusAdopt);
+      continue;
+    }
+    const bool changed =
+        ColumnsDiffer(Pointers(*table), Pointers(*old)) || table->format() != old->format();
+    table->set_restructure_status(changed ? kStatusChanged : kStatusUnchanged);
+    if (changed || ColumnsDiffer(table->primary_key(), old->primary_key()) ||
+        IndexesDiffer(*table, *old)) {
+      table->set_restructure_needed(true);
+    }
+  }
+  return Status::Ok();
+}
+
+// No backup: every table whose data file is missing but whose previous-
+// format file exists must hold the previous release's table.
+Status CheckPreviousFormat(const schema::CatalogRecord& catalog) {
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    if (table->restructure_status() != kStatusPresent) continue;
+    HFILE file;
+    std::array<std::uint8_t, 4> version{};
+    std::uint32_t got = 0;
+    bool previous = false;
+    if (FileOpen(PreviousFormatFileName(catalog, *table), OF_READ, &file) == kDosOk) {
+      std::uint64_t position = 0;
+      previous = FileSeek(file, kPreviousVersionOffset, FILE_BEGIN, &position) == kDosOk &&
+                 FileRead(file, version.data(), 4, &got) == kDosOk && got == 4 &&
+                 (version[0] | (version[1] << 8)) == schema::kPreviousVersionWord &&
+                 (version[2] | (version[3] << 8)) == kPreviousVersionSecondWord;
+      FileClose(file);
+    }
+    if (!previous) return Status::NotFound(std::string(msg::kOldBackupMissing));
+    table->set_restructure_status(kStatusPrevious);
+  }
+  return Status::Ok();
+}
+
+// A process that died in the middle of a commit in a directory of the
+// catalog's tables left it to the next one: finished before the opening
+// looks at any file there.
+Status FinishInterruptedCommits(const schema::CatalogRecord& catalog) {
+  std::set<std::string> directories;
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    std::string system;
+    if (ResolvePath(schema::DataFileName(catalog, *table), &system) != kDosOk) continue;
+    directories.insert(system.substr(0, system.find_last_of('/') + 1));
+  }
+  for (const std::string& directory : directories) {
+    QUIL_RETURN_IF_ERROR(storage::FinishInterruptedCommits(directory));
+  }
+  return Status::Ok();
+}
+
+// Steps 3 to 11 under the lock; the open flag and the final entry are the
+// caller's.
+Status OpenLocked(OpeningState& state) {
+  schema::CatalogRecord& catalog = *state.catalog;
+  QUIL_RETURN_IF_ERROR(FinishInterruptedCommits(catalog));
+  const std::string catalog_file = CatalogFileOf(catalog);
+  const std::string backup_file = BackupFileOf(catalog);
+  QUIL_RETURN_IF_ERROR(Decide(state));
+  if (state.restructure) frame::ChangeBusyText(state.user, msg::kRestructuringDatabase);
+
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    QUIL_RETURN_IF_ERROR(DoWork(state, *table));
+    const schema::TableDef* old =
+        state.backup == nullptr ? nullptr : state.backup->FindTable(table->name());
+    const std::size_t old_count = old == nullptr ? 0 : old->indexes().size();
+    // A data file that is replaced takes its index files with it, whatever
+    // its status: they describe the records of the old one.
+    const int status = table->restructure_status();
+    if (table->restructure_needed() || (status != kStatusPresent && status != kStatusUnchanged)) {
+      NoteIndexFiles(state, *table, std::max(table->indexes().size(), old_count));
+    }
+    if (table->restructure_status() == kStatusPrevious) {
+      for (std::size_t n = 1; n <= table->indexes().size(); ++n) {
+        state.stale_indexes.push_back(
+            schema::PreviousFormatIndexFileName(catalog, *table, static_cast<int>(n)));
+      }
+    }
+  }
+
+  std::string backup_copy;
+  if (state.restructure) {
+    backup_copy = catalog.directory() + catalog.name() + ".qx@";
+    QUIL_RETURN_IF_ERROR(WriteBackupCopy(catalog_file, backup_copy));
+  }
+  QUIL_RETURN_IF_ERROR(
+      state.list.Commit(state.user, backup_copy, backup_file, state.stale_indexes));
+
+  IndexBuildBusy busy;  // Inside "Opening Catalog...": never begun here.
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    QUIL_RETURN_IF_ERROR(BuildMissingIndexes(state.user, catalog, *table, &busy));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+namespace opening {
+
+Decision::~Decision() {
+  if (backup != nullptr) schema::DestroyCatalog(backup->self());
+}
+
+Status Decide(Decision& decision) {
+  schema::CatalogRecord& catalog = *decision.catalog;
+  const std::string catalog_file = CatalogFileOf(catalog);
+  const std::string backup_file = BackupFileOf(catalog);
+  decision.backup_exists = IsFile(backup_file);
+  Classify(catalog, decision.backup_exists);
+
+  frame::Session* session = frame::FindSession(decision.user);
+  if (session == nullptr) return Status::Reported();
+  if (!decision.backup_exists) {
+    decision.restructure = true;
+    return CheckPreviousFormat(catalog);
+  }
+  const std::optional<Stamp> backup_stamp = StampOf(backup_file);
+  const std::optional<Stamp> catalog_stamp = StampOf(catalog_file);
+  // Stamps have a resolution of two seconds: a catalog written again
+  // within them would pass for unchanged, so the bytes must agree too.
+  decision.restructure = !(backup_stamp.has_value() && backup_stamp == catalog_stamp &&
+                           SameBytes(backup_file, catalog_file));
+  if (decision.restructure) return CompareWithBackup(decision, *session, backup_file);
+  return Status::Ok();
+}
+
+std::vector<schema::TableDef*> BaseTables(const schema::CatalogRecord& catalog) {
+  std::vector<schema::TableDef*> tables;
+  for (schema::TableDef* table : catalog.TableDefs()) {
+    if (table->is_base()) tables.push_back(table);
+  }
+  return tables;
+}
+
+// The catalog's file ("{directory}{file part}" with the extension ".sc")
+// and its backup (".sco").
+std::string CatalogFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sc");
+}
+
+std::string BackupFileOf(const schema::CatalogRecord& catalog) {
+  return ReplaceExtension(catalog.FileName(), ".sco");
+}
+
+// The previous release's data file of a table: its data file's full name
+// with the extension (after the last "." of the last name) replaced by the
+// table's previous-format extension.
+std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
+                                   const schema::TableDef& table) {
+  return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
+}
+
+bool IsFile(std::string_view path) {
+  UINT attributes = 0;
+  return FileGetAttributes(path, &attributes) == kDosOk && (attributes & FA_DIRECTORY) == 0;
+}
+
+const schema::ColumnDef* ColumnWithId(const std::vector<const schema::ColumnDef*>& columns,
+                                      std::uint32_t id) {
+  const auto found =
+      std::find_if(columns.begin(), columns.end(),
+                   [&](const schema::ColumnDef* column) { return column->id() == id; });
+  return found == columns.end() ? nullptr : *found;
+}
+
+std::vector<const schema::ColumnDef*> Pointers(const schema::TableDef& table) {
+  std::vector<const schema::ColumnDef*> out;
+  for (const auto& column : table.columns())
+    out.push_back(column.get());
+  return out;
+}
+
+// A catalog record outside every session's lists that holds table
+// definitions made for one opening (an existing dBase file's fields).
+StatusOr<std::unique_ptr<ScratchCatalog>> ScratchCatalog::Make(const schema::CatalogRecord& like) {
+  auto record = std::make_unique<schema::CatalogRecord>();
+  QUIL_RETURN_IF_ERROR(schema::StartCatalog(*record, like.name(), like.FileName()));
+  schema::CatalogRecord* raw = record.get();
+  const Handle handle = frame::GlobalHandles().Add(std::move(record));
+  if (handle == frame::kNoHandle) return Status::OutOfMemory(std::string(frame::msg::kOutOfMemory));
+  return std::make_unique<ScratchCatalog>(handle, *raw);
+}
+
+ScratchCatalog::~ScratchCatalog() {
+  frame::GlobalHandles().Remove(handle_);
 }
 
 // Status 6: the existing dBase file's fields as a table definition, column
@@ -534,215 +742,39 @@ StatusOr<schema::TableDef*> DefinitionFromFile(Handle user, ScratchCatalog& scra
   return made;
 }
 
-// Copies the rows of `old_file`, read through `old_table`, into the new
-// table's files under the entry's temporary name.
-Status CopyInto(OpeningState& state, const schema::TableDef& table, const std::string& old_file,
-                const schema::TableDef& old_table, const RestructureEntry& entry,
-                bool keep_counter) {
-  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> from,
-                        TableRows::Open(state.user, old_file, old_table));
-  const std::int32_t counter = keep_counter ? from->auto_key() : 0;
-  QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry.temporary, counter, table));
-  QUIL_ASSIGN_OR_RETURN(std::unique_ptr<TableRows> to,
-                        TableRows::Open(state.user, entry.temporary, table));
-  QUIL_RETURN_IF_ERROR(CopyRows(state.user, *from, old_table, *to, table, counter));
-  QUIL_RETURN_IF_ERROR(from->Close());
-  return to->Close();
+bool LayoutMatches(const schema::TableDef& table, const schema::TableDef& fields,
+                   const std::string& file) {
+  const auto& want = table.columns();
+  const auto& have = fields.columns();
+  if (want.size() != have.size()) return false;
+  bool memo = false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const schema::ColumnDef& column = *want[i];
+    const schema::ColumnDef& field = *have[i];
+    const StatusOr<char> letter = TypeLetter(frame::kNoHandle, column.type());
+    const StatusOr<char> stored = TypeLetter(frame::kNoHandle, field.type());
+    if (!letter.ok() || !stored.ok() || letter.value() != stored.value() ||
+        !EqualsIgnoreCase(column.FieldName(), field.name()) || column.width() != field.width() ||
+        column.decimals() != field.decimals()) {
+      return false;
+    }
+    memo = memo || column.type() == schema::ColumnType::kMemo;
+  }
+  // The first byte says which memo file the data file goes with.
+  HFILE handle;
+  if (FileOpen(file, OF_READ, &handle) != kDosOk) return false;
+  std::uint8_t version = 0;
+  std::uint32_t got = 0;
+  const bool read = FileRead(handle, &version, 1, &got) == kDosOk && got == 1;
+  FileClose(handle);
+  const bool dbase3 = schema::DataFormat(table.format()) == schema::kFormatDbase3;
+  const std::uint8_t expected = !memo ? 0x03 : dbase3 ? 0x83 : 0x8B;
+  if (!read || version != expected) return false;
+  if (memo && !IsFile(ReplaceExtension(file, ".dbt"))) return false;
+  return !HasBinaryFile(table) || IsFile(ReplaceExtension(file, ".dbb"));
 }
 
-Status DoWork(OpeningState& state, schema::TableDef& table) {
-  const int status = table.restructure_status();
-  if (status == kStatusPresent || status == kStatusUnchanged) return Status::Ok();
-  const std::string target = schema::DataFileName(*state.catalog, table);
-  QUIL_ASSIGN_OR_RETURN(const RestructureEntry* entry, state.list.Add(table, target));
-  switch (status) {
-    case kStatusNoDataFile: return CreateTableFiles(state.user, entry->temporary, 0, table);
-    case kStatusChanged: {
-      const schema::TableDef* old =
-          state.backup == nullptr ? nullptr : state.backup->FindTable(table.name());
-      if (old == nullptr) {
-        FatalIfAlive(state.user, kFatalNoBackupTable);
-        return Status::Reported();
-      }
-      // The old file is the one at the table's name now (it was found
-      // there), read through the backup's columns.
-      return CopyInto(state, table, target, *old, *entry, /*keep_counter=*/true);
-    }
-    case kStatusPrevious: {
-      QUIL_RETURN_IF_ERROR(CreateTableFiles(state.user, entry->temporary, 0, table));
-      frame::Session* session = frame::FindSession(state.user);
-      if (session == nullptr) return Status::Reported();
-      return ConvertPreviousTable(*session, table, entry->temporary,
-                                  PreviousFormatFileName(*state.catalog, table));
-    }
-    case kStatusAdopt: {
-      QUIL_ASSIGN_OR_RETURN(std::unique_ptr<ScratchCatalog> scratch,
-                            ScratchCatalog::Make(*state.catalog));
-      QUIL_ASSIGN_OR_RETURN(auto* fields, DefinitionFromFile(state.user, *scratch, table, target));
-      return CopyInto(state, table, target, *fields, *entry,
-                      /*keep_counter=*/false);
-    }
-    default: return Status::Ok();
-  }
-}
-
-// ---- Classification ---------------------------------------------------------------
-
-std::vector<schema::TableDef*> BaseTables(const schema::CatalogRecord& catalog) {
-  std::vector<schema::TableDef*> tables;
-  for (schema::TableDef* table : catalog.TableDefs()) {
-    if (table->is_base()) tables.push_back(table);
-  }
-  return tables;
-}
-
-void Classify(const schema::CatalogRecord& catalog, bool backup_exists) {
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    const bool present = IsFile(schema::DataFileName(catalog, *table));
-    int status = present ? kStatusPresent : kStatusNoDataFile;
-    if (!backup_exists && present) status = kStatusAdopt;
-    if (!backup_exists && !present && IsFile(PreviousFormatFileName(catalog, *table))) {
-      status = kStatusPresent;
-    }
-    table->set_restructure_status(status);
-    table->set_restructure_needed(status == kStatusNoDataFile || status == kStatusAdopt);
-  }
-}
-
-// Index files of `table` numbered 1 to `count` in both formats' names.
-void NoteIndexFiles(OpeningState& state, const schema::TableDef& table, std::size_t count) {
-  for (std::size_t n = 1; n <= count; ++n) {
-    const std::string stem = schema::IndexFileStem(*state.catalog, table, static_cast<int>(n));
-    state.stale_indexes.push_back(stem + ".NDX");
-    state.stale_indexes.push_back(stem + ".NTX");
-  }
-}
-
-// Compares every table with its backup definition (backup with another
-// date and time).
-Status CompareWithBackup(OpeningState& state, frame::Session& session,
-                         const std::string& backup_file) {
-  QUIL_ASSIGN_OR_RETURN(Handle read,
-                        schema::ReadCatalog(session, state.catalog->name(), backup_file));
-  state.backup = frame::GlobalHandles().Find<schema::CatalogRecord>(read);
-  for (schema::TableDef* table : BaseTables(*state.catalog)) {
-    if (table->restructure_status() == kStatusNoDataFile) continue;
-    const schema::TableDef* old = state.backup->FindTable(table->name());
-    if (old == nullptr || !old->is_base()) {
-      table->set_restructure_status(kStatusAdopt);
-      continue;
-    }
-    const bool changed =
-        ColumnsDiffer(Pointers(*table), Pointers(*old)) || table->format() != old->format();
-    table->set_restructure_status(changed ? kStatusChanged : kStatusUnchanged);
-    if (changed || ColumnsDiffer(table->primary_key(), old->primary_key()) ||
-        IndexesDiffer(*table, *old)) {
-      table->set_restructure_needed(true);
-    }
-  }
-  return Status::Ok();
-}
-
-// No backup: every table whose data file is missing but whose previous-
-// format file exists must hold the previous release's table.
-Status CheckPreviousFormat(const schema::CatalogRecord& catalog) {
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    if (table->restructure_status() != kStatusPresent) continue;
-    HFILE file;
-    std::array<std::uint8_t, 4> version{};
-    std::uint32_t got = 0;
-    bool previous = false;
-    if (FileOpen(PreviousFormatFileName(catalog, *table), OF_READ, &file) == kDosOk) {
-      std::uint64_t position = 0;
-      previous = FileSeek(file, kPreviousVersionOffset, FILE_BEGIN, &position) == kDosOk &&
-                 FileRead(file, version.data(), 4, &got) == kDosOk && got == 4 &&
-                 (version[0] | (version[1] << 8)) == schema::kPreviousVersionWord &&
-                 (version[2] | (version[3] << 8)) == kPreviousVersionSecondWord;
-      FileClose(file);
-    }
-    if (!previous) return Status::NotFound(std::string(msg::kOldBackupMissing));
-    table->set_restructure_status(kStatusPrevious);
-  }
-  return Status::Ok();
-}
-
-// Steps 3 to 11 under the lock; the open flag and the final entry are the
-// caller's.
-// A process that died in the middle of a commit in a directory of the
-// catalog's tables left it to the next one: finished before the opening
-// looks at any file there.
-Status FinishInterruptedCommits(const schema::CatalogRecord& catalog) {
-  std::set<std::string> directories;
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    std::string system;
-    if (ResolvePath(schema::DataFileName(catalog, *table), &system) != kDosOk) continue;
-    directories.insert(system.substr(0, system.find_last_of('/') + 1));
-  }
-  for (const std::string& directory : directories) {
-    QUIL_RETURN_IF_ERROR(storage::FinishInterruptedCommits(directory));
-  }
-  return Status::Ok();
-}
-
-Status OpenLocked(OpeningState& state) {
-  schema::CatalogRecord& catalog = *state.catalog;
-  QUIL_RETURN_IF_ERROR(FinishInterruptedCommits(catalog));
-  const std::string catalog_file = CatalogFileOf(catalog);
-  const std::string backup_file = BackupFileOf(catalog);
-  const bool backup_exists = IsFile(backup_file);
-  Classify(catalog, backup_exists);
-
-  frame::Session* session = frame::FindSession(state.user);
-  if (session == nullptr) return Status::Reported();
-  if (!backup_exists) {
-    state.restructure = true;
-    QUIL_RETURN_IF_ERROR(CheckPreviousFormat(catalog));
-  } else {
-    const std::optional<Stamp> backup_stamp = StampOf(backup_file);
-    const std::optional<Stamp> catalog_stamp = StampOf(catalog_file);
-    // Stamps have a resolution of two seconds: a catalog written again
-    // within them would pass for unchanged, so the bytes must agree too.
-    state.restructure = !(backup_stamp.has_value() && backup_stamp == catalog_stamp &&
-                          SameBytes(backup_file, catalog_file));
-    if (state.restructure) QUIL_RETURN_IF_ERROR(CompareWithBackup(state, *session, backup_file));
-  }
-  if (state.restructure) frame::ChangeBusyText(state.user, msg::kRestructuringDatabase);
-
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    QUIL_RETURN_IF_ERROR(DoWork(state, *table));
-    const schema::TableDef* old =
-        state.backup == nullptr ? nullptr : state.backup->FindTable(table->name());
-    const std::size_t old_count = old == nullptr ? 0 : old->indexes().size();
-    // A data file that is replaced takes its index files with it, whatever
-    // its status: they describe the records of the old one.
-    const int status = table->restructure_status();
-    if (table->restructure_needed() || (status != kStatusPresent && status != kStatusUnchanged)) {
-      NoteIndexFiles(state, *table, std::max(table->indexes().size(), old_count));
-    }
-    if (table->restructure_status() == kStatusPrevious) {
-      for (std::size_t n = 1; n <= table->indexes().size(); ++n) {
-        state.stale_indexes.push_back(
-            schema::PreviousFormatIndexFileName(catalog, *table, static_cast<int>(n)));
-      }
-    }
-  }
-
-  std::string backup_copy;
-  if (state.restructure) {
-    backup_copy = catalog.directory() + catalog.name() + ".qx@";
-    QUIL_RETURN_IF_ERROR(WriteBackupCopy(catalog_file, backup_copy));
-  }
-  QUIL_RETURN_IF_ERROR(
-      state.list.Commit(state.user, backup_copy, backup_file, state.stale_indexes));
-
-  IndexBuildBusy busy;  // Inside "Opening Catalog...": never begun here.
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    QUIL_RETURN_IF_ERROR(BuildMissingIndexes(state.user, catalog, *table, &busy));
-  }
-  return Status::Ok();
-}
-
-}  // namespace
+}  // namespace opening
 
 std::string ReplaceExtension(std::string_view name, std::string_view extension) {
   return WithoutExtension(name) + std::string(extension);
@@ -822,6 +854,7 @@ Status BuildMissingIndexes(Handle user, const schema::CatalogRecord& catalog,
 }
 
 Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
+  if (session.read_only()) return OpenForReading(session, catalog);
   const Handle user = session.self();
   OpeningState state(user, catalog);
   for (schema::TableDef* table : catalog.TableDefs())
@@ -837,7 +870,6 @@ Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog) {
         schema::CatalogLock::Acquire(CatalogFileOf(catalog), [user] { frame::TickBusy(user); });
     outcome = lock.ok() ? OpenLocked(state) : lock.status();
     state.list.Abandon();
-    if (state.backup != nullptr) schema::DestroyCatalog(state.backup->self());
     OpeningsHere().erase(catalog.self());
   }
   catalog.set_open(outcome.ok());

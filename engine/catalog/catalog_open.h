@@ -30,6 +30,25 @@ using frame::Handle;
 // catalog file runs in this process.
 Status OpenCatalog(frame::Session& session, schema::CatalogRecord& catalog);
 
+// The plan of an opening (catalog_plan.cc): what opening `catalog` would
+// do, one line per step in the order it would take them (a table's column
+// changes on lines of their own, indented), and whether any table's data
+// or index files need work -- as against the backup copy only. Changes no
+// file: a restructure's rows are read and converted without being written.
+// An open catalog has nothing left to do.
+struct OpeningPlan {
+  std::vector<std::string> lines;
+  bool tables_need_work = false;
+};
+StatusOr<OpeningPlan> PlanOpening(frame::Session& session, schema::CatalogRecord& catalog);
+
+// The opening of a session that reads only: open at once when no table
+// needs work (a backup copy to write waits for an opening that writes),
+// otherwise fails with "Catalog "{catalog}" cannot be opened for reading
+// only: its files need work first.", the plan's lines and "Could not open
+// the catalog "{catalog}".", changing no file.
+Status OpenForReading(frame::Session& session, schema::CatalogRecord& catalog);
+
 // Whether an opening of `catalog` is in progress (it yields at busy ticks,
 // so other calls can run meanwhile).
 bool OpeningInProgress(const schema::CatalogRecord& catalog);

@@ -74,6 +74,8 @@ inline constexpr char kRebuildingIndexes[] = "Rebuilding Indexes...";
 inline constexpr char kOpeningCatalog[] = "Opening Catalog...";
 inline constexpr char kRestructuringDatabase[] = "Restructuring Database...";
 inline constexpr char kBuildingIndex[] = "Building index...";
+// Our own: a plan reading the rows a restructure would copy.
+inline constexpr char kCheckingCatalog[] = "Checking Catalog...";
 
 // Opening.
 inline constexpr std::string_view kCouldNotOpenCatalog =
@@ -96,6 +98,45 @@ inline constexpr std::string_view kRestructureNameTooLong =
 // Our own: only base tables have files to create.
 inline constexpr std::string_view kDerivedTableHasNoFiles =
     "Table \"{table}\" is a derived table and has no files of its own.";
+
+// The plan of an opening (catalog_plan.cc): what an opening would do,
+// one line each, said without doing it.
+inline constexpr std::string_view kPlanNoDataFile =
+    "Table \"{table}\" - the data file \"{file}\" is missing: an empty one is made.";
+inline constexpr std::string_view kPlanChanged =
+    "Table \"{table}\" - its columns changed since the catalog was last opened: its {rows} "
+    "rows are copied into a new data file \"{file}\".";
+inline constexpr std::string_view kPlanPrevious =
+    "Table \"{table}\" - \"{old}\" of the previous release is converted into a new data file "
+    "\"{file}\".";
+inline constexpr std::string_view kPlanAdoptKept =
+    "Table \"{table}\" - the data file \"{file}\" is not in the backup copy; it already has the "
+    "catalog's layout and is kept as it is.";
+inline constexpr std::string_view kPlanAdoptCopied =
+    "Table \"{table}\" - the data file \"{file}\" is not in the backup copy: its {rows} rows are "
+    "copied into a new data file laid out as the catalog says (field n into the column with "
+    "id n).";
+inline constexpr std::string_view kPlanColumnChanged =
+    "  Column \"{column}\": {old} becomes {new}; {changed} of {rows} values change.";
+inline constexpr std::string_view kPlanColumnDropped =
+    "  Column \"{column}\" ({old}) is dropped: its values are lost.";
+inline constexpr std::string_view kPlanColumnAdded =
+    "  Column \"{column}\" ({new}) is added: every row takes its default.";
+inline constexpr std::string_view kPlanCopyFails =
+    "  The copy would stop at row {row}, column \"{column}\" (\"{value}\"): {reason} The "
+    "opening would then change nothing.";
+inline constexpr std::string_view kPlanIndexesRebuilt =
+    "Table \"{table}\" - its index files are built again from the data file.";
+inline constexpr std::string_view kPlanIndexMissing =
+    "Table \"{table}\" - the index file \"{file}\" is missing: it is built from the data file.";
+inline constexpr std::string_view kPlanBackupRewritten =
+    "Catalog \"{catalog}\" - the backup copy \"{file}\" is written again from the catalog file.";
+inline constexpr std::string_view kPlanBackupMissing =
+    "Catalog \"{catalog}\" - the backup copy \"{file}\" is missing: it is made from the catalog "
+    "file.";
+// A session that reads only opens a catalog only when it needs no work.
+inline constexpr std::string_view kReadOnlyNeedsWork =
+    "Catalog \"{catalog}\" cannot be opened for reading only: its files need work first.";
 
 // Previous-release conversion.
 inline constexpr std::string_view kOldTableFileMissing = "Table file \"{file}\" is missing.";

@@ -89,15 +89,17 @@ Status BeingOpened(const CatalogRecord& catalog) {
   return Status::Busy(FillNames(msg::kCatalogBeingOpened, {{"catalog", catalog.name()}}));
 }
 
-// Steps 3 and 4 of a path call on one table.
-Status SetPathOn(TableDef& table, std::string_view directory, bool index) {
+// Steps 3 and 4 of a path call on one table; `name` is the table's name
+// as the caller gave it (the catalog's own spelling for the calls on all
+// tables of a catalog).
+Status SetPathOn(TableDef& table, std::string_view name, std::string_view directory, bool index) {
   if (!table.is_base()) {
-    return Status::InvalidInput(FillNames(msg::kPathForDerived, {{"table", table.name()}}));
+    return Status::InvalidInput(FillNames(msg::kPathForDerived, {{"table", name}}));
   }
   std::string path = WithSeparator(directory);
   if (path.size() > kMaxPath) {
     return Status::InvalidInput(
-        FillNames(msg::kPathTooLong, {{"table", table.name()}, {"directory", directory}}));
+        FillNames(msg::kPathTooLong, {{"table", name}, {"directory", directory}}));
   }
   if (index) {
     table.set_index_path(std::move(path));
@@ -178,9 +180,8 @@ Status LoadCatalog(frame::Session& session, std::string_view name, const char* f
     handle = read;
   }
   if (session.loaded_catalogs().Find(handle) != 0) {
-    const auto* record = frame::GlobalHandles().Find<CatalogRecord>(handle);
-    return Status::InvalidInput(
-        FillNames(msg::kCatalogAlreadyLoaded, {{"catalog", record->name()}}));
+    // The name as the caller spelled it, as every message of these calls.
+    return Status::InvalidInput(FillNames(msg::kCatalogAlreadyLoaded, {{"catalog", name}}));
   }
   session.loaded_catalogs().Append(handle);
   return Status::Ok();
@@ -255,7 +256,7 @@ Status SetPath(std::string_view table_name, std::string_view directory, bool ind
     return Status::NotFound(FillNames(msg::kTableNotLoaded, {{"table", table_name}}));
   }
   if (catalog::OpeningInProgress(*owner)) return BeingOpened(*owner);
-  return SetPathOn(*table, directory, index);
+  return SetPathOn(*table, table_name, directory, index);
 }
 
 Status SetPathAll(std::string_view catalog_name, std::string_view directory, bool index) {
@@ -271,7 +272,7 @@ Status SetPathAll(std::string_view catalog_name, std::string_view directory, boo
   // This catalog's own tables, in order (a lookup by name could reach a
   // table of the same name in another catalog).
   for (TableDef* table : record->TableDefs()) {
-    QUIL_RETURN_IF_ERROR(SetPathOn(*table, directory, index));
+    QUIL_RETURN_IF_ERROR(SetPathOn(*table, table->name(), directory, index));
   }
   return Status::Ok();
 }
@@ -291,6 +292,8 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
     HFILE probe;
     if (FileOpen(data_file, OF_READ, &probe) == kDosOk) {
       FileClose(probe);
+    } else if (session.read_only()) {
+      return Status::InvalidInput(std::string(msg::kSnapshotCreateError));
     } else if (Status made = catalog::CreateTableFiles(user, data_file, 0, *table); !made.ok()) {
       return frame::Chain(session, made,
                           Status::InvalidInput(std::string(msg::kSnapshotCreateError)));
@@ -304,10 +307,14 @@ StatusOr<frame::Handle> OpenTableNamed(frame::Session& session, std::string_view
         session, cause,
         then.empty() ? Status::Reported() : Status::InvalidInput(std::string(then)));
   };
-  catalog::IndexBuildBusy busy;
-  Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
-  if (busy.begun) frame::EndBusy(user);
-  if (!built.ok()) return fail(built, "");
+  // A session that reads only builds nothing: a missing index file fails
+  // the opening of the indexes below.
+  if (!session.read_only()) {
+    catalog::IndexBuildBusy busy;
+    Status built = catalog::BuildMissingIndexes(user, *catalog_record, *table, &busy);
+    if (busy.begun) frame::EndBusy(user);
+    if (!built.ok()) return fail(built, "");
+  }
   auto* open = frame::GlobalHandles().Find<query::OpenTable>(handle);
   if (Status indexed = open->OpenIndexes(); !indexed.ok())
     return fail(indexed, msg::kIndexingError);

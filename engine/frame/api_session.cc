@@ -222,6 +222,13 @@ QUIL_EXPORT int16_t DB_SETNOTIFYWINDOW(QXUSER user, HWND window) {
   });
 }
 
+QUIL_EXPORT int16_t QUIL_SETREADONLY(QXUSER user, int16_t on) {
+  return EngineCall("QUIL_SetReadOnly", user, [&](Session& session) {
+    session.set_read_only(on != 0);
+    return Status::Ok();
+  });
+}
+
 QUIL_EXPORT int16_t DB_SETWARNINGPROC(QXUSER user, QXWARNINGPROC procedure) {
   return EngineCall("DB_SetWarningProc", user, [&](Session& session) {
     session.set_warning_proc(procedure);

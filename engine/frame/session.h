@@ -63,6 +63,12 @@ class Session : public HandleRecord {
 
   bool in_transaction() const { return in_transaction_; }
   void set_in_transaction(bool on) { in_transaction_ = on; }
+
+  // A session that reads only (QUIL_SETREADONLY): the storage layer opens
+  // its files for reading and refuses to create, write, rename or delete
+  // one; catalog opening does no work for it.
+  bool read_only() const { return read_only_; }
+  void set_read_only(bool on) { read_only_ = on; }
   // The transaction journal; null until the storage layer makes one.
   SessionPart* journal() const { return journal_.get(); }
   void set_journal(std::unique_ptr<SessionPart> journal) { journal_ = std::move(journal); }
@@ -90,6 +96,7 @@ class Session : public HandleRecord {
   WarningList warnings_;
   bool error_switch_ = true;
   bool in_transaction_ = false;
+  bool read_only_ = false;
   std::unique_ptr<SessionPart> journal_;
   HandleList loaded_catalogs_{10};
   HandleList created_catalogs_{10};

@@ -622,7 +622,9 @@ QUIL_EXPORT int16_t DB_IMPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t 
 // Write every row in the table's order as a line (CR LF): fields padded
 // to the same widths as the import reads, or without trailing blanks and
 // joined by the delimiter; dates as YYYYMMDD. Tables with Memo or Binary
-// columns are refused. The cursor ends after the last row.
+// columns are refused. The cursor ends after the last row. The file is
+// replaced in one step when complete: after a failure an existing file is
+// as it was (a read-only one is refused).
 QUIL_EXPORT int16_t DB_EXPORTASCII(QXUSER user, QXTABLE table, const char* file_name);
 QUIL_EXPORT int16_t DB_EXPORTASCIIDELIMITED(QXUSER user, QXTABLE table, int16_t delimiter,
                                             const char* file_name);
@@ -953,6 +955,56 @@ QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED(QXUSER user, QXTABLE table, const char* 
                                         int32_t size, int32_t* length);
 QUIL_EXPORT int16_t QUIL_GETTEXTBOUNDED_POS(QXUSER user, QXTABLE table, int16_t position,
                                             char* text, int32_t size, int32_t* length);
+
+// A session that reads only, for tools that must not change a file they
+// look at: while `on` is 1, the session's calls open every data, memo,
+// binary-column and index file for reading only and refuse to create,
+// write, rename or delete one; DB_OPENCATALOG does no work (nothing is
+// restructured, created, converted, adopted or built) and opens a catalog
+// only when it needs none, otherwise it fails with the work listed as
+// QUIL_CATALOGPLAN gives it; DB_OPENTABLE builds no missing index file.
+// A catalog's backup copy that is out of date is left to an opening that
+// writes. Returns 1 (0 for an invalid user).
+QUIL_EXPORT int16_t QUIL_SETREADONLY(QXUSER user, int16_t on);
+// The work DB_OPENCATALOG would do for the loaded catalog `catalog_name`,
+// without doing it: one line per step (a table's changed, added and dropped
+// columns on indented lines of their own, with the number of values a
+// restructure would change and the first it could not convert), lines
+// separated by CR LF, written into `plan` (at most `room` bytes with the
+// terminator). `tables_need_work` (may be null) is set to 1 when a table's
+// data or index files need work, 0 when at most the backup copy does.
+// Returns the length of the whole text (0: nothing to do; more than `room`
+// - 1: `plan` holds its beginning), or -1 after the report. Changes no file.
+QUIL_EXPORT int32_t QUIL_CATALOGPLAN(QXUSER user, const char* catalog_name, char* plan,
+                                     int32_t room, int16_t* tables_need_work);
+
+// Adds one row from the texts of its columns, as the text imports add a
+// line: texts[i] (lengths[i] bytes; null `lengths`: zero-terminated texts)
+// is the value of column i + 1 of the table's definition, converted as a
+// set expression's literal values are (Character and Memo as given, Numeric
+// parsed, Date read in the default picture, Logical by its first letter); a
+// null text leaves the column to its default, an empty one gives it the
+// empty value (no date, an empty number, an empty text). With
+// QUIL_ADDROW_BINARY a Binary column's text is its bytes (otherwise nothing
+// is written into it); with QUIL_ADDROW_KEEPAUTOKEYS an AutoKey column's
+// text is its value, kept, and the table's counter goes past it (otherwise
+// such a text is refused, as DB_ADDROW refuses it). Defaults, auto keys and
+// the key check follow as for every add. `failed_column` (may be null)
+// says which 1-based column's value was refused, 0 when the row as a whole
+// was. 1, or 0 after the report.
+enum {
+  QUIL_ADDROW_BINARY = 1,
+  QUIL_ADDROW_KEEPAUTOKEYS = 2,
+};
+QUIL_EXPORT int16_t QUIL_ADDROWTEXTS(QXUSER user, QXTABLE table, int16_t count,
+                                     const char* const* texts, const int32_t* lengths,
+                                     int16_t flags, int16_t* failed_column);
+
+// DB_DO, saying how many rows the command changed: updated by UPDATE,
+// deleted by DELETE (rows its cascades changed not counted), added by
+// INSERT INTO (also those added before a failure part-way, which stay);
+// 0 for the transaction statements.
+QUIL_EXPORT int16_t QUIL_DO(QXUSER user, const char* command_text, int32_t* rows);
 
 // An extension for programs that rewrite a catalog's files when they end
 // (the desk packs its tables); not part of the ordinal table. Every process

@@ -31,8 +31,9 @@ using quil::query::CommandTable;
 constexpr std::string_view kName = "DB_Do";
 constexpr DWORD kDoMemory = 2000;
 
-// UPDATE and DELETE, in the caller's transaction state.
-Status RunRowCommand(Session& session, const Command& command) {
+// UPDATE and DELETE, in the caller's transaction state; *rows counts the
+// rows changed.
+Status RunRowCommand(Session& session, const Command& command, std::int32_t* rows) {
   quil::storage::CallScope scope(session.self());
   StatusOr<CommandTable> table = CommandTable::Resolve(session, command.table);
   if (!table.ok()) return Chain(session, table.status(), ErrorIn(kName));
@@ -41,8 +42,8 @@ Status RunRowCommand(Session& session, const Command& command) {
       command.condition ? std::string_view(*command.condition) : std::string_view();
   const Status done =
       command.kind == CommandKind::kUpdate
-          ? quil::query::UpdateRows(session, *open, condition, command.set_expression)
-          : quil::query::DeleteRows(session, *open, condition);
+          ? quil::query::UpdateRows(session, *open, condition, command.set_expression, rows)
+          : quil::query::DeleteRows(session, *open, condition, rows);
   const Status closed = table->Release();
   const Status written = scope.Finish();
   for (const Status* failure : {&done, &closed, &written}) {
@@ -52,8 +53,8 @@ Status RunRowCommand(Session& session, const Command& command) {
 }
 
 // INSERT: the import export on the table, found or opened for it. Its
-// result, or the failure to find the table.
-StatusOr<int16_t> RunImport(Session& session, const Command& command) {
+// result, or the failure to find the table; *rows counts the rows added.
+StatusOr<int16_t> RunImport(Session& session, const Command& command, std::int32_t* rows) {
   const QXUSER user = session.self();
   StatusOr<CommandTable> table = [&]() -> StatusOr<CommandTable> {
     quil::storage::CallScope scope(user);
@@ -61,12 +62,16 @@ StatusOr<int16_t> RunImport(Session& session, const Command& command) {
   }();
   if (!table.ok()) return Chain(session, table.status(), ErrorIn(kName));
   const char* file = command.file.c_str();
+  std::int32_t before = 0;
+  DB_GETNUMROWS(user, table->handle(), &before);
   const int16_t imported =
       command.kind == CommandKind::kImportFixed
           ? DB_IMPORTASCII(user, table->handle(), file)
           : DB_IMPORTASCIIDELIMITED(
                 user, table->handle(),
                 static_cast<int16_t>(static_cast<unsigned char>(command.delimiter)), file);
+  std::int32_t after = before;
+  if (DB_GETNUMROWS(user, table->handle(), &after) != 0) *rows = after - before;
   const Status closed = table->Release();
   if (imported != 0 && !closed.ok()) {
     Session* still = quil::frame::FindSession(user);
@@ -84,9 +89,9 @@ int16_t RunTransaction(QXUSER user, CommandKind kind) {
   }
 }
 
-}  // namespace
-
-QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
+// DB_DO's work, counting the rows the command changed.
+int16_t Do(QXUSER user, const char* command_text, std::int32_t* rows) {
+  *rows = 0;
   int16_t result = 1;
   const int16_t framed = quil::frame::EngineCall(kName, user, [&](Session& session) -> Status {
     if (GetFreeSpace(0) < kDoMemory) {
@@ -97,10 +102,10 @@ QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
     int16_t called = 1;
     switch (command->kind) {
       case CommandKind::kUpdate:
-      case CommandKind::kDelete: return RunRowCommand(session, command.value());
+      case CommandKind::kDelete: return RunRowCommand(session, command.value(), rows);
       case CommandKind::kImportFixed:
       case CommandKind::kImportDelimited: {
-        QUIL_ASSIGN_OR_RETURN(int16_t imported, RunImport(session, command.value()));
+        QUIL_ASSIGN_OR_RETURN(int16_t imported, RunImport(session, command.value(), rows));
         called = imported;
         break;
       }
@@ -119,4 +124,18 @@ QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
     return Status::Ok();
   });
   return framed == 0 ? 0 : result;
+}
+
+}  // namespace
+
+QUIL_EXPORT int16_t DB_DO(QXUSER user, const char* command_text) {
+  std::int32_t rows = 0;
+  return Do(user, command_text, &rows);
+}
+
+QUIL_EXPORT int16_t QUIL_DO(QXUSER user, const char* command_text, int32_t* rows) {
+  std::int32_t counted = 0;
+  const int16_t done = Do(user, command_text, &counted);
+  if (rows != nullptr) *rows = counted;
+  return done;
 }

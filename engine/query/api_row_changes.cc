@@ -1,8 +1,11 @@
 // The exports of row changes: thin frames around row_changes.h. The calls
 // that change existing rows run in an implicit transaction when the session
 // has none in progress.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "include/quilbase.h"
 #include "query/api_frame.h"
@@ -50,6 +53,37 @@ std::int16_t DeleteRow(QXUSER user, QXTABLE table, std::uint8_t* found) {
 }
 
 }  // namespace
+
+QUIL_EXPORT int16_t QUIL_ADDROWTEXTS(QXUSER user, QXTABLE table, int16_t count,
+                                     const char* const* texts, const int32_t* lengths,
+                                     int16_t flags, int16_t* failed_column) {
+  if (failed_column != nullptr) *failed_column = 0;
+  return TableCall(
+      "QUIL_AddRowTexts", user, table, [&](Session& session, OpenTable& open) -> Status {
+        std::vector<quil::query::ColumnValue> values;
+        std::vector<int16_t> columns;  // Each value's 1-based column.
+        for (int16_t i = 0; i < count && static_cast<std::size_t>(i) < open.bindings().size();
+             ++i) {
+          if (texts == nullptr || texts[i] == nullptr) continue;  // The default.
+          const std::size_t length = lengths != nullptr
+                                         ? static_cast<std::size_t>(std::max(lengths[i], 0))
+                                         : std::strlen(texts[i]);
+          values.push_back(
+              {&open.bindings()[static_cast<std::size_t>(i)], std::string(texts[i], length)});
+          columns.push_back(static_cast<int16_t>(i + 1));
+        }
+        quil::query::RowTexts how;
+        how.binary_bytes = (flags & QUIL_ADDROW_BINARY) != 0;
+        how.keep_auto_keys = (flags & QUIL_ADDROW_KEEPAUTOKEYS) != 0;
+        std::size_t failed = values.size();
+        if (Status added = quil::query::AddRowFromTexts(session, open, values, how, &failed);
+            !added.ok()) {
+          if (failed_column != nullptr && failed < columns.size()) *failed_column = columns[failed];
+          return ForTable(session, added, quil::query::msg::kAddRowFailed, open);
+        }
+        return Status::Ok();
+      });
+}
 
 QUIL_EXPORT int16_t DB_ADDROW(QXUSER user, QXTABLE table, const char* set_expression) {
   return TableCall("DB_AddRow", user, table, [&](Session& session, OpenTable& open) -> Status {

@@ -1,5 +1,6 @@
 #include "query/column_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -22,6 +23,7 @@ constexpr int kFatalBinaryRead = 27;
 constexpr int kFatalBinaryWrite = 28;
 
 constexpr std::size_t kMaxPutText = 255;
+constexpr std::size_t kMaxMemoText = 32767;
 constexpr std::string_view kDateStringPicture = "YYYYMMDD";
 
 TableStore& FileOf(const ColumnBinding& binding) {
@@ -74,7 +76,12 @@ bool IsTrueLetter(char c) {
 Status WriteText(ColumnBinding& binding, std::string_view value) {
   TableStore& file = FileOf(binding);
   const std::string field = binding.column->FieldName();
-  if (TypeOf(binding) == ColumnType::kMemo) return file.PutMemoText(field, value);
+  if (TypeOf(binding) == ColumnType::kMemo) {
+    // A longer text could not be read back: its length does not fit the
+    // 16-bit length callers size their buffers by (DB_GETTEXTLENGTH).
+    if (value.size() > kMaxMemoText) return RefuseFor(msg::kMemoTooLongForLength, *binding.column);
+    return file.PutMemoText(field, value);
+  }
   return file.PutDisplay(field, value.substr(0, std::min(value.size(), kMaxPutText)));
 }
 
@@ -317,6 +324,14 @@ Status PutReal(ColumnBinding& binding, double value) {
   return Status::Ok();
 }
 
+Status PutAutoKey(ColumnBinding& binding, std::int32_t value) {
+  const ColumnDef& column = *binding.column;
+  if (column.type() != ColumnType::kAutoKey) return Refuse(msg::kPutRealNotNumeric);
+  QUIL_RETURN_IF_ERROR(FileOf(binding).PutNumber(column.FieldName(), value));
+  binding.untouched = false;
+  return Status::Ok();
+}
+
 Status PutBinary(ColumnBinding& binding, std::span<const std::uint8_t> data) {
   const ColumnDef& column = *binding.column;
   if (column.type() != ColumnType::kBinary) return Refuse(msg::kPutBinaryNotBinary);
@@ -347,7 +362,9 @@ void BufferClear(OpenTable& table) {
     binding.untouched = true;
 }
 
-StatusOr<bool> FillDefaultsAndAutoKeys(OpenTable& table) {
+namespace {
+
+StatusOr<bool> FillDefaults(OpenTable& table, bool keep_given) {
   bool assigned = false;
   // Each table's counter is read from its file once, then advanced for
   // each of its AutoKey columns.
@@ -359,6 +376,13 @@ StatusOr<bool> FillDefaultsAndAutoKeys(OpenTable& table) {
         storage::BinaryColumnFile* file = binding.source->binary_file();
         if (file == nullptr) return Refuse(msg::kMissingBinaryFile);
         if (counters_read.insert(binding.source).second) QUIL_RETURN_IF_ERROR(file->ReadHeader());
+        if (keep_given && !binding.untouched) {
+          // The given value stands; later rows are numbered after it.
+          QUIL_ASSIGN_OR_RETURN(std::int32_t given, IntegerOf(binding));
+          file->set_auto_key(std::max(file->auto_key(), given));
+          assigned = true;
+          break;
+        }
         if (file->auto_key() == std::numeric_limits<std::int32_t>::max()) {
           return RefuseFor(msg::kAutoKeyExhausted, *binding.column);
         }
@@ -379,6 +403,16 @@ StatusOr<bool> FillDefaultsAndAutoKeys(OpenTable& table) {
     }
   }
   return assigned;
+}
+
+}  // namespace
+
+StatusOr<bool> FillDefaultsAndAutoKeys(OpenTable& table) {
+  return FillDefaults(table, /*keep_given=*/false);
+}
+
+StatusOr<bool> FillDefaultsKeepingAutoKeys(OpenTable& table) {
+  return FillDefaults(table, /*keep_given=*/true);
 }
 
 Status AppendWithAutoKey(OpenTable& table, bool auto_key_assigned) {

@@ -70,6 +70,9 @@ Status PutReal(ColumnBinding& binding, double value);
 // The bytes as a new value in the binary column file, and its reference
 // into the column.
 Status PutBinary(ColumnBinding& binding, std::span<const std::uint8_t> data);
+// A given value into an AutoKey column (a row read back from an export, see
+// FillDefaultsKeepingAutoKeys).
+Status PutAutoKey(ColumnBinding& binding, std::int32_t value);
 // The default into a Character, Numeric, Date, Memo or Logical column,
 // untouched again; AutoKey and Binary columns are left as they are.
 Status ClearColumn(ColumnBinding& binding);
@@ -83,6 +86,9 @@ void BufferClear(OpenTable& table);
 // advanced; a counter at 2147483647 is refused rather than wrapped).
 // Returns whether an auto key was given.
 StatusOr<bool> FillDefaultsAndAutoKeys(OpenTable& table);
+// The same, but an AutoKey column given a value (a row read back from an
+// export) keeps it, and its table's counter goes past it.
+StatusOr<bool> FillDefaultsKeepingAutoKeys(OpenTable& table);
 // Appends the record buffers of the tree as a new row; when an auto key
 // was given, the binary column file's header with the new counter is
 // written first.

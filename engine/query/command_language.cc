@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "query/condition.h"
 #include "query/messages.h"
 #include "query/open_table.h"
 #include "schema/schema.h"
@@ -66,9 +67,12 @@ class Reader {
 
   // The text between "(" -- the next character after blanks -- and the
   // first ")" outside ^ literals; the position moves past the ")".
-  StatusOr<std::string> Enclosed(std::string_view command) {
+  // What stands between them may not be blank: `empty` says what belongs
+  // there, in the syntax-error form at the "(".
+  StatusOr<std::string> Enclosed(std::string_view command, std::string_view empty) {
     SkipBlanks();
     if (AtEnd() || text_[at_] != '(') return Malformed(msg::kOpenParenthesisExpected, command);
+    const std::size_t open = at_;
     const std::size_t start = ++at_;
     bool in_literal = false;
     for (; at_ < text_.size(); ++at_) {
@@ -77,8 +81,14 @@ class Reader {
       } else if (text_[at_] == ')' && !in_literal) {
         std::string inside(text_.substr(start, at_ - start));
         ++at_;
+        if (IsBlankCondition(inside)) return SyntaxErrorIn("command", text_, open, empty);
         return inside;
       }
+    }
+    // A "^" without its partner hides the ")" that follows it.
+    if (const std::size_t literal = UnterminatedLiteral(text_, start);
+        literal != std::string_view::npos) {
+      return SyntaxErrorIn("command", text_, literal, msg::kUnterminatedLiteral);
     }
     return Malformed(msg::kCloseParenthesisExpected, command);
   }
@@ -109,7 +119,8 @@ Status ReadRestriction(Reader& reader, std::string_view command, Command& out) {
     reader.Unread(word);
     return Status::Ok();
   }
-  QUIL_ASSIGN_OR_RETURN(std::string condition, reader.Enclosed(command));
+  QUIL_ASSIGN_OR_RETURN(std::string condition,
+                        reader.Enclosed(command, msg::kRestrictConditionEmpty));
   out.condition = std::move(condition);
   return Status::Ok();
 }
@@ -122,7 +133,8 @@ StatusOr<Command> ReadUpdate(Reader& reader) {
   QUIL_RETURN_IF_ERROR(ReadRestriction(reader, kUpdate, command));
   if (!EqualsIgnoreCase(reader.Word(), "SET"))
     return Status::InvalidInput(std::string(msg::kSetExpected));
-  QUIL_ASSIGN_OR_RETURN(std::string set_expression, reader.Enclosed(kUpdate));
+  QUIL_ASSIGN_OR_RETURN(std::string set_expression,
+                        reader.Enclosed(kUpdate, msg::kSetExpressionEmpty));
   command.set_expression = std::move(set_expression);
   QUIL_RETURN_IF_ERROR(reader.End());
   return command;

@@ -138,6 +138,23 @@ StatusOr<Predicate> CompilePredicate(frame::Session& session, const schema::Tabl
 StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& session,
                                                              const OpenTable& table,
                                                              std::string_view text);
+// The same for the value that is `whole`[start, end) -- a set expression's
+// item -- with failures quoting `whole` and counting their positions in it.
+StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& session,
+                                                             const OpenTable& table,
+                                                             std::string_view whole,
+                                                             std::size_t start, std::size_t end);
+
+// The position of the "^" in `text` from `from` on that opens a literal
+// without a closing "^", or npos.
+std::size_t UnterminatedLiteral(std::string_view text, std::size_t from);
+
+// The syntax-error form of the engine's languages, for a failure at 0-based
+// `at` of `text`: "Syntax error in {what}\r\n\r\n"{text}"\r\n\r\nat
+// position {at + 1}: {message}" ({what}: "expression", "set expression",
+// "condition", "command").
+Status SyntaxErrorIn(std::string_view what, std::string_view text, std::size_t at,
+                     std::string_view message);
 
 // ---- Evaluating ------------------------------------------------------------------
 

@@ -53,13 +53,8 @@ std::size_t SkipConditionBlanks(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The syntax-error form for a failure at 0-based `at` of `text`. Built by
-// concatenation: the text itself may hold a "{...}" of the pattern.
 Status SyntaxError(std::string_view text, std::size_t at, std::string_view message) {
-  std::string out = "Syntax error in expression\r\n\r\n\"";
-  out.append(text).append("\"\r\n\r\nat position ").append(std::to_string(at + 1));
-  out.append(": ").append(message);
-  return Status::InvalidInput(std::move(out));
+  return SyntaxErrorIn("expression", text, at, message);
 }
 
 bool IsArithmetic(const Atom& atom) {
@@ -101,6 +96,10 @@ StatusOr<FoundColumn> FindVisibleColumn(const TableDef& table, std::string_view 
 class ExpressionCompiler {
  public:
   ExpressionCompiler(const TableDef& table, std::string_view text) : table_(table), text_(text) {}
+  // The expression ends at `end` of a longer `whole` (a set expression's
+  // value): failures quote `whole` and count in it.
+  ExpressionCompiler(const TableDef& table, std::string_view whole, std::size_t end)
+      : table_(table), text_(whole.substr(0, end)), shown_(whole) {}
 
   // The expression starting at `start`; *end is where it stopped (the end of
   // the text or a comparison character).
@@ -134,14 +133,14 @@ class ExpressionCompiler {
       } else if (c == '(') {
         if (depth++ == 0) first_unclosed = i;
       } else if (c == ')') {
-        if (depth == 0) return SyntaxError(text_, i, msg::kUnbalancedParentheses);
+        if (depth == 0) return Error(i, msg::kUnbalancedParentheses);
         --depth;
       }
     }
     if (open_literal != std::string_view::npos) {
-      return SyntaxError(text_, open_literal, msg::kUnterminatedLiteral);
+      return Error(open_literal, msg::kUnterminatedLiteral);
     }
-    if (depth > 0) return SyntaxError(text_, first_unclosed, msg::kUnbalancedParentheses);
+    if (depth > 0) return Error(first_unclosed, msg::kUnbalancedParentheses);
     return Status::Ok();
   }
 
@@ -175,24 +174,23 @@ class ExpressionCompiler {
           continue;
         }
       } else if (c == '^' || IsDigit(c) || c == '.' || StartsName(c)) {
-        if (!want_operand) return SyntaxError(text_, at, msg::kOperandNotHere);
+        if (!want_operand) return Error(at, msg::kOperandNotHere);
         if (c == '^') {
           Literal(at, sign_seen, out);
         } else if (StartsName(c)) {
-          if (sign_seen) return SyntaxError(text_, sign_at, msg::kSignNotBeforeNumber);
+          if (sign_seen) return Error(sign_at, msg::kSignNotBeforeNumber);
           QUIL_RETURN_IF_ERROR(Column(at, out));
         } else {
           QUIL_RETURN_IF_ERROR(Number(at, negate, out));
         }
       } else {
-        return SyntaxError(text_, at,
-                           Fill(msg::kCharacterOutsideLanguage, "character", std::string(1, c)));
+        return Error(at, Fill(msg::kCharacterOutsideLanguage, "character", std::string(1, c)));
       }
       want_operand = false;
       sign_seen = false;
       negate = false;
     }
-    if (want_operand) return SyntaxError(text_, at, msg::kOperandExpectedAtEnd);
+    if (want_operand) return Error(at, msg::kOperandExpectedAtEnd);
     return Status::Ok();
   }
 
@@ -201,12 +199,12 @@ class ExpressionCompiler {
                   Expression& out) const {
     const char c = text_[at];
     if (c == '(') {
-      if (!want_operand) return SyntaxError(text_, at, msg::kOpenNotHere);
-      if (sign_seen) return SyntaxError(text_, sign_at, msg::kSignNotBeforeNumber);
+      if (!want_operand) return Error(at, msg::kOpenNotHere);
+      if (sign_seen) return Error(sign_at, msg::kSignNotBeforeNumber);
     } else if (c == ')') {
-      if (want_operand) return SyntaxError(text_, at, msg::kCloseNotHere);
+      if (want_operand) return Error(at, msg::kCloseNotHere);
     } else {
-      if (want_operand) return SyntaxError(text_, at, msg::kOperatorNotHere);
+      if (want_operand) return Error(at, msg::kOperatorNotHere);
       want_operand = true;
     }
     Atom atom;
@@ -232,14 +230,13 @@ class ExpressionCompiler {
     std::size_t i = text_[at] == '-' ? at + 1 : at;
     for (; i < text_.size() && !IsSeparator(text_[i]); ++i) {
       if (!IsDigit(text_[i]) && text_[i] != '.') {
-        return SyntaxError(text_, i,
-                           Fill(msg::kInvalidNumericCharacter, "character", text_.substr(i, 1)));
+        return Error(i, Fill(msg::kInvalidNumericCharacter, "character", text_.substr(i, 1)));
       }
     }
     const std::string_view token = text_.substr(start, i - start);
     const std::optional<double> value = ReadNumber(token);
     if (!value.has_value()) {
-      return SyntaxError(text_, start, Fill(msg::kInvalidNumber, "token", token));
+      return Error(start, Fill(msg::kInvalidNumber, "token", token));
     }
     Atom atom;
     atom.kind = AtomKind::kNumber;
@@ -254,19 +251,18 @@ class ExpressionCompiler {
     std::size_t i = at;
     for (; i < text_.size() && !IsSeparator(text_[i]); ++i) {
       if (!IsNameCharacter(text_[i])) {
-        return SyntaxError(text_, i,
-                           Fill(msg::kInvalidColumnCharacter, "character", text_.substr(i, 1)));
+        return Error(i, Fill(msg::kInvalidColumnCharacter, "character", text_.substr(i, 1)));
       }
     }
     const std::string_view name = text_.substr(start, i - start);
     StatusOr<FoundColumn> found = FindVisibleColumn(table_, name);
-    if (!found.ok()) return SyntaxError(text_, start, found.status().message());
+    if (!found.ok()) return Error(start, found.status().message());
     if (found.value().column == nullptr) {
-      return SyntaxError(text_, start, Fill(msg::kExpressionColumnUnknown, "name", name));
+      return Error(start, Fill(msg::kExpressionColumnUnknown, "name", name));
     }
     const ColumnDef& column = *found.value().column;
     if (column.type() == ColumnType::kBinary) {
-      return SyntaxError(text_, start, Fill(msg::kBinaryInExpression, "name", column.name()));
+      return Error(start, Fill(msg::kBinaryInExpression, "name", column.name()));
     }
     Atom atom;
     atom.kind = AtomKind::kColumn;
@@ -301,9 +297,9 @@ class ExpressionCompiler {
           break;
       }
     }
-    if (arithmetic && text_literal) return SyntaxError(text_, at, msg::kMixedNumeric);
+    if (arithmetic && text_literal) return Error(at, msg::kMixedNumeric);
     if (date_column && (text_literal || other_column)) {
-      return SyntaxError(text_, at, msg::kDateExpression);
+      return Error(at, msg::kDateExpression);
     }
     if (date_column) {
       expression.type = ColumnType::kDate;
@@ -316,13 +312,19 @@ class ExpressionCompiler {
     } else if (number) {
       expression.type = ColumnType::kNumeric;
     } else {
-      return SyntaxError(text_, at, msg::kTypeUndetermined);
+      return Error(at, msg::kTypeUndetermined);
     }
     return Status::Ok();
   }
 
+  Status Error(std::size_t at, std::string_view message) const {
+    if (shown_.empty()) return SyntaxError(text_, at, message);
+    return SyntaxErrorIn("set expression", shown_, at, message);
+  }
+
   const TableDef& table_;
   std::string_view text_;
+  std::string_view shown_;  // Empty: text_ itself.
 };
 
 bool IsKnownComparison(std::string_view op) {
@@ -480,7 +482,14 @@ class ConditionCompiler {
   StatusOr<std::size_t> Run(std::size_t start) {
     std::size_t at = SkipConditionBlanks(text_, start);
     if (at >= text_.size() || text_[at] != '(') return Refuse(msg::kRestrictOpenExpected);
-    if (MatchingClose(text_, at) == std::string_view::npos) return Refuse(msg::kRestrictUnbalanced);
+    if (MatchingClose(text_, at) == std::string_view::npos) {
+      // A "^" without its partner hides every ")" after it: that, not the
+      // parentheses, is what is wrong.
+      if (const std::size_t open = UnterminatedLiteral(text_, at); open != std::string_view::npos) {
+        return SyntaxErrorIn("condition", text_, open, msg::kUnterminatedLiteral);
+      }
+      return Refuse(msg::kRestrictUnbalanced);
+    }
     ++at;
     std::size_t open_groups = 0;
     for (;;) {
@@ -575,6 +584,37 @@ StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& /*s
   QUIL_ASSIGN_OR_RETURN(Expression expression, compiler.Compile(0, &at));
   if (at < text.size()) return SyntaxError(text, at, msg::kValueComparison);
   return std::make_unique<Expression>(std::move(expression));
+}
+
+StatusOr<std::unique_ptr<Expression>> CompileValueExpression(frame::Session& /*session*/,
+                                                             const OpenTable& table,
+                                                             std::string_view whole,
+                                                             std::size_t start, std::size_t end) {
+  if (IsBlankCondition(whole.substr(start, end - start))) {
+    return SyntaxErrorIn("set expression", whole, start, msg::kExpressionEmpty);
+  }
+  ExpressionCompiler compiler(table.table(), whole, end);
+  std::size_t at = start;
+  QUIL_ASSIGN_OR_RETURN(Expression expression, compiler.Compile(start, &at));
+  if (at < end) return SyntaxErrorIn("set expression", whole, at, msg::kValueComparison);
+  return std::make_unique<Expression>(std::move(expression));
+}
+
+std::size_t UnterminatedLiteral(std::string_view text, std::size_t from) {
+  std::size_t open = std::string_view::npos;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '^') open = open == std::string_view::npos ? i : std::string_view::npos;
+  }
+  return open;
+}
+
+Status SyntaxErrorIn(std::string_view what, std::string_view text, std::size_t at,
+                     std::string_view message) {
+  // Built by concatenation: the text itself may hold a "{...}" of the form.
+  std::string out = "Syntax error in ";
+  out.append(what).append("\r\n\r\n\"").append(text).append("\"\r\n\r\nat position ");
+  out.append(std::to_string(at + 1)).append(": ").append(message);
+  return Status::InvalidInput(std::move(out));
 }
 
 bool IsBlankCondition(std::string_view text) {

@@ -163,6 +163,11 @@ Status FetchFirstWhere(frame::Session& session, OpenTable& table, std::string_vi
     if (GetFreeSpace(0) <= condition.size() + kConditionMemory) {
       return Status::OutOfMemory(std::string(msg::kOutOfMemory));
     }
+    // Found in the caller's text, so that the position is the caller's.
+    if (const std::size_t open = UnterminatedLiteral(condition, 0);
+        open != std::string_view::npos) {
+      return SyntaxErrorIn("condition", condition, open, msg::kUnterminatedLiteral);
+    }
     std::string enclosed;
     enclosed.reserve(condition.size() + 2);
     enclosed.append("(").append(condition).append(")");

@@ -336,8 +336,38 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
   } else {
     session.AddWarning(failure.message());
   }
-  session.AddWarning(Fill(Fill(msg::kConvertingData, "value", value), "column", to.name));
+  session.AddWarning(
+      FillNames(msg::kConvertingData, {{"value", ShownValue(value)}, {"column", to.name}}));
   return Status::Reported();
+}
+
+std::string ShownValue(std::string_view value) {
+  // Control characters (a Binary value's bytes, a memo's line breaks) as
+  // \xHH, so that none of them -- a zero byte least of all, which would end
+  // the delivered text -- cuts the report; at most the length of the
+  // longest Character value.
+  constexpr std::size_t kMaxShownValue = 255;
+  std::string shown;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (i == kMaxShownValue) return shown + "...";
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 32 || byte == 127) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += value[i];
+    }
+  }
+  return shown;
+}
+
+StatusOr<std::string> TryConvertValue(const frame::Session& session, const schema::ColumnDef& from,
+                                      const schema::ColumnDef& to, std::string_view value) {
+  return Conversion(session, ColumnShape::Of(from), ColumnShape::Of(to),
+                    ConversionSwitches::Of(to.table()), value)
+      .Run();
 }
 
 StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,

@@ -61,4 +61,14 @@ StatusOr<std::string> ConvertValue(frame::Session& session, const ColumnShape& f
 StatusOr<std::string> ConvertValue(frame::Session& session, const schema::ColumnDef& from,
                                    const schema::ColumnDef& to, std::string_view value);
 
+// The same, reporting nothing: for a look at what a restructure would do.
+// A failure carries the rule's message (kInvalidInput), or kIoError with
+// the fatal error's number for a type code outside 1..7.
+StatusOr<std::string> TryConvertValue(const frame::Session& session, const schema::ColumnDef& from,
+                                      const schema::ColumnDef& to, std::string_view value);
+
+// A value as the failure's entry shows it: control characters as \xHH, at
+// most 255 characters and then "...".
+std::string ShownValue(std::string_view value);
+
 }  // namespace quil::query

@@ -61,7 +61,54 @@ class TextFile {
   HFILE file_{};
 };
 
-// The lines of a text file, each without its CR LF, read in blocks: a line
+// An export's file, written under a temporary name beside the target and
+// renamed over it in one step once every byte is there: a failed export
+// leaves an existing file as it was, and no other program ever reads half
+// a file. A read-only target (or a directory) is refused before anything is
+// written, as truncating it would be. The temporary file goes with the
+// object unless it has replaced the target.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string_view target) : target_(target) {}
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile() {
+    if (!temporary_.empty()) (void)FileDelete(temporary_);
+  }
+
+  // Creates the temporary file, open for writing; false when the target
+  // cannot be replaced or no temporary name is free.
+  bool Create(HFILE* file) {
+    UINT attributes = 0;
+    if (FileGetAttributes(target_, &attributes) == kDosOk &&
+        (attributes & (FA_READONLY | FA_DIRECTORY)) != 0) {
+      return false;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::string name = target_ + ".~" + std::to_string(attempt);
+      const int code = FileCreateNew(name, file);
+      if (code == kDosFileExists) continue;
+      if (code != kDosOk) return false;
+      temporary_ = std::move(name);
+      return true;
+    }
+    return false;
+  }
+  // The complete, closed temporary file takes the target's place.
+  bool Replace() {
+    if (FileReplace(temporary_, target_) != kDosOk) return false;
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  static constexpr int kAttempts = 100;
+  std::string target_;
+  std::string temporary_;  // While it exists.
+};
+
+// The lines of a text file, each without its line end -- CR LF, or LF
+// alone as files made on Linux end their lines -- read in blocks: a line
 // may be of any length, and a CR LF may fall across two blocks.
 class LineReader {
  public:
@@ -71,14 +118,14 @@ class LineReader {
   // is the platform's code.
   StatusOr<bool> Next(std::string& line) {
     for (;;) {
-      const std::size_t end = buffer_.find(kLineEnd, searched_);
+      const std::size_t end = buffer_.find('\n', searched_);
       if (end != std::string::npos) {
-        line.assign(buffer_, start_, end - start_);
-        start_ = searched_ = end + kLineEnd.size();
+        const bool cr = end > start_ && buffer_[end - 1] == '\r';
+        line.assign(buffer_, start_, end - start_ - (cr ? 1 : 0));
+        start_ = searched_ = end + 1;
         return true;
       }
-      // A CR at the end may be the first half of a CR LF still to come.
-      searched_ = std::max(start_, buffer_.size() > 0 ? buffer_.size() - 1 : 0);
+      searched_ = buffer_.size();
       if (at_end_) {
         if (start_ >= buffer_.size()) return false;
         line.assign(buffer_, start_);
@@ -299,8 +346,9 @@ Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view f
   }
 
   WaitCursor wait;
+  ReplacingFile target(file);
   TextFile text;
-  if (FileCreate(file, text.out()) != kDosOk) {
+  if (!target.Create(text.out())) {
     return Status::InvalidInput(std::string(msg::kExportCreateFailed));
   }
   LineWriter writer(text.get());
@@ -314,6 +362,7 @@ Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view f
     QUIL_RETURN_IF_ERROR(MoveTo(table, FetchMode::kNext, &found));
   }
   if (!writer.Flush() || text.Close() != kDosOk) return Failure(msg::kExportWriteFailed, file);
+  if (!target.Replace()) return Status::InvalidInput(std::string(msg::kExportCreateFailed));
   return Status::Ok();
 }
 

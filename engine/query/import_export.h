@@ -58,10 +58,12 @@ Status ImportAscii(frame::Session& session, OpenTable& table, std::string_view f
                    std::string_view function);
 
 // DB_EXPORTASCII's work and DB_EXPORTASCIIDELIMITED's: refuses tables with
-// Memo or Binary columns before the file is made, then writes every row.
-// Failures: "Disk write error in Ascii export." (the file cannot be made),
-// "Disk error writing Ascii file "{file}"." (a write or the close failed),
-// or a fetch's failure.
+// Memo or Binary columns before the file is made, then writes every row to
+// a temporary file beside `file`, which replaces `file` only when complete:
+// after any failure an existing file is as it was and no temporary remains.
+// Failures: "Disk write error in Ascii export." (the file cannot be made or
+// replaced: a read-only file included), "Disk error writing Ascii file
+// "{file}"." (a write or the close failed), or a fetch's failure.
 Status ExportAscii(frame::Session& session, OpenTable& table, std::string_view file,
                    char delimiter);
 

@@ -143,6 +143,9 @@ inline constexpr std::string_view kBinaryToLogical =
 
 inline constexpr std::string_view kTxAlreadyInProgress = "A transaction is already in progress.";
 inline constexpr std::string_view kTxNotInProgress = "A transaction is not currently in progress.";
+// Our own: a session that reads only (QUIL_SETREADONLY) changes nothing.
+inline constexpr std::string_view kTxReadOnlySession =
+    "The session reads only: no transaction can be begun, and no row changed.";
 inline constexpr std::string_view kAddRowFailed = "Error in \"DB_AddRow\" for table \"{table}\".";
 inline constexpr std::string_view kUpdateRowFailed =
     "Error in \"DB_UpdateRow\" for table \"{table}\".";
@@ -170,8 +173,14 @@ inline constexpr std::string_view kAddViolates =
     "Adding row to the \"{table}\" table would violate referential integrity restrictions.";
 inline constexpr std::string_view kUpdateViolates =
     "Updating row in the \"{table}\" table would violate referential integrity restrictions.";
-inline constexpr std::string_view kSetEqualsExpected =
-    "Error adding row to \"{table}\" - \"=\" expected in set expression.";
+// Set expressions: the syntax-error form (SyntaxErrorIn, "set expression")
+// carries these.
+inline constexpr std::string_view kSetEqualsExpected = "\"=\" expected in set expression.";
+inline constexpr std::string_view kSetTextAfterLiteral =
+    "\",\" or the end of the set expression expected after the closing ^.";
+inline constexpr std::string_view kSetLiteralForNumber =
+    "\"{text}\" is neither a number nor a date in format {format} for the Numeric column "
+    "\"{column}\" (numbers are written without ^).";
 inline constexpr std::string_view kSetColumnUnknown =
     "Column \"{name}\" does not exist in table \"{table}\" or is an ambiguous column reference.";
 inline constexpr std::string_view kSetClosingCaret =
@@ -210,6 +219,14 @@ inline constexpr std::string_view kOpenParenthesisExpected = "( expected in \"{c
 inline constexpr std::string_view kCloseParenthesisExpected =
     ") expected in \"{command}\" command.";
 inline constexpr std::string_view kSetExpected = "\"SET\" expected in \"UPDATE\" command.";
+// Carried by the syntax-error form of a command (SyntaxErrorIn, "command"):
+// an empty RESTRICT ( ) would change every row without a word, an empty
+// SET ( ) has nothing to write.
+inline constexpr std::string_view kRestrictConditionEmpty =
+    "a condition is expected between \"(\" and \")\" (without RESTRICT the command takes "
+    "every row).";
+inline constexpr std::string_view kSetExpressionEmpty =
+    "a set expression (column = value, ...) is expected between \"(\" and \")\".";
 inline constexpr std::string_view kAsciiExpected =
     "\"ASCII\" keyword expected in \"INSERT INTO\" command.";
 inline constexpr std::string_view kFileExpected =

@@ -1,5 +1,9 @@
 #include "query/row_changes.h"
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "query/condition.h"
 #include "query/integrity.h"
 #include "query/messages.h"
+#include "query/numbers.h"
 #include "query/set_expression.h"
 
 namespace quil::query {
@@ -73,8 +78,9 @@ Status ReadCurrentAgain(OpenTable& table) {
 
 // The common end of every add: defaults and auto keys, the key check, the
 // append.
-Status FinishAdd(frame::Session& session, OpenTable& table) {
-  QUIL_ASSIGN_OR_RETURN(bool assigned, FillDefaultsAndAutoKeys(table));
+Status FinishAdd(frame::Session& session, OpenTable& table, bool keep_auto_keys = false) {
+  QUIL_ASSIGN_OR_RETURN(bool assigned, keep_auto_keys ? FillDefaultsKeepingAutoKeys(table)
+                                                      : FillDefaultsAndAutoKeys(table));
   if (Status checked = CheckAddedKey(table); !checked.ok()) {
     return frame::Chain(session, checked,
                         Status::Reported(Fill(msg::kAddViolates, "table", table.table().name())));
@@ -83,12 +89,13 @@ Status FinishAdd(frame::Session& session, OpenTable& table) {
 }
 
 template <typename Writes>
-Status AddWith(frame::Session& session, OpenTable& table, Writes&& writes) {
+Status AddWith(frame::Session& session, OpenTable& table, Writes&& writes,
+               bool keep_auto_keys = false) {
   BufferClear(table);
   if (Status written = writes(); !written.ok()) {
     return frame::Chain(session, written, frame::ErrorIn("DB_AddRow"));
   }
-  return FinishAdd(session, table);
+  return FinishAdd(session, table, keep_auto_keys);
 }
 
 Status RefuseAdd(OpenTable& table, std::uint64_t free_memory) {
@@ -132,7 +139,8 @@ Status WriteItems(frame::Session& session, OpenTable& table, const std::vector<S
 StatusOr<std::vector<SetItem>> ParseUpdate(frame::Session& session, OpenTable& table,
                                            std::string_view set_expression) {
   if (!table.table().is_base()) return Refuse(msg::kUpdateDerived);
-  if (set_expression.empty()) return Refuse(msg::kUpdateValuesMissing);
+  // All blanks is no set expression either (UPDATE ... SET ( ) of DB_DO).
+  if (IsBlankCondition(set_expression)) return Refuse(msg::kUpdateValuesMissing);
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(EnoughMemory(free_memory, kChangeMemory));
   return ParseSetExpression(session, table, set_expression, SetMode::kExpression, free_memory);
@@ -192,7 +200,7 @@ StatusOr<bool> StandOnSatisfying(frame::Session& session, OpenTable& table, std:
 Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_expression) {
   const std::uint64_t free_memory = FreeMemory();
   QUIL_RETURN_IF_ERROR(RefuseAdd(table, free_memory));
-  if (set_expression.empty()) return Refuse(msg::kAddValuesMissing);
+  if (IsBlankCondition(set_expression)) return Refuse(msg::kAddValuesMissing);
   QUIL_ASSIGN_OR_RETURN(
       std::vector<SetItem> items,
       ParseSetExpression(session, table, set_expression, SetMode::kLiteral, free_memory));
@@ -211,6 +219,48 @@ Status AddRowFromValues(frame::Session& session, OpenTable& table,
       QUIL_RETURN_IF_ERROR(WriteLiteral(session, *value.binding, value.text));
     return Status::Ok();
   });
+}
+
+Status AddRowFromTexts(frame::Session& session, OpenTable& table,
+                       std::span<const ColumnValue> values, RowTexts how, std::size_t* failed) {
+  *failed = values.size();
+  QUIL_RETURN_IF_ERROR(RefuseAdd(table, FreeMemory()));
+  const auto write = [&](const ColumnValue& value) -> Status {
+    const schema::ColumnType type = value.binding->column->type();
+    // Given as empty, not left out: the empty value, not the default.
+    if (value.text.empty()) {
+      if (type == schema::ColumnType::kAutoKey || type == schema::ColumnType::kBinary) {
+        return Status::Ok();
+      }
+      return WriteWhole(*value.binding, "");
+    }
+    if (type == schema::ColumnType::kBinary && how.binary_bytes) {
+      return PutBinary(
+          *value.binding,
+          std::span(reinterpret_cast<const std::uint8_t*>(value.text.data()), value.text.size()));
+    }
+    if (type == schema::ColumnType::kAutoKey && how.keep_auto_keys) {
+      const std::optional<double> number = ReadNumber(TrimBlanks(value.text));
+      if (!number.has_value() || *number < 1 || *number > INT32_MAX ||
+          *number != std::floor(*number)) {
+        return Refuse(msg::kSetInvalidNumeric);
+      }
+      return PutAutoKey(*value.binding, static_cast<std::int32_t>(*number));
+    }
+    return WriteLiteral(session, *value.binding, value.text);
+  };
+  return AddWith(
+      session, table,
+      [&]() -> Status {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          if (Status written = write(values[i]); !written.ok()) {
+            *failed = i;
+            return written;
+          }
+        }
+        return Status::Ok();
+      },
+      how.keep_auto_keys);
 }
 
 Status BufferAdd(frame::Session& session, OpenTable& table) {
@@ -242,7 +292,8 @@ namespace {
 // comes is passed over. The first failure ends the run.
 template <typename Change>
 Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::string_view condition,
-                             Change&& change) {
+                             std::int32_t* changed, Change&& change) {
+  if (changed != nullptr) *changed = 0;
   QUIL_ASSIGN_OR_RETURN(std::vector<std::int32_t> records,
                         SatisfyingRecords(session, table, condition));
   ChangeRun run(session);
@@ -250,6 +301,7 @@ Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::str
     QUIL_ASSIGN_OR_RETURN(bool satisfies, StandOnSatisfying(session, table, record));
     if (!satisfies) continue;
     QUIL_RETURN_IF_ERROR(change(run));
+    if (changed != nullptr) ++*changed;
   }
   return Status::Ok();
 }
@@ -257,10 +309,11 @@ Status ChangeEverySatisfying(frame::Session& session, OpenTable& table, std::str
 }  // namespace
 
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
-                  std::string_view set_expression) {
+                  std::string_view set_expression, std::int32_t* changed) {
+  if (changed != nullptr) *changed = 0;
   if (!table.table().is_base()) return Refuse(msg::kUpdateRowsDerived);
   QUIL_ASSIGN_OR_RETURN(std::vector<SetItem> items, ParseUpdate(session, table, set_expression));
-  return ChangeEverySatisfying(session, table, condition, [&](ChangeRun& run) {
+  return ChangeEverySatisfying(session, table, condition, changed, [&](ChangeRun& run) {
     return UpdateWith(run, table, [&] { return WriteItems(session, table, items); });
   });
 }
@@ -271,9 +324,11 @@ StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table) {
   return DeleteCurrent(run, table);
 }
 
-Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition) {
+Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::int32_t* changed) {
+  if (changed != nullptr) *changed = 0;
   if (!table.table().is_base()) return Refuse(msg::kDeleteDerived);
-  return ChangeEverySatisfying(session, table, condition,
+  return ChangeEverySatisfying(session, table, condition, changed,
                                [&](ChangeRun& run) { return DeleteCurrent(run, table).status(); });
 }
 

@@ -50,6 +50,18 @@ Status AddRow(frame::Session& session, OpenTable& table, std::string_view set_ex
 // message.
 Status AddRowFromValues(frame::Session& session, OpenTable& table,
                         std::span<const ColumnValue> values);
+// The add of a row read back from a file quil wrote (QUIL_ADDROWTEXTS):
+// as AddRowFromValues, but an empty text is the column's empty value (not
+// its default), with `binary_bytes` a Binary column's text is its bytes, and
+// with `keep_auto_keys` an AutoKey column's text is its value (the counter
+// goes past it). *failed is the index in `values` of the value
+// that was refused, or values.size() when the row as a whole was.
+struct RowTexts {
+  bool binary_bytes = false;
+  bool keep_auto_keys = false;
+};
+Status AddRowFromTexts(frame::Session& session, OpenTable& table,
+                       std::span<const ColumnValue> values, RowTexts how, std::size_t* failed);
 // DB_BUFFERADD's work: the record buffer as the caller's puts left it, with
 // defaults and auto keys, checked and appended.
 Status BufferAdd(frame::Session& session, OpenTable& table);
@@ -71,8 +83,9 @@ Status BufferUpdate(frame::Session& session, OpenTable& table);
 // changed, so each satisfying row is updated once, whatever the updates do
 // to the order of the walk; a row that no longer satisfies the condition
 // when its turn comes (a cascade changed it) is left alone.
+// *changed (when given) counts the rows updated, also on a failure part-way.
 Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view condition,
-                  std::string_view set_expression);
+                  std::string_view set_expression, std::int32_t* changed = nullptr);
 
 // ---- Deleting ------------------------------------------------------------------
 
@@ -82,7 +95,8 @@ Status UpdateRows(frame::Session& session, OpenTable& table, std::string_view co
 StatusOr<bool> DeleteRow(frame::Session& session, OpenTable& table);
 // DB_DELETEROWS's work: every row that satisfies `condition` (empty or
 // blank: every row) deleted as DeleteRow does, found before the first is
-// deleted.
-Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition);
+// deleted. *changed (when given) counts the rows deleted (cascades aside).
+Status DeleteRows(frame::Session& session, OpenTable& table, std::string_view condition,
+                  std::int32_t* changed = nullptr);
 
 }  // namespace quil::query

@@ -1,5 +1,6 @@
 #include "query/set_expression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -51,6 +52,27 @@ StatusOr<ColumnBinding*> ResolveColumn(OpenTable& table, std::string_view name) 
   return found;
 }
 
+// A value that is one ^ literal for a Numeric column is read as a date (its
+// day number); one that is not a date either could only fail on the first
+// row with a message about dates, so it is refused here, at its place.
+Status CheckNumericLiteral(frame::Session& session, const ColumnBinding& binding,
+                           const Expression& value, std::string_view text, std::size_t at) {
+  if (binding.column->type() != ColumnType::kNumeric || value.atoms.size() != 1) {
+    return Status::Ok();
+  }
+  const Atom& atom = value.atoms.front();
+  if (atom.kind != AtomKind::kText || TrimBlanks(atom.text).empty()) return Status::Ok();
+  if (frame::ParseDate(TrimBlanks(atom.text), session.default_date_format(), frame::ThisYear())
+          .ok()) {
+    return Status::Ok();
+  }
+  return SyntaxErrorIn(
+      "set expression", text, at,
+      FillNames(msg::kSetLiteralForNumber, {{"text", atom.text},
+                                            {"format", session.default_date_format()},
+                                            {"column", binding.column->name()}}));
+}
+
 // A date string YYYYMMDD (empty: no date) into a Date column, as a value of
 // the caller's.
 Status WriteDateString(ColumnBinding& binding, std::string_view date) {
@@ -64,15 +86,16 @@ Status WriteDateString(ColumnBinding& binding, std::string_view date) {
 StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenTable& table,
                                                   std::string_view text, SetMode mode,
                                                   std::uint64_t free_memory) {
+  const auto syntax_error = [text](std::size_t at, std::string_view message) {
+    return SyntaxErrorIn("set expression", text, at, message);
+  };
   std::vector<SetItem> items;
   std::uint64_t needed = 0;
   std::size_t at = 0;
   for (;;) {
     at = SkipBlanks(text, at);
     const std::size_t equals = text.find('=', at);
-    if (equals == std::string_view::npos) {
-      return Status::InvalidInput(Fill(msg::kSetEqualsExpected, "table", table.table().name()));
-    }
+    if (equals == std::string_view::npos) return syntax_error(at, msg::kSetEqualsExpected);
     const std::string_view name = TrimBlanks(text.substr(at, equals - at));
     needed += name.size() + kItemMemory;
     if (free_memory < needed) return Refuse(msg::kOutOfMemory);
@@ -81,21 +104,24 @@ StatusOr<std::vector<SetItem>> ParseSetExpression(frame::Session& session, OpenT
     SetItem item;
     item.binding = binding;
     at = SkipBlanks(text, equals + 1);
-    std::size_t separator;
-    if (at < text.size() && text[at] == '^') {
-      const std::size_t closing = text.find('^', at + 1);
-      if (closing == std::string_view::npos) return Refuse(msg::kSetClosingCaret);
-      item.text = mode == SetMode::kLiteral ? text.substr(at + 1, closing - at - 1)
-                                            : text.substr(at, closing + 1 - at);
-      separator = NextSeparator(text, closing + 1);
-    } else {
-      separator = NextSeparator(text, at);
-      const std::size_t end = separator == std::string_view::npos ? text.size() : separator;
-      item.text = TrimTrailingBlanks(text.substr(at, end - at));
+    const bool literal = at < text.size() && text[at] == '^';
+    const std::size_t closing = literal ? text.find('^', at + 1) : std::string_view::npos;
+    if (literal && closing == std::string_view::npos) {
+      return syntax_error(at, msg::kSetClosingCaret);
     }
-    if (mode == SetMode::kExpression) {
+    const std::size_t separator = NextSeparator(text, literal ? closing + 1 : at);
+    const std::size_t end =
+        std::max(at, TrimTrailingBlanks(text.substr(0, std::min(separator, text.size()))).size());
+    if (mode == SetMode::kLiteral) {
+      // A literal is the whole value: what follows its closing "^" would
+      // otherwise be dropped without a word.
+      if (literal && end > closing + 1) return syntax_error(closing + 1, msg::kSetTextAfterLiteral);
+      item.text = literal ? text.substr(at + 1, closing - at - 1) : text.substr(at, end - at);
+    } else {
+      item.text = text.substr(at, end - at);
       QUIL_ASSIGN_OR_RETURN(std::unique_ptr<Expression> compiled,
-                            CompileValueExpression(session, table, item.text));
+                            CompileValueExpression(session, table, text, at, end));
+      QUIL_RETURN_IF_ERROR(CheckNumericLiteral(session, *binding, *compiled, text, at));
       item.expression = std::move(compiled);
     }
     items.push_back(std::move(item));

@@ -36,6 +36,8 @@ Status BeginWork(frame::Session& session) {
   if (session.in_transaction()) {
     return Status::InvalidInput(std::string(msg::kTxAlreadyInProgress));
   }
+  // A commit writes the files through the journal's own handles.
+  if (session.read_only()) return Status::InvalidInput(std::string(msg::kTxReadOnlySession));
   storage::Journal& journal = storage::JournalOf(session);
   if (Status began = journal.Begin(); !began.ok()) {
     return Status::InvalidInput(journal.message());

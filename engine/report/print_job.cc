@@ -104,13 +104,23 @@ void CountSheet() {
   }
 }
 
-// Destroys the dialog (its WM_DESTROY gives the owner its state back),
-// deletes the DC and frees the printer's records.
+// The owner gets its state back before the dialog goes, so that the
+// activation passes from the dialog to the owner (a disabled owner cannot
+// take it, and without a window manager the keys would then go nowhere).
+void CloseProgressDialog(HWND dialog) {
+  RestoreOwner();
+  DestroyWindow(dialog);
+}
+
+// Closes the dialog, deletes the DC and frees the printer's records.
 void CleanUp() {
   const HWND dialog = g_job.dialog;
   g_job.dialog = nullptr;
-  if (dialog) DestroyWindow(dialog);
-  RestoreOwner();
+  if (dialog) {
+    CloseProgressDialog(dialog);
+  } else {
+    RestoreOwner();
+  }
   if (g_job.dc) DeleteDC(g_job.dc);
   if (g_job.dev_mode) GlobalFree(g_job.dev_mode);
   if (g_job.dev_names) GlobalFree(g_job.dev_names);
@@ -130,7 +140,7 @@ BOOL PrintingDialogProc(HWND dialog, UINT message, WPARAM /*wparam*/, LPARAM /*l
     case WM_COMMAND:
       g_job.aborted = true;
       g_job.dialog = nullptr;
-      DestroyWindow(dialog);
+      CloseProgressDialog(dialog);
       return TRUE;
     case WM_DESTROY: RestoreOwner(); return TRUE;
   }

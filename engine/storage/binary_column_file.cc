@@ -97,6 +97,11 @@ void BinaryColumnFile::Assign(frame::Handle session, std::string_view table_path
   path_ = std::string(has_extension ? table_path.substr(0, dot) : table_path) + ".DBB";
 }
 
+bool BinaryColumnFile::ReadsOnly() const {
+  const frame::Session* session = frame::FindSession(session_);
+  return session != nullptr && session->read_only();
+}
+
 Status BinaryColumnFile::Fail(std::string_view text, int io_code) {
   if (frame::Session* session = frame::FindSession(session_); session != nullptr) {
     session->AddWarning(text);
@@ -118,6 +123,7 @@ Status BinaryColumnFile::Create(std::int32_t start) {
   StoreI32(header_, 0, start);
   StoreU16(header_, 4, 0xFFFF);
   StoreU16(header_, 6, 0xFFFF);
+  if (ReadsOnly()) return Fail(msg::kBinCreateError, kDosAccessDenied);
   OpenFile file;
   if (const int code = file.Create(path_); code != kDosOk) return Fail(msg::kBinCreateError, code);
   if (!file.WriteAll(0, header_)) return Fail(msg::kBinCreateDiskFull, kDosDiskWriteError);
@@ -134,6 +140,7 @@ Status BinaryColumnFile::ReadHeader() {
 }
 
 Status BinaryColumnFile::WriteHeader() {
+  if (ReadsOnly()) return Fail(msg::kBinMissing, kDosAccessDenied);
   OpenFile file;
   if (const int code = file.Open(path_); code != kDosOk) return Fail(msg::kBinMissing, code);
   if (!file.WriteAll(0, header_)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
@@ -143,6 +150,7 @@ Status BinaryColumnFile::WriteHeader() {
 Status BinaryColumnFile::AddData(std::span<const std::uint8_t> value, BinaryReference* reference) {
   *reference = {};
   if (!IsFullPath(path_)) return Fail(msg::kBinFullPathRequired);
+  if (ReadsOnly()) return Fail(msg::kBinWriteError, kDosAccessDenied);
   std::uint64_t free_bytes = 0;
   if (DiskFree(DirectoryOf(path_), &free_bytes) != kDosOk) return Fail(msg::kBinInvalidPath);
   if (free_bytes <= value.size() + kSpareSpace) return Fail(msg::kBinDiskFull);

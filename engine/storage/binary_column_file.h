@@ -77,6 +77,8 @@ class BinaryColumnFile {
 
  private:
   Status Fail(std::string_view text, int io_code = 0);
+  // Its session reads only (frame::Session::read_only): nothing is written.
+  bool ReadsOnly() const;
 
   frame::Handle session_ = frame::kNoHandle;
   std::string path_;

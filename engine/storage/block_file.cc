@@ -53,6 +53,7 @@ std::string_view FaultReason(int code) {
     case kFaultNoSuchColumn: return msg::kFaultNoSuchColumn;
     case kFaultColumnType: return msg::kFaultColumnType;
     case kFaultMemoBlock: return msg::kFaultMemoBlock;
+    case kFaultMemoPastEnd: return msg::kFaultMemoPastEnd;
     case kFaultKeyColumn: return msg::kFaultKeyColumn;
     case kFaultNoMemoLayout: return msg::kFaultNoMemoLayout;
     case kFaultBadHeader: return msg::kFaultBadHeader;
@@ -114,6 +115,11 @@ Status BlockFile::FailIo(const IoResult& result) {
   return FailIo(result.code);
 }
 
+bool BlockFile::SessionReadsOnly() const {
+  const frame::Session* session = frame::FindSession(session_);
+  return session != nullptr && session->read_only();
+}
+
 Status BlockFile::Assign(std::string_view name) {
   Begin();
   assert(!open_ && "Assign() on an open file");
@@ -157,6 +163,8 @@ Status BlockFile::OpenHandle(std::uint16_t record_size, bool create) {
   if (open_) DetachNode();
   open_ = false;
   if (name_.empty()) return FailIo(kStatusFileNotAssigned);
+  const bool reads_only = SessionReadsOnly();
+  if (create && reads_only) return FailIo(kDosAccessDenied);
   if (create) {
     HFILE handle;
     if (const int code = FileCreate(name_, &handle); code != kDosOk) return FailIo(code);
@@ -175,7 +183,7 @@ Status BlockFile::OpenHandle(std::uint16_t record_size, bool create) {
       return FailIo(code);
     }
     if ((attributes & FA_DIRECTORY) != 0) return FailIo(kDosAccessDenied);
-    read_only_ = (attributes & FA_READONLY) != 0;
+    read_only_ = (attributes & FA_READONLY) != 0 || reads_only;
     exists_ = true;
     QUIL_RETURN_IF_ERROR(AttachNode());
     if (IoResult r = node_->AddOpener(this, name_, read_only_); !r.ok()) return FailIo(r);
@@ -276,6 +284,7 @@ Status BlockFile::Flush() {
 Status BlockFile::Erase() {
   Begin();
   assert(!open_ && "Erase() of an open file");
+  if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileDelete(name_); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
   exists_ = false;
@@ -286,6 +295,7 @@ Status BlockFile::Rename(std::string_view new_name) {
   Begin();
   assert(!open_ && "Rename() of an open file");
   if (new_name.size() > kMaxNameLength) return FailIo(kDosPathNotFound);
+  if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileRename(name_, new_name); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
   DetachNode();

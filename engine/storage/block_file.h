@@ -189,6 +189,8 @@ class BlockFile {
   Status ReadBytes(std::uint64_t offset, std::span<std::uint8_t> buffer, std::uint64_t* arrived);
   Status WriteBytes(std::uint64_t offset, std::span<const std::uint8_t> buffer);
   Status AttachNode();
+  // The session that made this file reads only (frame::Session::read_only).
+  bool SessionReadsOnly() const;
   void DetachNode();
 
   std::string name_;

@@ -32,6 +32,7 @@ inline constexpr int kFaultMemoBlock = 1005;     // dBase IV text without 0xFFFF
 inline constexpr int kFaultKeyColumn = 1006;     // Key expression term.
 inline constexpr int kFaultNoMemoLayout = 1007;  // Version byte 0xF5.
 inline constexpr int kFaultBadHeader = 1008;     // Header lengths break the layout.
+inline constexpr int kFaultMemoPastEnd = 1009;   // A text's first block past the file.
 inline constexpr int kFaultBadIndex = 1020;      // Index header or page bytes break the layout.
 
 // "File not found" for 2, ... and "File I/O error {code}" for a code

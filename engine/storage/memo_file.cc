@@ -285,6 +285,9 @@ Status MemoFile::ReadMemo(std::uint32_t first) {
   if (first == 0) return status();
   Block block{};
   QUIL_RETURN_IF_ERROR(ReadBlock(first, block));
+  // A row pointing past the file has lost its text (a cut or foreign memo
+  // file): saying so beats showing the row as if its text were empty.
+  if (transferred_bytes() == 0) return Error(kFaultMemoPastEnd, kAtRead);
   std::size_t start = 0;
   std::uint64_t total = 0;
   std::uint64_t consumed = 0;

@@ -25,6 +25,8 @@ inline constexpr std::string_view kFaultNoSuchColumn = "no column of that name";
 inline constexpr std::string_view kFaultColumnType = "the column has another type";
 inline constexpr std::string_view kFaultMemoBlock =
     "a memo text does not start with its block header";
+inline constexpr std::string_view kFaultMemoPastEnd =
+    "a memo text starts past the end of the memo file";
 inline constexpr std::string_view kFaultKeyColumn = "a key expression names no column of the table";
 inline constexpr std::string_view kFaultOther = "internal inconsistency";
 

@@ -66,16 +66,24 @@ std::optional<ColumnInfo> FindVisibleColumn(frame::Session& session, QXUSER user
     entries = quiet.Added();
   }
   if (!looked_up) {
-    AddEntries(session, CausesOf(std::move(entries), "DB_ColumnPos"));
+    // A name no column has fails with the "Error in" entry alone; an
+    // ambiguous one has its cause before it.
+    std::vector<std::string> causes = CausesOf(std::move(entries), "DB_ColumnPos");
+    if (causes.empty()) return std::nullopt;
+    AddEntries(session, causes);
     if (ambiguous != nullptr) *ambiguous = true;
     return std::nullopt;
   }
-  if (position <= 0) return std::nullopt;
+  // The position counts the definition's list, hidden columns included:
+  // the visible column of that name, if there is one, is the answer.
   std::optional<std::vector<ColumnInfo>> columns = VisibleColumns(user, table);
-  if (!columns.has_value() || static_cast<std::size_t>(position) > columns->size()) {
-    return std::nullopt;
+  if (!columns.has_value()) return std::nullopt;
+  const std::string_view wanted = name == nullptr ? "" : name;
+  const bool qualified = wanted.find('.') != std::string_view::npos;
+  for (const ColumnInfo& column : *columns) {
+    if (EqualsIgnoreCase(qualified ? column.qualified : column.name, wanted)) return column;
   }
-  return (*columns)[static_cast<std::size_t>(position) - 1];
+  return std::nullopt;
 }
 
 std::vector<DefinitionColumn> DefinitionColumns(QXUSER user, QXTABLE table) {

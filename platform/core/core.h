@@ -25,6 +25,9 @@ bool IsSelfOrDescendant(HWND ancestor, HWND hwnd);
 std::size_t LiveWindowCount();
 // The live top-level windows, in handle-table order.
 std::vector<HWND> TopLevelWindows();
+// The top-level window at the top of `hwnd`'s parent chain (itself when it
+// is one); nullptr for a window that is not alive.
+HWND TopLevelOf(HWND hwnd);
 
 // Classes. A name may also be an integer atom (a pointer value below 0x10000).
 // The layer registers the standard controls' classes with RegisterSystemClass;

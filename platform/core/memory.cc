@@ -128,6 +128,10 @@ DWORD GetFreeSpace(UINT /*flag*/) {
   return plat::LeastFreeFigure(plat::SystemAvailable(), headroom, plat::g_free_space_cap);
 }
 
+DWORD GetWinFlags() {
+  return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87;
+}
+
 void SetFreeSpaceCap(DWORD bytes) {
   plat::g_free_space_cap = bytes;
 }

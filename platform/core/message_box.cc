@@ -1,13 +1,18 @@
 // MessageBox: the test hook answers when set; otherwise a screen backend
 // shows the box; with neither, the caption and the text go to standard error
 // and the box's default button answers, so nothing waits for a person who is
-// not there.
+// not there. While the hook answers, the windows a shown box would keep its
+// input from are disabled as they would be, so that a hook that runs the
+// queue before it answers (a person who waits) shows the program what a
+// real box shows it.
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/api/charset.h"
 #include "platform/api/dialog.h"
+#include "platform/api/input.h"
 #include "platform/api/test_hooks.h"
 #include "platform/core/core.h"
 #include "platform/core/message_box_text.h"
@@ -54,6 +59,29 @@ std::string FallbackReport(LPCSTR caption, LPCSTR text) {
   return report;
 }
 
+std::vector<HWND> DisableForMessageBox(HWND owner, UINT flags) {
+  std::vector<HWND> disabled;
+  const auto disable = [&disabled](HWND hwnd) {
+    if (hwnd && IsWindowEnabled(hwnd)) {
+      EnableWindow(hwnd, FALSE);
+      disabled.push_back(hwnd);
+    }
+  };
+  if ((flags & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0) {
+    for (HWND top : TopLevelWindows())
+      disable(top);
+  } else {
+    disable(TopLevelOf(owner));
+  }
+  return disabled;
+}
+
+void EnableAfterMessageBox(const std::vector<HWND>& disabled) {
+  for (HWND hwnd : disabled) {
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  }
+}
+
 }  // namespace plat
 
 void SetMessageBoxHook(MessageBoxHook hook) {
@@ -69,7 +97,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     call.flags = flags;
     // A copy, so a hook that removes itself is not destroyed while it runs.
     const MessageBoxHook hook = plat::Hook();
-    return hook(call);
+    const HWND focus_before = GetFocus();
+    const std::vector<HWND> disabled = plat::DisableForMessageBox(owner, flags);
+    const int answer = hook(call);
+    plat::EnableAfterMessageBox(disabled);
+    // Disabling a top-level window that held the focus itself took it away.
+    if (GetFocus() == nullptr && IsWindow(focus_before)) SetFocus(focus_before);
+    return answer;
   }
   if (plat::WindowBackend* backend = plat::window_backend(); backend && backend->HasDisplay()) {
     const int answer = backend->ShowMessageBox(owner, plat::TextOrEmpty(text),

@@ -102,17 +102,6 @@ void InvalidateAfterMove(WindowRecord& w, const RECT& old, bool repaint) {
   if (resized) InvalidateWindow(w.self, nullptr, true);
 }
 
-// The top-level window at the top of `hwnd`'s parent chain.
-HWND TopLevelOf(HWND hwnd) {
-  const WindowRecord* w = FindWindowRecord(hwnd);
-  while (w != nullptr && (w->style & WS_CHILD) != 0) {
-    const WindowRecord* up = FindWindowRecord(w->parent);
-    if (up == nullptr) break;
-    w = up;
-  }
-  return w == nullptr ? HWND() : w->self;
-}
-
 // WM_SETCURSOR: a child's parent may choose first; in the client area the
 // class cursor of the window under the pointer (wParam) applies, so a
 // parent passing the message on still gives its child the child's cursor.
@@ -178,6 +167,17 @@ WPARAM SizeKind(const WindowRecord& w) {
 }
 
 }  // namespace
+
+HWND TopLevelOf(HWND hwnd) {
+  const WindowRecord* w = FindWindowRecord(hwnd);
+  while (w != nullptr && (w->style & WS_CHILD) != 0) {
+    const WindowRecord* up = FindWindowRecord(w->parent);
+    if (up == nullptr) break;
+    w = up;
+  }
+  return w == nullptr ? HWND() : w->self;
+}
+
 }  // namespace plat
 
 WORD GetWindowWord(HWND hwnd, int offset) {

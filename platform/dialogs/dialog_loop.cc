@@ -13,16 +13,6 @@
 namespace plat {
 namespace {
 
-HWND TopLevelOf(HWND hwnd) {
-  const WindowRecord* w = FindWindowRecord(hwnd);
-  while (w != nullptr && (w->style & WS_CHILD) != 0) {
-    const WindowRecord* up = FindWindowRecord(w->parent);
-    if (up == nullptr) break;
-    w = up;
-  }
-  return w == nullptr ? HWND() : w->self;
-}
-
 // Showing a modal dialog makes it the active window: the focus goes into
 // it unless WM_INITDIALOG put it there already.
 void Activate(HWND dialog) {

@@ -32,16 +32,6 @@
 namespace plat {
 namespace {
 
-HWND TopLevelOf(HWND hwnd) {
-  const WindowRecord* w = FindWindowRecord(hwnd);
-  while (w != nullptr && (w->style & WS_CHILD) != 0) {
-    const WindowRecord* up = FindWindowRecord(w->parent);
-    if (up == nullptr) break;
-    w = up;
-  }
-  return w == nullptr ? HWND() : w->self;
-}
-
 QMessageBox::StandardButton QtButton(int id) {
   switch (id) {
     case IDCANCEL: return QMessageBox::Cancel;
@@ -62,26 +52,6 @@ QMessageBox::Icon QtIcon(UINT flags) {
     case MB_ICONASTERISK: return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
-}
-
-// The windows the box keeps its input from: every enabled top-level window
-// for a task-modal (or system-modal) box, otherwise the owner's top-level
-// window. Only these are enabled again afterwards.
-std::vector<HWND> DisableFor(HWND owner, UINT flags) {
-  std::vector<HWND> disabled;
-  const auto disable = [&disabled](HWND hwnd) {
-    if (hwnd && IsWindowEnabled(hwnd)) {
-      EnableWindow(hwnd, FALSE);
-      disabled.push_back(hwnd);
-    }
-  };
-  if ((flags & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0) {
-    for (HWND top : TopLevelWindows())
-      disable(top);
-  } else {
-    disable(TopLevelOf(owner));
-  }
-  return disabled;
 }
 
 // An owner may choose the box's background (WM_CTLCOLOR, CTLCOLOR_MSGBOX).
@@ -161,7 +131,7 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
                         const std::function<void(QWidget*)>& opened) {
   EnsureQtApplication();
   const HWND focus_before = GetFocus();
-  const std::vector<HWND> disabled = DisableFor(owner, flags);
+  const std::vector<HWND> disabled = DisableForMessageBox(owner, flags);
   QMessageBox box(QtIcon(flags), AnsiToQString(caption), AnsiToQString(text), QMessageBox::NoButton,
                   OwnerWidget(owner));
   box.setTextFormat(Qt::PlainText);
@@ -197,9 +167,7 @@ int RunScreenMessageBox(HWND owner, const std::string& text, const std::string& 
   RunNestedLoop([&] { return answer != 0; }, on_first_idle,
                 "MessageBox: no message can arrive; answering with the default button\n");
   box.hide();
-  for (HWND hwnd : disabled) {
-    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
-  }
+  EnableAfterMessageBox(disabled);
   ReturnFocusAfterModal(focus_before, TopLevelOf(owner));
   return answer != 0 ? answer : default_id;
 }

@@ -52,6 +52,8 @@ GdiRef FindObject(std::uint16_t handle);
 GdiRef FindObject(std::uint16_t handle, GdiKind kind);
 std::uint16_t AddObject(GdiRef object);  // 0 when the table is full.
 bool RemoveObject(std::uint16_t handle);
+// Slots of the object table in use, placeholders and stock objects included.
+std::size_t ObjectSlotsInUse();
 GdiRef StockObject(int index);  // nullptr for an index with no stock object.
 // A brush argument that is a small number is a system colour index + 1.
 GdiRef BrushArgument(HBRUSH brush);

@@ -202,6 +202,10 @@ GdiRef MakeFont(const LOGFONT& font) {
   return object;
 }
 
+std::size_t ObjectSlotsInUse() {
+  return Tables().objects.live_count();
+}
+
 }  // namespace plat
 
 int LiveGdiObjectCount() {

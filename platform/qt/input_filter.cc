@@ -37,16 +37,6 @@ HWND HwndOf(const QObject* object) {
   return value.isValid() ? HWND(static_cast<std::uint16_t>(value.toUInt())) : HWND();
 }
 
-HWND TopLevelOf(HWND hwnd) {
-  const WindowRecord* w = FindWindowRecord(hwnd);
-  while (w != nullptr && (w->style & WS_CHILD) != 0) {
-    const WindowRecord* up = FindWindowRecord(w->parent);
-    if (up == nullptr) break;
-    w = up;
-  }
-  return w == nullptr ? HWND() : w->self;
-}
-
 // Input reaches a window only while it and its top-level window are enabled
 // (a modal dialog disables its owner).
 bool TakesInput(HWND hwnd) {

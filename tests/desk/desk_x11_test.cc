@@ -4,17 +4,21 @@
 // emptied, so the moved request is the one row there) a request is typed
 // and saved, chosen in the list, moved to the history, seen in the history
 // window, and the desk is closed; then `quil show` finds the request in the
-// history and no longer among the open requests.
+// history and no longer among the open requests. And a request is searched
+// for, printed as the search's match through the screen's print dialog to a
+// PDF file, and read back from the file with pdftotext.
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/headless.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/process.h"
 #include "tests/support/x11_session.h"
 
@@ -27,6 +31,8 @@ constexpr milliseconds kWait(15000);
 constexpr char kMain[] = "^Servica Ver 1.1$";
 constexpr char kBox[] = "^Servica$";
 constexpr char kHistory[] = "^Servica: History$";
+constexpr char kSearch[] = "^Servica: Search$";
+constexpr char kPrintDialog[] = "^Print";
 
 std::string Quil(const std::string& args) {
   const CommandRun run = RunCommand(ShellQuoted(QUIL_PROGRAM) + " " + args + " 2>&1");
@@ -47,9 +53,14 @@ class DeskOnX11 : public testing::TestWithParam<bool> {
     demo_ = x_->ScratchFile("demo");
     Quil("demo " + ShellQuoted(demo_));
     Quil("do " + ShellQuoted(demo_ + "/srvca11.SC") + " " + ShellQuoted("DELETE history"));
+    print_dir_ = x_->ScratchFile("print");
     // Started in the folder that holds its catalog, as a person starts it.
-    desk_ = &x_->Launch("/bin/sh", {"-c", "cd " + ShellQuoted(demo_) + " && exec " +
-                                              ShellQuoted(QUIL_DESK_PROGRAM)});
+    // Its PDF printer writes into the session's folder, and no printer of
+    // the machine is offered (no CUPS server answers there).
+    desk_ = &x_->Launch(
+        "/bin/sh",
+        {"-c", "cd " + ShellQuoted(demo_) + " && exec " + ShellQuoted(QUIL_DESK_PROGRAM)},
+        {"QUIL_PRINT_DIR=" + print_dir_, "CUPS_SERVER=" + x_->ScratchFile("no-cups")});
     window_ = x_->WaitForWindow(kMain);
     ASSERT_FALSE(window_.empty()) << "no desk window; the desk "
                                   << (desk_->Running() ? "runs" : "has ended") << " and wrote:\n"
@@ -91,8 +102,32 @@ class DeskOnX11 : public testing::TestWithParam<bool> {
   std::unique_ptr<XSession> x_;
   XProgram* desk_ = nullptr;
   std::string demo_;
+  std::string print_dir_;
   std::string window_;
 };
+
+// The PDF files the desk printed, once each is complete (pdfinfo reads it).
+std::vector<std::string> PrintedFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
+  }
+  return files;
+}
+
+bool WaitForPrintedFile(const std::string& folder, std::string* file) {
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  while (std::chrono::steady_clock::now() < end) {
+    const std::vector<std::string> files = PrintedFiles(folder);
+    if (files.size() == 1 && PdfPageCount(files[0]) > 0) {
+      *file = files[0];
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  return false;
+}
 
 TEST_P(DeskOnX11, ARequestTypedSavedAndMovedIsInTheHistory) {
   ASSERT_TRUE(x_->WaitForFocus(window_)) << "the desk never took the keyboard focus";
@@ -150,6 +185,44 @@ TEST_P(DeskOnX11, ARequestTypedSavedAndMovedIsInTheHistory) {
   EXPECT_NE(moved.find("The plotter prints, then stops."), std::string::npos) << moved;
   const std::string open = Quil("show " + catalog + " srvca");
   EXPECT_EQ(open.find("Xavier Quill"), std::string::npos) << "still an open request";
+}
+
+TEST_P(DeskOnX11, ASearchedRequestPrintedFromTheSearchIsInThePdf) {
+  ASSERT_TRUE(x_->WaitForFocus(window_)) << "the desk never took the keyboard focus";
+  // The magnifying glass has no letter: a click, as a person gives it.
+  ASSERT_TRUE(x_->Click(window_, 57, 20));
+  const std::string search = x_->WaitForWindow(kSearch);
+  ASSERT_FALSE(search.empty()) << "no search dialog";
+  ASSERT_TRUE(x_->WaitForFocus(search));
+  // Description is checked already; one request of the demo holds the text.
+  ASSERT_TRUE(x_->Type("spilled on the Power"));
+  ASSERT_TRUE(x_->Key("alt+r"));  // Print Each Match.
+  ASSERT_TRUE(x_->Key("alt+o"));  // Ok: the match is shown and printed.
+
+  const std::string print = x_->WaitForWindow(kPrintDialog);
+  ASSERT_FALSE(print.empty()) << "no print dialog";
+  ASSERT_TRUE(x_->WaitForFocus(print));
+  ASSERT_TRUE(x_->Key("Return"));  // Print, on the PDF printer it offers.
+  ASSERT_TRUE(x_->WaitForNoWindow(kPrintDialog));
+  ASSERT_TRUE(x_->WaitForFocus(search)) << "the keys did not come back from the print job";
+
+  std::string pdf;
+  ASSERT_TRUE(WaitForPrintedFile(print_dir_, &pdf)) << "no printed file in " << print_dir_;
+  const std::vector<std::string> pages = PdfPageTexts(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* words : {"316", "Harold Briggs", "Coffee was spilled on the Power Supply",
+                            "Dave Rollins", "04/21/94", "Power Supply", "Hardware"}) {
+    EXPECT_NE(pages[0].find(words), std::string::npos) << words << " not in\n" << pages[0];
+  }
+  // Exactly the match: one request's block, no other request's words.
+  EXPECT_EQ(pages[0].find("Number:"), pages[0].rfind("Number:")) << pages[0];
+  EXPECT_EQ(pages[0].find("Linda Ashworth"), std::string::npos) << pages[0];
+
+  ASSERT_TRUE(x_->Key("alt+c"));  // Cancel.
+  ASSERT_TRUE(x_->WaitForNoWindow(kSearch));
+  ASSERT_TRUE(x_->WaitForFocus(window_));
+  ASSERT_TRUE(x_->Key("alt+F4"));
+  EXPECT_EQ(desk_->WaitForExit(kWait), 0) << "the desk did not end";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DeskOnX11, testing::Bool(),

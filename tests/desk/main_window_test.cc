@@ -1,8 +1,8 @@
 // The desk's start and its main window, driven by keys, clicks and button
 // presses as a person drives them: what start-up does when the catalog or a
 // table cannot be opened, the first request number, the fields' limits, the
-// type buttons and their category lists, the Alt+letter table, the commands
-// whose dialogs come later, Exit, and the window's picture.
+// type buttons and their category lists, the Alt+letter table, Exit, and the
+// window's picture.
 #include <unistd.h>
 
 #include <cstdio>
@@ -219,25 +219,6 @@ TEST_F(DeskTest, AltLettersFocusTheirFieldOrPressTheirButton) {
   EXPECT_EQ(Text(kOriginatorEdit), "");
   PressKey(Qt::Key_Q, Qt::AltModifier);
   EXPECT_FALSE(IsWindowEnabled(Item(kEquipmentButton)));
-}
-
-TEST_F(DeskTest, TheDialogsStillToComeSaySo) {
-  ASSERT_TRUE(Start());
-  struct Case {
-    WORD id;
-    const char* box;
-  };
-  const Case kCases[] = {
-      {kPrintButton, "Servica: Printing reports is not yet available."},
-      {kSearchButton, "Servica: Searching is not yet available."},
-      {kMaintenanceButton, "Servica: Maintenance of the category lists is not yet available."},
-      {kAboutButton, "Servica: The about box is not yet available."},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.box);
-    Press(c.id);
-    EXPECT_EQ(TakeBoxes(), Lines{c.box});
-  }
 }
 
 // Exit packs: the deleted request's record leaves the data file, the

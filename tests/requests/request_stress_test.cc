@@ -4,7 +4,6 @@
 // polls as the desk does, as fast as it can. Every request must arrive once
 // and whole -- its three texts its own, none cut, none mixed with another's
 // -- and none may be lost.
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,32 +62,10 @@ TEST(RequestStressTest, EveryRequestOfTwoSendersArrivesOnceAndWhole) {
     const std::string said = ReadFile(out.file("sender" + std::to_string(sender)));
     EXPECT_EQ(said.rfind("SENT " + std::to_string(kPerSender) + " BUSY ", 0), 0u) << said;
   }
-  // Which request each line is: all were made by StressRequest.
-  std::map<std::string, std::pair<int, int>> expected;
-  for (int sender = 1; sender <= kSenders; ++sender) {
-    for (int n = 0; n < kPerSender; ++n) {
-      expected.emplace("GOT " + RequestLine(StressRequest(sender, n)), std::make_pair(sender, n));
-    }
-  }
-  std::map<std::pair<int, int>, int> arrivals;
-  std::vector<int> next(kSenders + 1, 0);  // Each sender's requests come in its order.
-  int strangers = 0;
-  for (const std::string& line : Lines(ReadFile(out.file("reader")))) {
-    const auto found = expected.find(line);
-    if (found == expected.end()) {
-      if (++strangers <= 5) ADD_FAILURE() << "not a whole request of a sender: " << line;
-      continue;
-    }
-    const auto [sender, n] = found->second;
-    ++arrivals[found->second];
-    EXPECT_EQ(n, next[sender]) << "sender " << sender << " out of order";
-    next[sender] = n + 1;
-  }
-  EXPECT_EQ(strangers, 0);
-  EXPECT_EQ(arrivals.size(), expected.size()) << "requests lost";
-  for (const auto& [which, count] : arrivals) {
-    EXPECT_EQ(count, 1) << "sender " << which.first << " request " << which.second;
-  }
+  const std::vector<std::string> faults =
+      ArrivalFaults(Lines(ReadFile(out.file("reader"))), kSenders, kPerSender,
+                    [](const Request& request) { return "GOT " + RequestLine(request); });
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -52,9 +52,21 @@ TEST(QuilCommand, UsageErrorsExitWithTwoAndHelpWithZero) {
     const char* starts_with;
   };
   const Case kCases[] = {
-      {"", 2, "A subcommand is required"},
+      // No command is a question: the help answers it.
+      {"", 0, "quil: inspect, query and change"},
       {"--help", 0, "quil: inspect, query and change"},
-      {"frobnicate", 2, "quil: unknown command \"frobnicate\""},
+      {"help", 0, "quil: inspect, query and change"},
+      {"help show", 0, "Print the rows of a table"},
+      {"help frobnicate", 2, "quil: unknown command \"frobnicate\"; `quil help` lists them."},
+      {"--version", 0, "quil 1.5\n"},
+      {"frobnicate", 2, "quil: unknown command \"frobnicate\"; `quil help` lists the commands."},
+      {"--user 'bad user!' tables x.sc", 2,
+       "--user: a user id has 1 to 8 of the characters 0-9 @ A-Z _ a-z"},
+      {"show x.sc T --limit -1", 2, "--limit: a number of rows, 0 or more"},
+      // A character the engine's character set lacks would become "?".
+      {"demo \xE6\x97\xA5\xE6\x9C\xAC", 2,
+       "quil: the argument \"\xE6\x97\xA5\xE6\x9C\xAC\" has characters outside Windows-1252, "
+       "the engine's character set (they would become \"?\").\n"},
       {"date --help", 0, "Check a date against a date picture"},
       {"date YYYYMMDD", 2, "DATE is required"},
       {"date --to", 2, "--to: 1 required TEXT missing"},

@@ -14,7 +14,8 @@ packages=(
   # (import), and a window manager.
   xvfb xdotool x11-utils imagemagick openbox
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
-  less
+  # The quil shell and terminal output tested as a person meets them.
+  less tmux
 )
 
 missing=()

@@ -33,6 +33,64 @@ std::string UserIdFromLogin(std::string_view login);
 QXUSER Session();
 void EndSession();
 
+// How the engine's reports reach the person, on standard error: by default
+// the cause alone, on one line ("quil: Primary Key value "3" is not
+// unique."); with --verbose every entry of the report as the engine wrote
+// it. Control characters from data show as \xHH either way.
+void SetVerbose(bool on);
+// The cause of a report text -- its first entry -- on one line.
+std::string CauseOf(std::string_view report);
+// A report as quil shows it: its cause, or with --verbose the whole of it.
+std::string Rendered(std::string_view report);
+
+// A report on standard error as the engine's reports reach the person.
+void PrintReport(std::string_view report);
+
+// While one lives, the reports the engine delivers go into text() instead
+// of standard error (a command that prints them in its own form, or later).
+class ReportCapture {
+ public:
+  ReportCapture();
+  ~ReportCapture();
+  ReportCapture(const ReportCapture&) = delete;
+  ReportCapture& operator=(const ReportCapture&) = delete;
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::string* previous_;
+};
+
+// While one lives, the engine's "RESTRICT expression" reads "condition" in
+// reports: the condition a person gave with --where is not a RESTRICT.
+class ConditionWording {
+ public:
+  ConditionWording();
+  ~ConditionWording();
+  ConditionWording(const ConditionWording&) = delete;
+  ConditionWording& operator=(const ConditionWording&) = delete;
+};
+
+// Ctrl-C in the shell stops the command that runs, not the shell: once
+// CatchInterrupts ran, SIGINT only sets a flag that long loops look at.
+void CatchInterrupts();
+bool Interrupted();
+void ClearInterrupt();
+
+// The progress line of quil's own long work ("Importing cust.txt... 120 of
+// 240"), on standard error when it is a terminal, gone when the object is.
+class ProgressLine {
+ public:
+  ProgressLine(std::string text, long total);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  void Tick();
+
+ private:
+  bool shown_;
+};
+
 // Writes Windows-1252 engine text to a terminal stream as UTF-8.
 void PrintOut(std::string_view text);
 void PrintError(std::string_view text);
@@ -54,10 +112,13 @@ void RegisterTables(CLI::App& app);
 void RegisterSchema(CLI::App& app);
 void RegisterShow(CLI::App& app);
 void RegisterDo(CLI::App& app);
-void RegisterImportExport(CLI::App& app);
+void RegisterImport(CLI::App& app);
+void RegisterExport(CLI::App& app);
 void RegisterPackReindex(CLI::App& app);
 void RegisterCreate(CLI::App& app);
 void RegisterShell(CLI::App& app);
 void RegisterReport(CLI::App& app);
+void RegisterUpgrade(CLI::App& app);
+void RegisterAdd(CLI::App& app);
 
 }  // namespace quil::cli

@@ -1,14 +1,19 @@
 // The one engine session of a quil run, its progress line, and terminal
 // output.
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "platform/platform.h"
+#include "text.h"
 
 namespace quil::cli {
 namespace {
@@ -17,20 +22,51 @@ QXUSER g_user = 0;
 std::string g_user_id;
 HWND g_progress_window;
 
-// The engine's reports separate lines and entries with CR LF; a terminal
-// wants LF.
-std::string WithoutCarriageReturns(std::string_view text) {
+bool g_verbose = false;
+std::string* g_capture = nullptr;
+int g_condition_wording = 0;
+
+constexpr std::string_view kEntrySeparator =
+    "\r\n-----------------------------------------------\r\n";
+
+// The entries of a delivered report, in order.
+std::vector<std::string> EntriesOf(std::string_view report) {
+  std::vector<std::string> entries;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = report.find(kEntrySeparator, at);
+    entries.emplace_back(report.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return entries;
+    at = end + kEntrySeparator.size();
+  }
+}
+
+// The engine's words for the condition of a RESTRICT, for a condition the
+// person gave as --where.
+std::string InConditionWords(std::string text) {
+  static constexpr std::string_view kRestrict = "RESTRICT expression";
+  for (std::size_t at; (at = text.find(kRestrict)) != std::string::npos;)
+    text.replace(at, kRestrict.size(), "condition");
+  return text;
+}
+
+// Every line of a report as the engine wrote it, each entry on its own
+// lines and the entries apart by a rule; line breaks as a terminal wants.
+std::string Verbose(std::string_view report) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
+  for (const char c : report) {
     if (c != '\r') out.push_back(c);
   }
-  return out;
+  return Printable(out, /*keep_line_breaks=*/true);
 }
 
 void WarningToStderr(const char* text) {
-  PrintError(WithoutCarriageReturns(text));
-  PrintError("\n");
+  std::string report = text == nullptr ? "" : text;
+  if (g_condition_wording > 0) report = InConditionWords(std::move(report));
+  if (g_capture != nullptr) {
+    *g_capture += report;
+    return;
+  }
+  PrintReport(report);
 }
 
 void Write(std::FILE* stream, std::string_view text) {
@@ -49,9 +85,14 @@ Progress g_progress;
 
 constexpr long kTicksPerRedraw = 50;
 
+long g_progress_total = 0;
+
 void DrawProgress() {
   std::string line = "\r\x1b[K" + g_progress.text;
-  if (g_progress.ticks > 0) line += " " + std::to_string(g_progress.ticks);
+  if (g_progress.ticks > 0) {
+    line += " " + std::to_string(g_progress.ticks);
+    if (g_progress_total > 0) line += " of " + std::to_string(g_progress_total);
+  }
   PrintError(line);
 }
 
@@ -140,10 +181,92 @@ void EndSession() {
   g_progress_window = HWND{};
 }
 
+namespace {
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) {
+  g_interrupted = 1;
+}
+}  // namespace
+
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = &OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+bool Interrupted() {
+  return g_interrupted != 0;
+}
+void ClearInterrupt() {
+  g_interrupted = 0;
+}
+
+void SetVerbose(bool on) {
+  g_verbose = on;
+}
+
+std::string CauseOf(std::string_view report) {
+  const std::vector<std::string> entries = EntriesOf(report);
+  // Lines of one entry (a syntax error quotes the text on lines of its own)
+  // become one line.
+  std::string cause;
+  for (std::size_t at = 0; at < entries.front().size();) {
+    const std::size_t end = std::min(entries.front().find("\r\n", at), entries.front().size());
+    const std::string_view piece = Trim(std::string_view(entries.front()).substr(at, end - at));
+    if (!piece.empty()) cause += (cause.empty() ? "" : " ") + std::string(piece);
+    at = end + 2;
+  }
+  return Printable(cause, /*keep_line_breaks=*/false);
+}
+
+std::string Rendered(std::string_view report) {
+  return g_verbose ? Verbose(report) : CauseOf(report);
+}
+
+void PrintReport(std::string_view report) {
+  PrintError((g_verbose ? "" : "quil: ") + Rendered(report) + "\n");
+}
+
+ReportCapture::ReportCapture() : previous_(g_capture) {
+  g_capture = &text_;
+}
+ReportCapture::~ReportCapture() {
+  g_capture = previous_;
+}
+
+ConditionWording::ConditionWording() {
+  ++g_condition_wording;
+}
+ConditionWording::~ConditionWording() {
+  --g_condition_wording;
+}
+
+ProgressLine::ProgressLine(std::string text, long total) : shown_(isatty(STDERR_FILENO) != 0) {
+  if (!shown_) return;
+  g_progress.text = std::move(text);
+  g_progress.ticks = 0;
+  g_progress_total = total;
+  DrawProgress();
+}
+
+ProgressLine::~ProgressLine() {
+  if (!shown_) return;
+  PrintError("\r\x1b[K");
+  g_progress = {};
+  g_progress_total = 0;
+}
+
+void ProgressLine::Tick() {
+  if (shown_ && ++g_progress.ticks % kTicksPerRedraw == 0) DrawProgress();
+}
+
 void PrintOut(std::string_view text) {
   Write(stdout, text);
 }
 void PrintError(std::string_view text) {
+  // Rows written before a failure come before its cause, also when both
+  // streams go to one file or pipe.
+  std::fflush(stdout);
   Write(stderr, text);
 }
 

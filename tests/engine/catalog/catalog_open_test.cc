@@ -107,6 +107,36 @@ TEST_F(CatalogOpenTest, AnUnchangedCatalogOpensWithoutTouchingAnyFile) {
   EXPECT_EQ(FilesAndTimes(dir_.path()), before);
 }
 
+// Without its backup copy the catalog adopts its own files: files already
+// laid out as the catalog says stay byte for byte -- AutoKey counter, memo
+// texts and Binary values with them -- and only the backup copy and the
+// index files are written again. (A copy into a new file could not take
+// the AutoKey values, and would start the counter again.)
+TEST_F(CatalogOpenTest, AFileInTheCatalogsLayoutIsAdoptedAsItIsWhenTheBackupCopyIsGone) {
+  WriteCatalog({Customers()});
+  ASSERT_EQ(Open(), 1) << Entries();
+  PutRows("CUSTOMER",
+          {{{"ID", "1"}, {"NAME", "Anna"}, {"NOTES", "memo"}, {"PIC", "xy"}, {"SERIAL", "7"}}});
+  Unload();
+  std::filesystem::remove(dir_.file("S.sco"));
+  std::filesystem::remove(dir_.file("CU002.NDX"));
+  std::map<std::string, std::string> kept;
+  for (const char* name : {"CUST.DBF", "CUST.DBT", "CUST.DBB"})
+    kept[name] = quil::test::ReadFile(dir_.file(name));
+
+  ASSERT_EQ(Open(), 1) << Entries();
+  for (const auto& [name, bytes] : kept)
+    EXPECT_EQ(quil::test::ReadFile(dir_.file(name)), bytes) << name;
+  EXPECT_EQ(quil::test::ReadFile(dir_.file("S.sco")), quil::test::ReadFile(CatalogFile()));
+  for (const char* index : {"CU001.NDX", "CU002.NDX"}) {
+    EXPECT_EQ(quil::test::CheckNdx(dir_.file(index)).problem, "") << index;
+  }
+  const std::vector<Row> rows = GetRows("CUSTOMER");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("SERIAL"), "     7");
+  EXPECT_EQ(rows[0].at("PIC"), "xy");
+}
+
 TEST_F(CatalogOpenTest, ANewTableGetsAnEmptyDataFileAndTheOthersStayAsTheyWere) {
   WriteCatalog({Customers()});
   ASSERT_EQ(Open(), 1) << Entries();
@@ -425,6 +455,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "T",
                    std::nullopt,
                    Failed("Converting a logical value to a numeric value is not allowed.", "T")},
+        // The zero byte shows as \x00, and the entries after it follow.
+        ChangeCase{"binary with a zero byte to memo",
+                   V(7, 0),
+                   {V(5, 0)},
+                   3,
+                   1,
+                   1,
+                   std::string("A\0B", 3),
+                   std::nullopt,
+                   Failed("The data in the binary field contains non-printable characters (i.e. "
+                          "byte values less than 32) and cannot be converted to a character or "
+                          "memo field.",
+                          "A\\x00B")},
         ChangeCase{"column dropped", V(1, 10), {}, 3, 1, 1, "gone", Row{{"ID", "   1"}}, {}},
         ChangeCase{"column added with a default",
                    V(1, 10),

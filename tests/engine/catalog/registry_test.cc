@@ -244,6 +244,40 @@ TEST_F(RegistryTest, PathsAreSetOnlyBetweenLoadingAndOpening) {
   }
 }
 
+// Messages name the catalog and the table as the caller spelled them, not
+// as the catalog stores them.
+TEST_F(RegistryTest, MessagesNameWhatTheCallerPassed) {
+  WriteCatalog({People()});
+  ASSERT_EQ(DB_LOADCATALOG(user_, "S", CatalogFile().c_str()), 1) << Entries();
+  ASSERT_EQ(DB_CREATEDERIVEDTABLE(user_, "S", "dv", "PEOPLE RESTRICT ( ID > 1 )"), 1) << Entries();
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    EntryList entries;
+  };
+  const QXUSER user = user_;
+  const std::string file = CatalogFile();
+  const std::string directory = dir_.path().string();
+  const Case kRefused[] = {
+      {"load again in other letters",
+       [&] { return DB_LOADCATALOG(user, "s", file.c_str()); },
+       {"Catalog \"s\" is already loaded."}},
+      {"table path of a derived table",
+       [&] { return DB_SETTABLEPATH(user, "DV", directory.c_str()); },
+       {"Table \"DV\" - you are not allowed to set a path for a derived table.",
+        "Error in \"DB_SetTablePath\"."}},
+      {"index path of a derived table",
+       [&] { return DB_SETINDEXPATH(user, "Dv", directory.c_str()); },
+       {"Table \"Dv\" - you are not allowed to set a path for a derived table.",
+        "Error in \"DB_SetIndexPath\"."}},
+  };
+  for (const Case& c : kRefused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), 0);
+    EXPECT_EQ(TakeEntries(), c.entries);
+  }
+}
+
 TEST_F(RegistryTest, TableHandlesOpenOncePerSessionAndCloseForGood) {
   OpenPeople();
   EXPECT_EQ(DB_OPENTABLE(user_, "NONE"), 0);
@@ -289,8 +323,6 @@ TEST_F(RegistryTest, MetadataCountsPositionsAndRefusesOthers) {
   EXPECT_EQ(value, 4);
   ASSERT_EQ(DB_COLUMNPOS_C(user_, table, "PEOPLE.ID", &value), 1);
   EXPECT_EQ(value, 1);
-  ASSERT_EQ(DB_COLUMNPOS(user_, table, "NONE", &value), 1);
-  EXPECT_EQ(value, 0);
   ASSERT_EQ(DB_COLUMNTYPE(user_, table, 4, &value), 1);
   EXPECT_EQ(value, QXType_Date);
   ASSERT_EQ(DB_COLUMNWIDTH_C(user_, table, 4, &value), 1);
@@ -320,6 +352,8 @@ TEST_F(RegistryTest, MetadataCountsPositionsAndRefusesOthers) {
        "Error in \"DB_ColumnWidth\" - column number is out of range."},
       {"table kind of no table", [&] { return DB_TABLETYPE_C(user, "NONE", &kind); },
        "The table \"NONE\" does not exist in any loaded catalog."},
+      {"position of no column", [&] { return DB_COLUMNPOS(user, table, "NONE", &value); },
+       "Error in \"DB_ColumnPos\"."},
   };
   for (const OutOfRange& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +361,7 @@ TEST_F(RegistryTest, MetadataCountsPositionsAndRefusesOthers) {
     EXPECT_EQ(TakeEntries(), (EntryList{c.entry}));
   }
   EXPECT_EQ(kind, 0);
+  EXPECT_EQ(value, 0);  // The position of no column.
 }
 
 TEST_F(RegistryTest, TheUncheckedFamilyAnswersWithoutEntries) {

@@ -2,6 +2,7 @@
 // written and read back byte for byte (characters above 127 included), the
 // field rules of an import, lines that cannot be added, the failures of
 // both directions with their entries, and the busy notification.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -239,7 +240,13 @@ const FieldCase kFieldCases[] = {
      {"D4|n|-4.00|20240101|F"}},
     {"a short fixed line gives the fields it reaches", ' ', "D4    Dora", {"D4|Dora|1.50||T"}},
     {"the last line may end without CR LF", ';', "D4;x\r\nE5;y", {"D4|x|1.50||T", "E5|y|1.50||T"}},
-    {"a lone CR or LF is data", ';', "D4;a\rb\nc\r\n", {"D4|a\rb\nc|1.50||T"}},
+    // Lines end in CR LF or, as files made on Linux end them, in LF alone;
+    // a lone CR is data.
+    {"a lone CR is data, a lone LF ends the line",
+     ';',
+     "D4;a\rb\nE5;c\r\n",
+     {"D4|a\rb|1.50||T", "E5|c|1.50||T"}},
+    {"lines ending in LF", ';', "D4;x\nE5;y\n", {"D4|x|1.50||T", "E5|y|1.50||T"}},
     {"text past the last column is not read",
      ';',
      "D4;n;1;20240101;F;extra;more",
@@ -461,6 +468,73 @@ TEST_F(AsciiTest, ExportFailuresToMakeOrWriteTheFileAreReported) {
   EXPECT_EQ(Entries(delivered[1]),
             (Strings{"Disk error writing Ascii file \"" + File("o.txt") + "\".",
                      "Error in \"DB_ExportAsciiDelimited\"."}));
+}
+
+// An export replaces its file in one step: whatever fails on the way, an
+// existing file keeps its bytes (another program may be reading it) and no
+// half-written or temporary file is left beside it.
+TEST_F(AsciiTest, AFailedExportLeavesTheExistingFileAsItWas) {
+  AddItems();
+  const std::string file = File("o.txt");
+  const std::string old_bytes = "kept\r\n";
+  const auto files_beside = [&] {
+    Strings names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.dir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("o.txt")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    const char* what;
+    FileOp op;
+    int nth;
+    const char* cause;  // "{file}" is the target.
+  };
+  const Case kCases[] = {
+      {"the first write fails", FileOp::kWrite, 1, "Disk error writing Ascii file \"{file}\"."},
+      {"the temporary file cannot be made", FileOp::kCreate, 1,
+       "Disk write error in Ascii export."},
+      {"the finished file cannot replace the old one", FileOp::kRename, 1,
+       "Disk write error in Ascii export."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(file, old_bytes);
+    ArmFileFault(c.op, c.nth, kDosDiskWriteError);
+    EXPECT_EQ(DB_EXPORTASCIIDELIMITED(user_, items_, ';', file.c_str()), 0);
+    EXPECT_TRUE(FileFaultFired(c.op));
+    DisarmFileFaults();
+    std::string cause = c.cause;
+    if (const std::size_t at = cause.find("{file}"); at != std::string::npos) {
+      cause.replace(at, 6, file);
+    }
+    const Strings delivered = TakeDelivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(Entries(delivered[0]), (Strings{cause, "Error in \"DB_ExportAsciiDelimited\"."}));
+    EXPECT_EQ(ReadFile(file), old_bytes);
+    EXPECT_EQ(files_beside(), Strings{"o.txt"});
+  }
+
+  // A read-only file is refused before anything is written, as it was when
+  // export truncated the file in place.
+  ASSERT_EQ(FileSetAttributes(file, FA_READONLY), kDosOk);
+  EXPECT_EQ(DB_EXPORTASCII(user_, items_, file.c_str()), 0);
+  EXPECT_EQ(Entries(TakeDelivered().at(0)),
+            (Strings{"Disk write error in Ascii export.", "Error in \"DB_ExportAscii\"."}));
+  EXPECT_EQ(ReadFile(file), old_bytes);
+  EXPECT_EQ(files_beside(), Strings{"o.txt"});
+  ASSERT_EQ(FileSetAttributes(file, 0), kDosOk);
+
+  // A leftover temporary name of an earlier export is passed over, and the
+  // export replaces the old file whole.
+  WriteFile(file + ".~0", "leftover");
+  ASSERT_EQ(DB_EXPORTASCIIDELIMITED(user_, items_, ';', file.c_str()), 1)
+      << testing::PrintToString(TakeDelivered());
+  EXPECT_EQ(ReadFile(file), kLayouts[1].bytes);
+  EXPECT_EQ(ReadFile(file + ".~0"), "leftover");
+  EXPECT_EQ(files_beside(), (Strings{"o.txt", "o.txt.~0"}));
 }
 
 TEST_F(AsciiTest, EveryCallChecksItsTableHandle) {

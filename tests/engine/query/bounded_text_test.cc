@@ -35,7 +35,15 @@ class BoundedTextTest : public QueryTest {
     ASSERT_EQ(DB_BUFFERCLEAR(user_, table_), 1);
     ASSERT_EQ(DB_PUTTEXT(user_, table_, "ID", id), 1);
     ASSERT_EQ(DB_PUTDATE(user_, table_, "DUE", "20240229"), 1);
-    ASSERT_EQ(DB_PUTTEXT(user_, table_, "BODY", body.c_str()), 1);
+    if (body.size() <= 32767) {
+      ASSERT_EQ(DB_PUTTEXT(user_, table_, "BODY", body.c_str()), 1);
+    } else {
+      // Longer texts are refused at every write of the engine's: written
+      // as another program would write them.
+      storage::TableStore* file = Record(table_).cursor().PrimaryCursor()->table_file();
+      ASSERT_TRUE(file->PutMemoText("BODY", body).ok());
+      Record(table_).FindBinding("BODY").value()->untouched = false;
+    }
     AddBufferedRow(table_);
     ASSERT_EQ(DB_GETROWBYREF(user_, table_, id), 1) << testing::PrintToString(TakeEntries());
   }

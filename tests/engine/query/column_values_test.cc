@@ -401,11 +401,52 @@ TEST_F(ColumnValuesTest, TextLengthIsTheMemoLengthOrTheReportedWidth) {
   }
 }
 
-// A memo text longer than a 16-bit length can say is refused rather than
+// A memo text longer than a 16-bit length can say is refused at every
+// write: it could not be read back.
+TEST_F(ColumnValuesTest, AMemoLongerThanAShortLengthIsRefusedAtTheWrite) {
+  const std::string memo(32768, 'q');
+  const std::string set = "ID = ^0002^, NOTES = ^" + memo + "^";
+  const std::string too_long = "The memo text in column \"NOTES\" is longer than 32767 characters.";
+  AddRow("0001");
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    Entries entries;
+  };
+  const Case kCases[] = {
+      {"DB_PUTTEXT",
+       [&] { return DB_PUTTEXT(user_, table_, "NOTES", memo.c_str()); },
+       {too_long, "Error in \"DB_PutText\"."}},
+      {"DB_ADDROW",
+       [&] { return DB_ADDROW(user_, table_, set.c_str()); },
+       {too_long, "Error in \"DB_AddRow\".", "Error in \"DB_AddRow\" for table \"ITEMS\"."}},
+      {"DB_UPDATEROW",
+       [&] { return DB_UPDATEROW(user_, table_, ("NOTES = ^" + memo + "^").c_str()); },
+       {too_long, "Error in \"DB_UpdateRow\".", "Error in \"DB_UpdateRow\" for table \"ITEMS\"."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), 0);
+    EXPECT_EQ(TakeEntries(), c.entries);
+  }
+  // One character less is written and read back.
+  const std::string longest(32767, 'q');
+  ASSERT_EQ(DB_UPDATEROW(user_, table_, ("NOTES = ^" + longest + "^").c_str()), 1)
+      << testing::PrintToString(TakeEntries());
+  std::int16_t length = 0;
+  EXPECT_EQ(DB_GETTEXTLENGTH(user_, table_, "NOTES", &length), 1);
+  EXPECT_EQ(length, 32767);
+}
+
+// One written by another program is refused when read, rather than
 // reported as a negative length that would size the caller's buffer.
-TEST_F(ColumnValuesTest, AMemoLongerThanAShortLengthIsRefused) {
+TEST_F(ColumnValuesTest, AMemoLongerThanAShortLengthIsRefusedAtTheRead) {
   const std::string memo(40000, 'q');
-  AddRow("0001", [&] { ASSERT_EQ(DB_PUTTEXT(user_, table_, "NOTES", memo.c_str()), 1); });
+  AddRow("0001", [&] {
+    storage::TableStore* file = Record(table_).cursor().PrimaryCursor()->table_file();
+    ASSERT_TRUE(file->PutMemoText("NOTES", memo).ok());
+    Binding("NOTES").untouched = false;  // Given a value: no default over it.
+  });
   std::int16_t length = 5;
   EXPECT_EQ(DB_GETTEXTLENGTH(user_, table_, "NOTES", &length), 0);
   EXPECT_EQ(length, 0);

@@ -50,7 +50,6 @@ constexpr ParseCase kCommands[] = {
     {"update of every row", "UPDATE Calls SET(Qty = 0)", "UPDATE [Calls] set[Qty = 0]"},
     {"a ) inside a ^ literal belongs to the text", "UPDATE Calls SET (Status = ^x)y^)",
      "UPDATE [Calls] set[Status = ^x)y^]"},
-    {"an empty restriction", "DELETE Calls RESTRICT ( )", "DELETE [Calls] restrict[ ]"},
     {"delete of every row", "DELETE Calls", "DELETE [Calls]"},
     {"delete with a condition", "delete Calls restrict(Status = ^Open^)",
      "DELETE [Calls] restrict[Status = ^Open^]"},
@@ -96,8 +95,17 @@ constexpr ErrorCase kErrors[] = {
     {"set without parentheses", "UPDATE Calls SET Status = ^x^",
      "( expected in \"UPDATE\" command."},
     {"set not closed", "UPDATE Calls SET (Status = ^x^", ") expected in \"UPDATE\" command."},
+    // A "^" without its partner is what hides the ")".
     {"a literal left open hides the )", "UPDATE Calls SET (Status = ^x)",
-     ") expected in \"UPDATE\" command."},
+     "Syntax error in command\r\n\r\n\"UPDATE Calls SET (Status = ^x)\"\r\n\r\nat position 28: "
+     "^ symbol expected (unterminated literal string)."},
+    {"set empty", "UPDATE Calls SET ( )",
+     "Syntax error in command\r\n\r\n\"UPDATE Calls SET ( )\"\r\n\r\nat position 18: a set "
+     "expression (column = value, ...) is expected between \"(\" and \")\"."},
+    {"restrict empty in update", "UPDATE Calls RESTRICT () SET (A = 1)",
+     "Syntax error in command\r\n\r\n\"UPDATE Calls RESTRICT () SET (A = 1)\"\r\n\r\nat "
+     "position 23: a condition is expected between \"(\" and \")\" (without RESTRICT the command "
+     "takes every row)."},
     {"restrict without parentheses", "UPDATE Calls RESTRICT Number = 1 SET (Qty = 1)",
      "( expected in \"UPDATE\" command."},
     {"restrict not closed", "UPDATE Calls RESTRICT (Number = 1 SET (Qty = 1",
@@ -116,6 +124,11 @@ constexpr ErrorCase kErrors[] = {
     {"restrict without condition", "DELETE Calls RESTRICT", "( expected in \"DELETE\" command."},
     {"restrict not closed in delete", "DELETE Calls RESTRICT (Number = 1",
      ") expected in \"DELETE\" command."},
+    // An empty condition would delete every row.
+    {"restrict empty", "DELETE Calls RESTRICT ( )",
+     "Syntax error in command\r\n\r\n\"DELETE Calls RESTRICT ( )\"\r\n\r\nat position 23: a "
+     "condition is expected between \"(\" and \")\" (without RESTRICT the command takes every "
+     "row)."},
     // Without the end check these two would delete every row.
     {"mistyped restrict", "DELETE Calls RESTRICTED (Number = 1)",
      "\"RESTRICTED (Number = 1)\" is not a valid database command."},

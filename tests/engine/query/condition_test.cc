@@ -470,7 +470,15 @@ TEST_F(ConditionTest, ConditionFailuresReportTheirMessagesAndFoundZero) {
       {"(QTY = 1) XOR (QTY = 2)",
        {"\"XOR\" is not a valid conditional operator in RESTRICT expression.", error_in}},
       {"(QTY = 1", {"Unbalanced parentheses in RESTRICT expression (missing \")\").", error_in}},
-      {"QTY = ^5", {"Unbalanced parentheses in RESTRICT expression (missing \")\").", error_in}},
+      // A "^" without its partner is named, at its place, not the ")" it hides.
+      {"QTY = ^5",
+       {"Syntax error in condition\r\n\r\n\"QTY = ^5\"\r\n\r\nat position 7: ^ symbol expected "
+        "(unterminated literal string).",
+        error_in}},
+      {"(QTY = 1) .AND. (NAME = ^x)",
+       {"Syntax error in condition\r\n\r\n\"(QTY = 1) .AND. (NAME = ^x)\"\r\n\r\nat position "
+        "25: ^ symbol expected (unterminated literal string).",
+        error_in}},
       {"QTY = 1) .OR. (QTY = 2",
        {"Unbalanced parentheses in RESTRICT expression (missing \"(\").", error_in}},
       // A connective the predicate scan does not know stays in the
@@ -739,6 +747,24 @@ TEST_F(ConditionTest, IndexedAndScanningSearchesFindTheSameRows) {
   EXPECT_EQ(Record(items_handle_).where_key(), "12");
   ASSERT_EQ(DB_GETFIRSTROWWHERE(user_, plain_handle_, "CODE ~ ^12*^", &found), 1);
   EXPECT_EQ(Record(plain_handle_).where_index(), nullptr);
+}
+
+// A fresh handle has no order index of its own, so a condition on an
+// indexed column is walked in that index's key order; the same rows come in
+// the handle's order once one is set that the condition cannot use, and a
+// scan of the unindexed copy finds them in the order they were added.
+TEST_F(ConditionTest, AFreshHandleWalksTheWhereIndexInItsKeyOrder) {
+  const Item kSixth = {"6", "1", "Abel", "7", "1", "", true, ""};
+  Add(items_handle_, kSixth);
+  Add(plain_handle_, kSixth);
+  const char* kCondition = "CODE ~ ^1*^ .AND. QTY > 0";
+  EXPECT_EQ(Found(items_handle_, kCondition), "6 1 3");
+  EXPECT_EQ(Found(items_handle_, kCondition, /*forward=*/false), "3 1 6");
+  EXPECT_EQ(Found(plain_handle_, kCondition), "1 3 6");
+  ASSERT_EQ(DB_SETORDER(user_, items_handle_, "NUMBER"), 1);
+  EXPECT_EQ(Found(items_handle_, kCondition), "1 3 6");
+  EXPECT_EQ(Record(items_handle_).where_index(), nullptr);
+  EXPECT_EQ(TakeEntries(), Entries{});
 }
 
 // The where index only reaches rows of its key range: a row outside it that

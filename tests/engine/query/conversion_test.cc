@@ -52,6 +52,8 @@ struct Case {
   std::string value;
   std::optional<std::string> result;  // Nothing: the conversion fails.
   std::string cause;                  // The failure's first entry.
+  // How the second entry shows the value, when not as it stands.
+  std::optional<std::string> shown = std::nullopt;
 };
 
 class ConversionTest : public QueryTest {
@@ -68,7 +70,8 @@ class ConversionTest : public QueryTest {
     ASSERT_FALSE(converted.ok()) << converted.value();
     EXPECT_EQ(converted.status().code(), StatusCode::kReported);
     EXPECT_EQ(TakeEntries(),
-              (Entries{c.cause, "Error converting data \"" + c.value + "\" in column \"NEW\"."}));
+              (Entries{c.cause, "Error converting data \"" + c.shown.value_or(c.value) +
+                                    "\" in column \"NEW\"."}));
   }
   void CheckAll(const std::vector<Case>& cases) {
     for (const Case& c : cases)
@@ -107,6 +110,12 @@ TEST_F(ConversionTest, TextToNumericFormatsWithTheNewDecimals) {
       {"memo", Shape(5), Num(6), kDefaults, "42", "    42", ""},
       {"memo too long", Shape(5), Num(6), Switches(3, 2, 2), long_memo, std::nullopt,
        "Memo data is too long to convert to a numeric value."},
+      // The value shows as it stands, placeholders and all, up to 255
+      // characters.
+      {"a placeholder in the value", Char(10), Num(5, 2), kDefaults, "{column}", std::nullopt,
+       "Data is not a valid numeric value."},
+      {"a long memo", Shape(5), Num(6), Switches(3, 2, 2), std::string(300, 'x'), std::nullopt,
+       "Memo data is too long to convert to a numeric value.", std::string(255, 'x') + "..."},
   });
 }
 
@@ -242,10 +251,13 @@ TEST_F(ConversionTest, LogicalAndBinaryToOtherTypes) {
        "The data in the binary field is too long too fit in the character field."},
       {"binary not printable", Binary(), Char(5), kDefaults, "a\x1f", std::nullopt,
        "The data in the binary field contains non-printable characters (i.e. byte values less "
-       "than 32) and cannot be converted to a character or memo field."},
+       "than 32) and cannot be converted to a character or memo field.",
+       "a\\x1F"},
+      // The zero byte is shown, and the entry goes on after it.
       {"binary with a zero byte to memo", Binary(), Memo(), kDefaults, with_zero, std::nullopt,
        "The data in the binary field contains non-printable characters (i.e. byte values less "
-       "than 32) and cannot be converted to a character or memo field."},
+       "than 32) and cannot be converted to a character or memo field.",
+       "a\\x00b"},
       {"binary to memo", Binary(), Memo(), kDefaults, "\xe9t\xe9", "\xe9t\xe9", ""},
       {"binary to binary", Binary(), Binary(), kDefaults, with_zero, with_zero, ""},
       {"binary to numeric", Binary(), Num(3), kDefaults, "1", std::nullopt,

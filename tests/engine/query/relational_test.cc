@@ -229,13 +229,52 @@ TEST_F(RelationalOrderTest, ColumnCallsCountTheVisibleColumns) {
   char qualified[82] = "?";
   ASSERT_EQ(DB_QUALIFIEDCOLUMNNAME(user_, table, 2, qualified), 1);
   EXPECT_STREQ(qualified, "CUST.NAME");
+}
+
+// DB_COLUMNPOS counts the definition's position list, as DB_COLUMNTYPE and
+// DB_COLUMNWIDTH do: the position it gives answers for the same column
+// there, also for a column the PROJECT hides.
+TEST_F(RelationalOrderTest, ColumnPositionsAnswerForTheSameColumn) {
+  Load(DuplicatesData());
+  ASSERT_EQ(Derive("P", "CALLS RESTRICT ( QTY > 2 ) NJOIN CUST PROJECT ( NAME, CALLNO )"), "");
+  const QXTABLE table = Open("P");
+  const QXTABLEDEF definition = DB_QXTABLEHANDLE("P");
+  struct Case {
+    const char* name;
+    const char* stored;
+    int16_t type;
+    int16_t width;
+  };
+  const Case kColumns[] = {
+      {"CALLS.CALLNO", "CALLNO", QXType_Character, 5},
+      {"name", "NAME", QXType_Character, 10},
+      {"QTY", "QTY", QXType_Numeric, 5},  // Hidden by PROJECT.
+  };
+  for (const Case& c : kColumns) {
+    SCOPED_TRACE(c.name);
+    int16_t position = -1;
+    ASSERT_EQ(DB_COLUMNPOS(user_, table, c.name, &position), 1);
+    char name[41] = "?";
+    DB_QXCOLNAME(definition, position, name);
+    EXPECT_STREQ(name, c.stored);
+    int16_t type = -1;
+    int16_t width = -1;
+    ASSERT_EQ(DB_COLUMNTYPE(user_, table, position, &type), 1);
+    ASSERT_EQ(DB_COLUMNWIDTH(user_, table, position, &width), 1);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(width, c.width);
+  }
+  EXPECT_EQ(Delivered(), "");
   int16_t position = -1;
-  ASSERT_EQ(DB_COLUMNPOS(user_, table, "CALLS.CALLNO", &position), 1);
-  EXPECT_EQ(position, 1);
-  ASSERT_EQ(DB_COLUMNPOS(user_, table, "NAME", &position), 1);
-  EXPECT_EQ(position, 2);
-  ASSERT_EQ(DB_COLUMNPOS(user_, table, "TOPIC", &position), 1);  // Hidden by PROJECT.
+  EXPECT_EQ(DB_COLUMNPOS(user_, table, "NOTHING", &position), 0);
   EXPECT_EQ(position, 0);
+  EXPECT_EQ(Delivered(), "Error in \"DB_ColumnPos\".");
+}
+
+TEST_F(RelationalOrderTest, HiddenColumnsCannotBeReadAndDerivedTablesHaveNoRowCount) {
+  Load(DuplicatesData());
+  ASSERT_EQ(Derive("P", "CALLS RESTRICT ( QTY > 2 ) NJOIN CUST PROJECT ( NAME, CALLNO )"), "");
+  const QXTABLE table = Open("P");
   uint8_t found = 0;
   ASSERT_EQ(DB_GETFIRSTROW(user_, table, &found), 1);
   ASSERT_EQ(found, 1);

@@ -61,8 +61,8 @@ struct AddCase {
 
 const AddCase kAdds[] = {
     {"CODE = A1, NAME = ^Smith, John^, QTY = 5", "A1|Smith, John|5||F"},
-    // Text after a ^ literal's closing "^" is ignored up to the next ",".
-    {"NAME=^x^ and more , CODE=A1", "A1|x|0||F"},
+    // Blanks may follow a ^ literal's closing "^".
+    {"NAME=^x^  , CODE=A1", "A1|x|0||F"},
     {"code = A1, Items.Qty = -12, DUE = 19930101, PAID = y", "A1|none|-12|19930101|T"},
     // A trailing "," ends the list; an empty value is the default.
     {"CODE = A1, NAME = , PAID = no,", "A1|none|0||F"},
@@ -83,14 +83,32 @@ struct RefusedAdd {
   Entries entries;
 };
 
+// The syntax-error form of a set expression.
+std::string SetSyntax(std::string_view text, int position, std::string_view message) {
+  return "Syntax error in set expression\r\n\r\n\"" + std::string(text) + "\"\r\n\r\nat position " +
+         std::to_string(position) + ": " + std::string(message);
+}
+
+const std::string kAfterLiteral =
+    "\",\" or the end of the set expression expected after the closing ^.";
+
 const RefusedAdd kRefusedAdds[] = {
     {"CODE = A1, Smith",
-     {"Error adding row to \"ITEMS\" - \"=\" expected in set expression.", kAddFailed}},
+     {SetSyntax("CODE = A1, Smith", 12, "\"=\" expected in set expression."), kAddFailed}},
     {"CODE = A1, COLOR = red",
      {"Column \"COLOR\" does not exist in table \"ITEMS\" or is an ambiguous column reference.",
       kAddFailed}},
-    {"CODE = ^A1", {"Closing ^ character expected in set expression.", kAddFailed}},
+    {"CODE = ^A1",
+     {SetSyntax("CODE = ^A1", 8, "Closing ^ character expected in set expression."), kAddFailed}},
+    // Nothing but blanks may follow a literal: the rest would be lost.
+    {"CODE = A1, NAME = ^x^^y^",
+     {SetSyntax("CODE = A1, NAME = ^x^^y^", 22, kAfterLiteral), kAddFailed}},
+    {"CODE = A1, NAME = ^x^ garbage",
+     {SetSyntax("CODE = A1, NAME = ^x^ garbage", 22, kAfterLiteral), kAddFailed}},
+    {"NAME = ^x^ + ^y^, CODE = A1",
+     {SetSyntax("NAME = ^x^ + ^y^, CODE = A1", 11, kAfterLiteral), kAddFailed}},
     {"", {"A values expression must be specified when adding a row to a table.", kAddFailed}},
+    {"  ", {"A values expression must be specified when adding a row to a table.", kAddFailed}},
     {"CODE = A1, QTY = 5x",
      {"\"AddRow\": Invalid numeric data.", "Error in \"DB_AddRow\".", kAddFailed}},
     // A primary-key column with no value fails even though its default
@@ -206,6 +224,31 @@ struct RefusedUpdate {
 
 const RefusedUpdate kRefusedUpdates[] = {
     {"", {"A values expression must be specified when updating a table row.", kUpdateFailed}},
+    {" ", {"A values expression must be specified when updating a table row.", kUpdateFailed}},
+    {"QTY", {SetSyntax("QTY", 1, "\"=\" expected in set expression."), kUpdateFailed}},
+    // A value is the whole text up to the next "," outside literals, and
+    // what the compiler cannot take it refuses at its place.
+    {"NAME = ^x^^y^",
+     {SetSyntax("NAME = ^x^^y^", 11, "cannot use an operand here - operator expected."),
+      kUpdateFailed}},
+    {"NAME = ^x^ garbage, QTY = 1",
+     {SetSyntax("NAME = ^x^ garbage, QTY = 1", 12,
+                "cannot use an operand here - operator expected."),
+      kUpdateFailed}},
+    {"NAME = ^x^ + ^y^",
+     {SetSyntax("NAME = ^x^ + ^y^", 17,
+                "Mixed numeric expressions must not contain character literals (i.e. ^ symbols)."),
+      kUpdateFailed}},
+    {"NAME = , QTY = 1",
+     {SetSyntax("NAME = , QTY = 1", 8, "Unexpected end of expression (expression is empty)."),
+      kUpdateFailed}},
+    // A literal for a Numeric column is read as a date: one that is no date
+    // is refused at once, with what the column takes.
+    {"NAME = ^x^, QTY = ^abc^",
+     {SetSyntax("NAME = ^x^, QTY = ^abc^", 19,
+                "\"abc\" is neither a number nor a date in format YYYYMMDD for the Numeric "
+                "column \"QTY\" (numbers are written without ^)."),
+      kUpdateFailed}},
     {"CODE = ^A2^", {"Primary Key value \"A2\" is not unique.", kUpdateViolates, kUpdateFailed}},
     {"NAME = 5", {"Character atom expected.", "Error in \"DB_UpdateRow\".", kUpdateFailed}},
 };
@@ -228,10 +271,10 @@ TEST_F(ItemsTest, UpdateRowReadsAnUnquotedValueAsAnExpression) {
   AddThree();
   GoTo(items_, "CODE = ^A1^");
   EXPECT_EQ(DB_UPDATEROW(user_, items_, "NAME = Smith"), 0);
-  EXPECT_EQ(TakeEntries(), (Entries{"Syntax error in expression\r\n\r\n\"Smith\"\r\n\r\nat "
-                                    "position 1: column \"Smith\" does not exist in specified "
-                                    "table.",
-                                    kUpdateFailed}));
+  EXPECT_EQ(
+      TakeEntries(),
+      (Entries{SetSyntax("NAME = Smith", 8, "column \"Smith\" does not exist in specified table."),
+               kUpdateFailed}));
 }
 
 // The row buffer may hold puts made since the row was fetched; an update
@@ -331,8 +374,9 @@ TEST_F(ItemsTest, UpdateRowsThatFailsPartWayChangesNothing) {
 // The set expression is checked before any row is looked at.
 TEST_F(ItemsTest, UpdateRowsRefusesAMalformedSetExpressionEvenWithNoRows) {
   EXPECT_EQ(DB_UPDATEROWS(user_, items_, "QTY = 1", "NAME = ^x"), 0);
-  EXPECT_EQ(TakeEntries(), (Entries{"Closing ^ character expected in set expression.",
-                                    "Error in \"DB_UpdateRows\" for table \"ITEMS\"."}));
+  EXPECT_EQ(TakeEntries(),
+            (Entries{SetSyntax("NAME = ^x", 8, "Closing ^ character expected in set expression."),
+                     "Error in \"DB_UpdateRows\" for table \"ITEMS\"."}));
 }
 
 // ---- Free-memory guards ---------------------------------------------------------------

@@ -147,6 +147,37 @@ TEST_F(PrintJobTest, TheProgressDialogNamesTheDocumentAndCountsTheSheets) {
   EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
+// Whether the job's owner was enabled when the progress dialog began to go:
+// only an enabled owner can take the activation the dialog gives up (on a
+// screen without a window manager the keys would otherwise go nowhere).
+struct DialogGoing {
+  static inline LONG previous = 0;
+  static inline HWND owner;
+  static inline std::vector<bool> owner_enabled;
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_DESTROY) owner_enabled.push_back(IsWindowEnabled(owner) != FALSE);
+    return CallWindowProc(previous, hwnd, message, wparam, lparam);
+  }
+  static void Watch(HWND dialog, HWND job_owner) {
+    owner = job_owner;
+    owner_enabled.clear();
+    previous = SetWindowLong(dialog, GWL_WNDPROC, MakeProcToken(&Proc));
+  }
+};
+
+TEST_F(PrintJobTest, TheOwnerIsEnabledBeforeTheProgressDialogGoes) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "ended");
+    ASSERT_EQ(Start(), 1);
+    ASSERT_TRUE(ProgressDialog());
+    DialogGoing::Watch(ProgressDialog(), owner_);
+    if (cancel) SendMessage(ProgressDialog(), WM_COMMAND, IDCANCEL, 0);
+    End();
+    EXPECT_EQ(DialogGoing::owner_enabled, std::vector<bool>{true});
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+  }
+}
+
 // Right-aligned in a rectangle of no width, a text would end where it
 // should start; sized from itself first, it starts there.
 TEST_F(PrintJobTest, ATextWithoutAWidthIsSizedFromItself) {

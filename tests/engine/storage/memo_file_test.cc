@@ -3,6 +3,7 @@
 // rewritten, and how stored lines are split and joined.
 #include "storage/memo_file.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,22 @@ TEST_F(MemoFileTest, FaultsOfTheMemoFile) {
                "Storage fault 1007 in file \"" + Path("T.DBT") +
                    "\": its memo layout (version byte F5) cannot be read or written.",
                "Storage fault 2 in file \"" + Path("NONE.DBT") + "\": the file does not exist."}));
+}
+
+TEST_F(MemoFileTest, ATextStartingPastTheEndOfTheFileIsAFault) {
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.name);
+    MemoFile memo;
+    OpenNew(memo, variant.version);
+    const std::uint32_t first = Put(memo, "kept");
+    EXPECT_EQ(Get(memo, first), "kept");
+    EXPECT_EQ(memo.ReadMemo(first + 5).code(), StatusCode::kReported);
+    EXPECT_EQ(memo.status_code(), 1009);
+    EXPECT_EQ(TakeWarnings(), Entries({"Storage fault 1009 in file \"" + Path("T.DBT") +
+                                       "\": a memo text starts past the end of the memo file."}));
+    ASSERT_TRUE(memo.Close().ok());
+    std::filesystem::remove(Path("T.DBT"));
+  }
 }
 
 TEST_F(MemoFileTest, LinesAreAppendedOrInsertedByIndex) {

@@ -8,6 +8,7 @@
 #include "platform/api/dialog.h"
 #include "platform/api/test_hooks.h"
 #include "platform/core/message_box_text.h"
+#include "tests/platform/core/core_fixture.h"
 #include "tests/support/message_boxes.h"
 
 namespace plat {
@@ -80,6 +81,59 @@ TEST(MessageBoxFallback, TheReportIsUtf8) {
 
 TEST(MessageBoxFallback, NoDisplayWithoutABackend) {
   EXPECT_FALSE(HasDisplay());
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// The hook stands in for a person at a shown box, so it sees the windows a
+// shown box keeps its input from disabled (the owner's top-level window, or
+// every top-level window for a task-modal box), and exactly those enabled
+// again afterwards; a window that was disabled before stays so.
+class MessageBoxHookWindows : public test::CoreTest {};
+
+TEST_F(MessageBoxHookWindows, TheHookSeesTheWindowsAShownBoxDisables) {
+  const test::ScopedClass window_class("HookBoxWindows", &DefWindowProc);
+  const HWND main = test::MakeTopLevel(window_class.name(), "main");
+  const HWND child = test::MakeChild(window_class.name(), "child", main, 7);
+  const HWND other = test::MakeTopLevel(window_class.name(), "other");
+  const HWND off = test::MakeTopLevel(window_class.name(), "off");
+  EnableWindow(off, FALSE);
+  struct Case {
+    const char* what;
+    UINT flags;
+    bool main_enabled, other_enabled;
+  };
+  const Case kCases[] = {
+      {"owned by a child of main", MB_OK, false, true},
+      {"task-modal", MB_OK | MB_TASKMODAL, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    bool seen[3] = {};
+    SetMessageBoxHook([&](const MessageBoxCall&) {
+      seen[0] = IsWindowEnabled(main) != FALSE;
+      seen[1] = IsWindowEnabled(other) != FALSE;
+      seen[2] = IsWindowEnabled(off) != FALSE;
+      return IDOK;
+    });
+    SetFocus(main);
+    EXPECT_EQ(MessageBox(child, "text", "caption", c.flags), IDOK);
+    SetMessageBoxHook({});
+    EXPECT_EQ(seen[0], c.main_enabled);
+    EXPECT_EQ(seen[1], c.other_enabled);
+    EXPECT_FALSE(seen[2]);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindowEnabled(other));
+    EXPECT_FALSE(IsWindowEnabled(off));
+    EXPECT_EQ(GetFocus(), main) << "the focus did not come back";
+  }
+  DestroyWindow(main);
+  DestroyWindow(other);
+  DestroyWindow(off);
 }
 
 }  // namespace

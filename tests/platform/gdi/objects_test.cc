@@ -324,5 +324,32 @@ TEST(GdiObjectTest, ModesOutsideTheirRangesAreRefused) {
   EXPECT_EQ(GetROP2(canvas.dc()), R2_COPYPEN);
 }
 
+// The free resources a program's about box shows: every GDI object takes a
+// slot of GDI's heap and every window one of USER's, until it goes; other
+// modules have no heap to report.
+TEST(GdiObjectTest, HeapSpacesAreTheFreeSlotsOfTheObjectAndWindowTables) {
+  const HMODULE gdi = GetModuleHandle("GDI");
+  const HMODULE user = GetModuleHandle("USER");
+  const DWORD gdi_before = GetHeapSpaces(gdi);
+  const DWORD user_before = GetHeapSpaces(user);
+  EXPECT_EQ(HIWORD(gdi_before), 4095);
+  EXPECT_EQ(HIWORD(user_before), 4095);
+  EXPECT_LT(LOWORD(gdi_before), 4095) << "the stock objects hold slots";
+
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HWND window =
+      CreateWindow("STATIC", "", WS_POPUP, 0, 0, 6, 6, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(LOWORD(GetHeapSpaces(gdi)), LOWORD(gdi_before) - 1);
+  EXPECT_EQ(LOWORD(GetHeapSpaces(user)), LOWORD(user_before) - 1);
+  DeleteObject(pen);
+  DestroyWindow(window);
+  EXPECT_EQ(GetHeapSpaces(gdi), gdi_before);
+  EXPECT_EQ(GetHeapSpaces(user), user_before);
+
+  EXPECT_EQ(GetHeapSpaces(GetModuleHandle("KERNEL")), 0u);
+  EXPECT_EQ(GetHeapSpaces(HMODULE()), 0u);
+}
+
 }  // namespace
 }  // namespace quil::test

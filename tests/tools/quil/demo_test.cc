@@ -2,6 +2,7 @@
 // programs rely on them, made from the schema texts in data/, filled with
 // the same rows on every run. The catalogs are read back through the
 // engine's C interface, as the desk and the client read them.
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,8 +235,55 @@ TEST(QuilDemo, RefusesADirectoryThatHoldsTheCatalogsAndChangesNothing) {
   const FileStates before = FileStates::Of(dir.path());
   const QuilRun run = RunQuil("demo " + dir.path().string());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Catalog file \"" + dir.file("srvca11.SC") + "\" already exists.\n");
+  EXPECT_EQ(run.out, "quil: Catalog file \"" + dir.file("srvca11.SC") + "\" already exists.\n");
   EXPECT_TRUE(FileStates::Of(dir.path()) == before);
+}
+
+TEST(QuilDemo, RefusesADirectoryTooLongForTheEnginesFileNamesAndMakesNothing) {
+  TempDir dir;
+  // "/tmp/qt.XXXXXX/" is 15 characters; with 54 more the directory has 69,
+  // one more than the 68 that leave room for a 12-character file name.
+  const std::string deep = dir.file(std::string(53, 'd'));
+  const QuilRun run = RunQuil("demo " + deep);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "quil demo: the directory \"" + deep +
+                         "/\" has 69 characters; the engine's file names have at most 80 with "
+                         "their directory, and a catalog's files have names of up to 12, so its "
+                         "directory may have at most 68 (its final \"/\" included). Nothing was "
+                         "made.\n");
+  EXPECT_FALSE(fs::exists(deep));
+}
+
+TEST(QuilDemo, AFailurePartWayTakesBackWhatItMade) {
+  TempDir dir;
+  // The request client's schema text is missing: the desk's catalog is
+  // made first, and must go again.
+  fs::create_directory(dir.path() / "schemas");
+  fs::copy_file(fs::path(QUIL_DATA_DIR) / "srvca11.schema.txt",
+                dir.path() / "schemas" / "srvca11.schema.txt");
+  struct Case {
+    const char* name;
+    bool existed;
+  };
+  for (const Case c : {Case{"new", false}, Case{"old", true}, Case{"new/and/deeper", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir.path() / c.name;
+    if (c.existed) {
+      fs::create_directory(target);
+      std::ofstream(target / "notes.txt") << "kept\n";
+    }
+    const QuilRun run = RunQuil("demo --schemas " + dir.file("schemas") + " " + target.string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    if (!c.existed) {
+      // Nothing of the path it made is left.
+      EXPECT_FALSE(fs::exists(dir.path() / "new"));
+      continue;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(target))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+  }
 }
 
 TEST(QuilDemo, ItsCatalogsPassTheCheck) {

@@ -9,95 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/quil/quil_fixture.h"
 
+namespace quil::test {
 namespace {
-
-using quil::test::CommandRun;
-using quil::test::ReadFile;
-using quil::test::RunCommand;
-using quil::test::TempDir;
-using quil::test::WriteFile;
-
-struct QuilRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// A column line of the schema text: the name field is 41 characters wide.
-std::string Column(const std::string& name, const std::string& type) {
-  return "   " + name + std::string(41 - name.size(), ' ') + type + "\n";
-}
-
-// A small shop: customers with a memo-free layout (so that they export),
-// orders that refer to them and carry a memo.
-const std::string kShopSchema =
-    "Schema For Catalog \"SHOP\"\n"
-    "=========================\n"
-    "\n"
-    "Tables\n"
-    "======\n"
-    "\n"
-    "Customer   (data in CUST.DBF in Vantor format)\n"
-    "\n" +
-    Column("Id", "AutoKey    4") + Column("Name", "Character  12  Default \"nobody\"") +
-    Column("Joined", "Date   ") + Column("Credit", "Numeric    7 2  Default \"0\"") +
-    Column("Active", "Logical   ") +
-    "\n"
-    "   Primary Key (Id)\n"
-    "\n"
-    "   Index (Name)\n"
-    "\n"
-    "Orders   (data in ORDERS.DBF in Vantor format)\n"
-    "\n" +
-    Column("Number", "AutoKey    4") + Column("Id", "Numeric    4 0") +
-    Column("Item", "Character  10") + Column("Notes", "Memo   ") +
-    "\n"
-    "   Primary Key (Number)\n"
-    "\n"
-    "   Foreign Key (Id) references Customer\n"
-    "\n";
-
-// Customers as a delimited import file: the bytes are Windows-1252 (0xFC is
-// u with diaeresis).
-const std::string kCustomers =
-    ",Smith,19930327,12.5,T\r\n"
-    ",M\xFCller,20240101,3,F\r\n"
-    ",Jones,,7,T\r\n";
-
-class QuilCommandTest : public ::testing::Test {
- protected:
-  // Runs quil in the test's directory with `input` on standard input.
-  QuilRun Quil(const std::string& args, const std::string& input = "") {
-    WriteFile(dir_.path() / "stdin.txt", input);
-    const std::string command = "cd " + dir_.path().string() + " && " + QUIL_BINARY + " " + args +
-                                " < stdin.txt 2> stderr.txt";
-    CommandRun ran = RunCommand(command);
-    QuilRun run{ran.status, std::move(ran.out), {}};
-    run.err = ReadFile(dir_.path() / "stderr.txt");
-    return run;
-  }
-
-  // Runs quil and expects success with nothing on standard error.
-  std::string QuilOk(const std::string& args, const std::string& input = "") {
-    const QuilRun run = Quil(args, input);
-    EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
-    EXPECT_EQ(run.err, "") << args;
-    return run.out;
-  }
-
-  void MakeShop() {
-    QuilOk("create shop.sc --from -", kShopSchema);
-    WriteFile(dir_.path() / "cust.txt", kCustomers);
-    QuilOk("import shop.sc Customer cust.txt --delimited");
-  }
-
-  std::filesystem::path File(const std::string& name) const { return dir_.path() / name; }
-
-  TempDir dir_;
-};
 
 TEST_F(QuilCommandTest, SchemaPrintsTheListingThatCreateRead) {
   QuilOk("create shop.sc --from -", kShopSchema);
@@ -216,9 +131,7 @@ TEST_F(QuilCommandTest, CreateRefusesBadInputOnItsLineAndMakesNoFile) {
       {"engine refuses a column", "Numeric    7 2", "Numeric    2 2",
        "<stdin>:12: Column \"Credit\" has too many decimals to fit in the specified width.\n"},
       {"engine refuses a key column", "Primary Key (Number)", "Primary Key (Numero)",
-       "<stdin>:26: Column \"Numero\" in PK does not exist in the table \"Orders\".\n"
-       "-----------------------------------------------\n"
-       "Error in \"DB_DefinePK\" for table \"Orders\".\n"},
+       "<stdin>:26: Column \"Numero\" in PK does not exist in the table \"Orders\".\n"},
       {"engine refuses duplicate ids", "   Index (Name)\n",
        "   Index (Name)\n   Column Ids 1, 2, 3, 4, 1\n",
        "<stdin>:13: Creating column \"Active\" with the same Id as a column already in the "
@@ -237,11 +150,28 @@ TEST_F(QuilCommandTest, CreateRefusesBadInputOnItsLineAndMakesNoFile) {
   }
 }
 
+TEST_F(QuilCommandTest, CreateRefusesADirectoryTooLongForTheTablesFiles) {
+  // The catalog's own name fits (80 characters with its directory), but a
+  // table's file of up to 12 characters would not.
+  const std::filesystem::path deep = File(std::string(60, 'd'));
+  std::filesystem::create_directory(deep);
+  const QuilRun run = Quil("create " + (deep / "s.sc").string() + " --from -", kShopSchema);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("quil create: the directory \"" + deep.string() +
+                                  "/\" has 76 characters;"))
+      << run.err;
+  EXPECT_TRUE(
+      run.err.ends_with("may have at most 68 (its final \"/\" included). Nothing was "
+                        "made.\n"))
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(deep));
+}
+
 TEST_F(QuilCommandTest, CreateLeavesAnExistingCatalogFileAlone) {
   WriteFile(File("shop.sc"), "precious");
   const QuilRun run = Quil("create shop.sc --from -", kShopSchema);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Catalog file \"" + File("shop.sc").string() + "\" already exists.\n");
+  EXPECT_EQ(run.err, "quil: Catalog file \"" + File("shop.sc").string() + "\" already exists.\n");
   EXPECT_EQ(ReadFile(File("shop.sc")), "precious");
 }
 
@@ -311,23 +241,34 @@ TEST_F(QuilCommandTest, FailuresExitWithOneAndTheEngineReport) {
   };
   const Case kCases[] = {
       {"show shop.sc Nobody",
-       "The table \"Nobody\" does not exist in any of the opened catalogs.\n"},
+       "quil: The table \"Nobody\" does not exist in any of the opened catalogs.\n"},
       {"show shop.sc Customer --columns Name,Age",
        "Column \"Age\" does not exist in table \"Customer\".\n"},
-      {"tables missing.sc", "Cannot find system catalog \"missing\" in file \"" +
+      {"tables missing.sc", "quil: Cannot find system catalog \"missing\" in file \"" +
                                 (std::filesystem::path(dir_.path()) / "missing.sc").string() +
                                 "\".\n"},
       {"export shop.sc Orders out.txt",
+       "quil: Cannot carry out an ASCII export on a table with Memo columns.\n"
+       "quil export: --csv writes Memo and Binary columns too.\n"},
+      // --verbose: the engine's whole report.
+      {"--verbose export shop.sc Orders out.txt",
        "Cannot carry out an ASCII export on a table with Memo columns.\n"
        "-----------------------------------------------\n"
-       "Error in \"DB_ExportAscii\".\n"},
+       "Error in \"DB_ExportAscii\".\n"
+       "quil export: --csv writes Memo and Binary columns too.\n"},
       {"do shop.sc \"UPDATE Customer SET Credit = 1\"",
-       "( expected in \"UPDATE\" command.\n"
-       "-----------------------------------------------\n"
-       "Error in \"DB_Do\".\n"},
-      {"--user no-such-id tables shop.sc",
-       "RDBMS: Attempt to add a User with an invalid User ID - ID must be no more than 8 "
-       "alphanumeric characters.\n"},
+       "quil: ( expected in \"UPDATE\" command.\n"},
+      // The syntax-error form on one line, a condition named as the person
+      // wrote it.
+      {"show shop.sc Customer --where 'Credit = $5'",
+       "quil: Syntax error in expression \"Credit = $5\" at position 10: $ cannot be used in "
+       "an expression.\n"},
+      {"show shop.sc Customer --where \"Credit = 5 .AND.\"",
+       "quil: \"(\" or column name expected in condition.\n"},
+      {"show shop.sc Customer --where \"Name = ^Smith\"",
+       "quil: Syntax error in condition \"Name = ^Smith\" at position 8: ^ symbol expected "
+       "(unterminated literal string).\n"},
+      {"tables .", "quil: \".\" is a directory; name a catalog file in it (it holds shop.sc).\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -359,6 +300,41 @@ TEST_F(QuilCommandTest, DoRunsCommandsInTurnOrAllInOneTransaction) {
   EXPECT_EQ(smith_credit(), "Credit\r\n99.00\r\n");
 }
 
+// Each command says what it changed; a script holds one command a line,
+// from a file or standard input, and a failure names its line.
+TEST_F(QuilCommandTest, DoSaysWhatEachCommandChangedAndReadsScripts) {
+  MakeShop();
+  WriteFile(File("more.txt"), ",Brown,,1,T\r\n,Green,,2,F\r\n");
+  EXPECT_EQ(QuilOk("do shop.sc \"UPDATE Customer RESTRICT ( Credit < 10 ) SET ( Credit = 0 )\" "
+                   "\"INSERT INTO Customer FROM ASCII FILE more.txt DELIMITED BY ,\" "
+                   "\"DELETE Customer RESTRICT ( Name = ^Brown^ )\" \"BEGIN WORK\" "
+                   "\"ROLLBACK WORK\""),
+            "Updated 2 rows of \"Customer\".\n"
+            "Added 2 rows to \"Customer\".\n"
+            "Deleted 1 row of \"Customer\".\n");
+  const std::string script =
+      "# Credits for the good customers\n"
+      "UPDATE Customer RESTRICT ( Active = ^T^ ) SET ( Credit = Credit + 1 )\n"
+      "\n"
+      "-- and away with the rest\r\n"
+      "DELETE Customer RESTRICT ( Active = ^F^ )\n";
+  WriteFile(File("script.txt"), script);
+  EXPECT_EQ(QuilOk("do shop.sc -f script.txt --atomic"),
+            "Updated 2 rows of \"Customer\".\nDeleted 2 rows of \"Customer\".\n");
+  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name,Credit"),
+            "Name,Credit\r\nSmith,13.50\r\nJones,1.00\r\n");
+  const QuilRun failed =
+      Quil("do shop.sc -f - --atomic", "DELETE Customer\nUPDATE Customer SET ( Nothing = 1 )\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "Deleted 2 rows of \"Customer\".\n");
+  EXPECT_EQ(failed.err,
+            "quil do: <stdin>:2: Column \"Nothing\" does not exist in table \"Customer\" or is an "
+            "ambiguous column reference.\n"
+            "quil do: <stdin>:2 failed; the transaction was rolled back, nothing changed.\n");
+  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name"),
+            "Name\r\nSmith\r\nJones\r\n");
+}
+
 TEST_F(QuilCommandTest, ExportWritesTheLayoutsImportReads) {
   MakeShop();
   const std::string fixed =
@@ -372,18 +348,6 @@ TEST_F(QuilCommandTest, ExportWritesTheLayoutsImportReads) {
             "   3;Jones;;   7.00;T\r\n");
 }
 
-TEST_F(QuilCommandTest, ImportReadsDatesThroughTheDateFormatAndStopsAtABadLine) {
-  QuilOk("create shop.sc --from -", kShopSchema);
-  WriteFile(File("dated.txt"), "|Brown|27/03/1993|1|T\r\n|Green|31/04/1993|2|T\r\n|Late|||\r\n");
-  const QuilRun run =
-      Quil("import shop.sc Customer dated.txt --delimiter '|' --date-format DD/MM/YYYY");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Error adding row from Ascii file \"dated.txt\"."), std::string::npos)
-      << run.err;
-  EXPECT_EQ(QuilOk("show shop.sc Customer --format csv --columns Name,Joined"),
-            "Name,Joined\r\nBrown,19930327\r\n");
-}
-
 TEST_F(QuilCommandTest, PackAndReindexWorkOnOneTable) {
   MakeShop();
   QuilOk("do shop.sc \"DELETE Customer RESTRICT ( Credit < 10 )\"");
@@ -393,7 +357,7 @@ TEST_F(QuilCommandTest, PackAndReindexWorkOnOneTable) {
             "Name\r\nSmith\r\n");
   const QuilRun run = Quil("pack shop.sc Nobody");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "The table \"Nobody\" does not exist in any of the opened catalogs.\n");
+  EXPECT_EQ(run.err, "quil: The table \"Nobody\" does not exist in any of the opened catalogs.\n");
 }
 
 TEST_F(QuilCommandTest, ShellRunsLinesOnItsCatalogAndKeepsTransactionsAcrossThem) {
@@ -411,10 +375,10 @@ TEST_F(QuilCommandTest, ShellRunsLinesOnItsCatalogAndKeepsTransactionsAcrossThem
   const QuilRun run = Quil("shell shop.sc", lines);
   EXPECT_EQ(run.out,
             "Name\r\nSmith\r\n"
+            "Deleted 3 rows of \"Customer\".\n"
             "Name\r\n"
             "Name\r\nM\xC3\xBCller\r\nJones\r\n");
-  EXPECT_EQ(run.err,
-            "quil: unknown command \"frobnicate\"\nRun with --help for more information.\n");
+  EXPECT_EQ(run.err, "quil: unknown command \"frobnicate\"; `quil help` lists the commands.\n");
   EXPECT_EQ(run.status, 2);  // The status of the last command run.
 }
 
@@ -434,6 +398,16 @@ TEST_F(QuilCommandTest, LongWorkShowsAProgressLineOnlyOnATerminal) {
   const QuilRun run = Quil("x 2> /dev/null; script -qec '" + std::string(QUIL_BINARY) +
                            " reindex shop.sc Customer' /dev/null");
   EXPECT_EQ(run.out, "\r\x1b[KOpening Catalog...\r\x1b[K\r\x1b[KRebuilding Indexes...\r\x1b[K");
+  // An import counts its lines against the whole.
+  std::string lines;
+  for (int i = 0; i < 60; ++i)
+    lines += ",Name" + std::to_string(i) + ",,1,T\n";
+  WriteFile(File("more.txt"), lines);
+  const QuilRun import = Quil("x 2> /dev/null; script -qec '" + std::string(QUIL_BINARY) +
+                              " import shop.sc Customer more.txt --delimited' /dev/null");
+  EXPECT_NE(import.out.find("\r\x1b[KImporting more.txt... 50 of 60"), std::string::npos)
+      << import.out;
+  EXPECT_NE(import.out.find("Added 60 rows to \"Customer\"."), std::string::npos) << import.out;
 }
 
 TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {
@@ -442,18 +416,28 @@ TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {
     const char* missing;  // The usage error without arguments.
   };
   const Case kCases[] = {
-      {"tables", "CATALOG is required"}, {"schema", "CATALOG is required"},
-      {"show", "CATALOG is required"},   {"do", "CATALOG is required"},
-      {"import", "CATALOG is required"}, {"export", "CATALOG is required"},
-      {"pack", "CATALOG is required"},   {"reindex", "CATALOG is required"},
-      {"create", "CATALOG is required"}, {"shell", "CATALOG is required"},
+      {"tables", "CATALOG is required"},  {"schema", "CATALOG is required"},
+      {"show", "CATALOG is required"},    {"do", "CATALOG is required"},
+      {"import", "CATALOG is required"},  {"export", "CATALOG is required"},
+      {"pack", "CATALOG is required"},    {"reindex", "CATALOG is required"},
+      {"create", "CATALOG is required"},  {"shell", "CATALOG is required"},
+      {"report", "CATALOG is required"},  {"add", "CATALOG is required"},
+      {"upgrade", "CATALOG is required"}, {"check", "CATALOG is required"},
+      {"demo", "DIR is required"},        {"date", "PICTURE is required"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.command);
-    const QuilRun help = Quil(std::string(c.command) + " --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find(std::string("Usage: quil ") + c.command), std::string::npos)
-        << help.out;
+    for (const std::string& ask :
+         {std::string(c.command) + " --help", "help " + std::string(c.command)}) {
+      SCOPED_TRACE(ask);
+      const QuilRun help = Quil(ask);
+      EXPECT_EQ(help.status, 0);
+      EXPECT_NE(help.out.find(std::string("Usage: quil ") + c.command), std::string::npos)
+          << help.out;
+      // The program's own options, which go before the command.
+      EXPECT_NE(help.out.find("--user ID"), std::string::npos) << help.out;
+      EXPECT_NE(help.out.find("-v, --verbose"), std::string::npos) << help.out;
+    }
     const QuilRun bare = Quil(c.command);
     EXPECT_EQ(bare.status, 2);
     EXPECT_TRUE(bare.err.starts_with(c.missing)) << bare.err;
@@ -465,3 +449,4 @@ TEST_F(QuilCommandTest, EveryCommandHasHelpAndRefusesMissingArguments) {
 }
 
 }  // namespace
+}  // namespace quil::test

@@ -4,10 +4,13 @@
 #include "check/check.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../catalog.h"
 #include "../command.h"
+#include "../text.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -32,23 +35,59 @@ struct CheckOptions {
   std::string table;
 };
 
+// The lines of the plan that concern `table` (all of them for ""): its
+// own lines and the indented ones under them.
+std::vector<std::string> PlanLinesOf(const std::vector<std::string>& lines,
+                                     const std::string& table) {
+  if (table.empty()) return lines;
+  std::vector<std::string> kept;
+  bool keeping = false;
+  for (const std::string& line : lines) {
+    if (!line.starts_with(" ")) keeping = Upper(line).starts_with(Upper("Table \"" + table + "\""));
+    if (keeping) kept.push_back(line);
+  }
+  return kept;
+}
+
+// The work the catalog's next opening would do, asked of the engine in a
+// session that reads only: a catalog that needs work is not healthy, even
+// when every file reads well (a backup copy gone, a changed definition).
+std::vector<std::string> OpeningWork(const CheckOptions& options) {
+  const QXUSER user = Session();
+  if (user == 0) return {};
+  QUIL_SETREADONLY(user, 1);
+  CatalogScope catalog;
+  if (!catalog.Load(options.catalog)) return {};
+  const std::optional<OpeningPlan> plan = PlanOpening(user, catalog.name());
+  return plan ? PlanLinesOf(plan->lines, options.table) : std::vector<std::string>{};
+}
+
 int RunCheck(const CheckOptions& options) {
   // The readers open files by their UTF-8 names; the arguments are ANSI.
-  const check::CheckResult result =
-      check::CheckCatalog(Utf8FromAnsi(CatalogPath(options.catalog)), options.table);
+  const std::string path = CatalogPath(options.catalog);
+  const check::CheckResult result = check::CheckCatalog(Utf8FromAnsi(path), options.table);
   if (!result.error.empty()) {
     PrintError(result.error + "\n");
     return kExitEngineFailure;
   }
   for (const check::Finding& finding : result.findings)
     PrintOut(check::FormatFinding(finding) + "\n");
+  const std::vector<std::string> work = OpeningWork(options);
+  if (!work.empty()) {
+    std::string text = path.substr(path.find_last_of("/\\") + 1) +
+                       ": the catalog needs work before it can be used (`quil upgrade` shows and "
+                       "does it):\n";
+    for (const std::string& line : work)
+      text += "  " + line + "\n";
+    PrintOut(text);
+  }
   const std::string tables =
       std::to_string(result.tables_checked) + (result.tables_checked == 1 ? " table" : " tables");
-  if (result.findings.empty()) {
+  if (result.findings.empty() && work.empty()) {
     PrintOut("No faults in the files of " + tables + ".\n");
     return kExitOk;
   }
-  const int count = result.fault_count;
+  const int count = result.fault_count + (work.empty() ? 0 : 1);
   PrintOut(std::to_string(count) + (count == 1 ? " fault" : " faults") + " in the files of " +
            tables + ".\n");
   return kExitEngineFailure;

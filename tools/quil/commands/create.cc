@@ -44,6 +44,7 @@ constexpr std::int16_t kDefaultForeignKeyOptions = QXFK_UpdateRestrict + QXFK_De
 struct CreateOptions {
   std::string catalog;
   std::string from;
+  bool adopt = false;
 };
 
 // Index base names default to the data file's name, made unique among the
@@ -117,8 +118,10 @@ class Definer {
 
   // Prints `line`'s position and the engine's kept report; false.
   bool Refused(int line) {
-    PrintError(source_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ");
+    ReportCapture report;
     DB_WARNING(user_);
+    PrintError(source_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+               Rendered(report.text()) + "\n");
     return false;
   }
 
@@ -181,6 +184,23 @@ std::optional<std::string> ReadSource(const std::string& from) {
   return AnsiFromUtf8Exact(*bytes, &ansi) ? ansi : *bytes;
 }
 
+// None of the files the new catalog's tables would use exists: the first
+// opening would take them over (another catalog's files of the same names,
+// whose data it would then restructure into this catalog's layout).
+bool NoFileTaken(const std::string& path) {
+  const std::optional<dbcheck::CatalogFile> facts = ReadCatalogFacts(path);
+  if (!facts) return true;
+  std::string taken;
+  for (const std::string& file : CatalogFiles(*facts, path)) {
+    if (FileExists(file)) taken += (taken.empty() ? "" : ", ") + file;
+  }
+  if (taken.empty()) return true;
+  PrintError("quil create: files the catalog's tables would use exist already: " + taken +
+             ". Nothing was made. With --adopt the new catalog takes them over (its first "
+             "opening reads them as its tables' files).\n");
+  return false;
+}
+
 int RunCreate(const CreateOptions& options) {
   const std::string source = options.from == "-" ? "<stdin>" : options.from;
   const auto text = ReadSource(options.from);
@@ -202,6 +222,11 @@ int RunCreate(const CreateOptions& options) {
   const QXUSER user = Session();
   if (user == 0) return kExitEngineFailure;
   const std::string path = CatalogPath(options.catalog);
+  if (const std::string problem = DirectoryProblem(path.substr(0, path.find_last_of('/') + 1));
+      !problem.empty()) {
+    PrintError("quil create: " + problem + " Nothing was made.\n");
+    return kExitEngineFailure;
+  }
   const QXCATALOG catalog = DB_CREATECATALOG(user, schema.catalog_name.c_str(), path.c_str());
   if (catalog == 0) return kExitEngineFailure;
   // The engine's reports wait until the line they belong to is printed.
@@ -216,7 +241,17 @@ int RunCreate(const CreateOptions& options) {
     FileDelete(path);
     return kExitEngineFailure;
   }
-  return kExitOk;
+  if (!options.adopt && !NoFileTaken(path)) {
+    FileDelete(path);
+    return kExitEngineFailure;
+  }
+  // The first opening makes the tables' files (adopting the ones --adopt
+  // let stand), so that the catalog is ready for every other command.
+  if (DB_LOADCATALOG(user, schema.catalog_name.c_str(), path.c_str()) == 0)
+    return kExitEngineFailure;
+  const bool opened = DB_OPENCATALOG(user, schema.catalog_name.c_str()) != 0;
+  DB_UNLOADCATALOG(user, schema.catalog_name.c_str());
+  return opened ? kExitOk : kExitEngineFailure;
 }
 
 }  // namespace
@@ -227,6 +262,8 @@ void RegisterCreate(CLI::App& app) {
   create->footer(kDescription);
   create->add_option("CATALOG", options->catalog, "The catalog file to make")->required();
   create->add_option("--from", options->from, "The schema text; - for standard input")->required();
+  create->add_flag("--adopt", options->adopt,
+                   "Take over table files of the same names that exist already");
   create->callback([options] { SetExitStatus(RunCreate(*options)); });
 }
 

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "../catalog.h"
 #include "../command.h"
 #include "platform/platform.h"
 
@@ -402,15 +404,66 @@ bool FillClientCategories(QXUSER user) {
   return rows.ok();
 }
 
+// What a demo that fails part-way made goes again: the files it added to
+// the directory, and the directories it made for it (`directory` is
+// absolute and normal).
+class UndoOnFailure {
+ public:
+  explicit UndoOnFailure(std::filesystem::path directory) : directory_(std::move(directory)) {
+    std::error_code error;
+    existed_ = std::filesystem::exists(directory_, error);
+    if (!existed_) {
+      // The outermost of the directories that are not there yet.
+      made_ = directory_;
+      while (made_.has_relative_path() && !std::filesystem::exists(made_.parent_path(), error))
+        made_ = made_.parent_path();
+      return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, error))
+      before_.insert(entry.path().filename());
+    // A directory that cannot be listed keeps everything: nothing in it
+    // could be told apart as new.
+    if (error) kept_ = true;
+  }
+  ~UndoOnFailure() {
+    if (kept_) return;
+    std::error_code error;
+    if (!existed_) {
+      std::filesystem::remove_all(made_, error);
+      return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+      if (!before_.contains(entry.path().filename())) std::filesystem::remove_all(entry, error);
+    }
+  }
+  UndoOnFailure(const UndoOnFailure&) = delete;
+  UndoOnFailure& operator=(const UndoOnFailure&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path made_;
+  bool existed_ = false;
+  std::set<std::filesystem::path> before_;
+  bool kept_ = false;
+};
+
 int RunDemo(const DemoOptions& options) {
   namespace fs = std::filesystem;
   std::error_code error;
   // Paths cross to the file system as UTF-8 and to the engine as ANSI.
   const fs::path target = Utf8FromAnsi(options.directory);
+  // Binary-column files need absolute paths, so the catalogs get them.
+  const fs::path absolute = fs::absolute(target, error).lexically_normal();
+  std::string directory = absolute.string();
+  if (!directory.ends_with("/")) directory += "/";
+  if (const std::string problem = DirectoryProblem(AnsiFromUtf8(directory)); !problem.empty()) {
+    PrintError("quil demo: " + problem + " Nothing was made.\n");
+    return kExitEngineFailure;
+  }
+  UndoOnFailure undo(absolute);
   fs::create_directories(target, error);
   if (error) return Fail("cannot create the directory \"" + options.directory + "\"");
-  // Binary-column files need absolute paths, so the catalogs get them.
-  const std::string directory = fs::absolute(target, error).string() + "/";
   const std::string schemas =
       (options.schemas.empty() ? std::string(QUIL_DATA_DIR) : Utf8FromAnsi(options.schemas)) + "/";
   const QXUSER user = Session();
@@ -423,6 +476,7 @@ int RunDemo(const DemoOptions& options) {
   if (!FillRequests(user, dice) || !FillCategories(user) || !FillContacts(user) ||
       !FillEquipment(user, dice) || !FillLater(user, dice) || !FillClientCategories(user))
     return kExitEngineFailure;
+  undo.Keep();
   PrintOut(AnsiFromUtf8("Made the catalogs \"srvca11\" (" + directory +
                         "srvca11.SC) and \"summona\" (" + directory + "summona.sc).\n"));
   return kExitOk;

@@ -18,7 +18,7 @@ using TableCall = std::int16_t (*)(QXUSER, QXTABLE);
 
 int RunOnTable(const TableOptions& options, TableCall call) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kWrite)) return kExitEngineFailure;
   const TableScope table(catalog.user(), options.table);
   if (!table) return kExitEngineFailure;
   return call(catalog.user(), table.handle()) != 0 ? kExitOk : kExitEngineFailure;

@@ -261,10 +261,13 @@ bool Print(QXREPORT report, QXUSER user, const std::string& catalog, const std::
 }
 
 int RunReport(const ReportOptions& options) {
+  // A report only reads: a catalog whose files need work is refused with
+  // the plan, and the report's own session writes nothing either.
   CatalogScope catalog;
-  if (!catalog.Load(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
   const QXUSER user = DB_INIT(kReportUser, 0);
   if (user == 0) return kExitEngineFailure;
+  QUIL_SETREADONLY(user, 1);
   DB_SETWARNINGPROC(user, &ReportWarning);
   g_report_failed = false;
   const QXREPORT report = RPT_INIT(&ReportMessage, HWND());

@@ -2,6 +2,8 @@
 // editing, history and completion of table and column names (GNU readline).
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,20 +28,27 @@ constexpr const char* kDescription =
     "catalog, written without it (\"show Calls --limit 5\", \"do UPDATE Calls SET ( ... )\"),\n"
     "and help and quit. The catalog stays open between commands, so BEGIN WORK in one\n"
     "\"do\" and COMMIT WORK in a later one make one transaction. Tab completes commands,\n"
-    "keywords, table and column names; history is kept in ~/.quil_history.";
+    "keywords, table and column names; history is kept in ~/.quil_history; Ctrl-C stops a\n"
+    "long listing and leaves the shell at its prompt. Standard input that is not a\n"
+    "terminal is read line by line, without a prompt.";
 
-const std::set<std::string> kCatalogCommands = {"tables", "schema", "show",    "do",    "import",
-                                                "export", "pack",   "reindex", "check", "report"};
+const std::set<std::string> kCatalogCommands = {"tables",  "schema", "show",   "do",
+                                                "add",     "import", "export", "pack",
+                                                "reindex", "check",  "report"};
 
 constexpr const char* kHelp =
     "Commands (the catalog is implied):\n"
     "  tables                          the tables with their files and row counts\n"
     "  schema [--full] [--pdf FILE]    the schema text, or the printed schema in a PDF file\n"
     "  show TABLE [--where C] [--order A,B] [--columns A,B] [--limit N] [--format F]\n"
+    "                                  the rows (Ctrl-C stops a long listing)\n"
     "  do [--atomic] COMMAND           a command of the command language (the rest of\n"
     "                                  the line; quote each of several commands)\n"
-    "  import TABLE FILE [--delimited] [--delimiter C] [--date-format F]\n"
-    "  export TABLE FILE [--delimited] [--delimiter C]\n"
+    "  do [--atomic] -f FILE           the commands of a file, one a line\n"
+    "  add TABLE VALUES                one row: the rest of the line, \"Name = ^x^, Qty = 2\"\n"
+    "  import TABLE FILE [--delimited] [--delimiter C] [--csv] [--skip-header]\n"
+    "                    [--date-format F]\n"
+    "  export TABLE FILE [--delimited] [--delimiter C] [--csv]\n"
     "  pack TABLE, reindex TABLE\n"
     "  check [TABLE]                   verify the files of the tables\n"
     "  report TABLE [--columns A,B] [--where C] [--order A,B] [--title T] [-o FILE]\n"
@@ -52,6 +61,7 @@ struct ShellOptions {
 };
 
 std::vector<std::string> g_words;  // What Tab completes.
+std::set<std::string> g_columns;   // The column names among them.
 
 // Splits a line into arguments: blanks separate them, single or double
 // quotes hold blanks, a backslash takes the next character as it is.
@@ -86,6 +96,18 @@ bool SplitArguments(std::string_view line, std::vector<std::string>* args) {
   return quote == 0;
 }
 
+// The rest of a line as the last argument, as typed, or as the quoted
+// arguments it holds when it starts with a quote.
+void AppendRestAsTyped(std::string_view rest, std::vector<std::string>* args) {
+  if (rest.starts_with('"') || rest.starts_with('\'')) {
+    std::vector<std::string> quoted;
+    SplitArguments(rest, &quoted);
+    args->insert(args->end(), quoted.begin(), quoted.end());
+  } else {
+    args->emplace_back(rest);
+  }
+}
+
 // "do" takes the rest of the line as one command unless it is quoted, so
 // the command language needs no shell quoting.
 std::vector<std::string> DoArguments(std::string_view rest) {
@@ -99,13 +121,24 @@ std::vector<std::string> DoArguments(std::string_view rest) {
     args.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end);
   }
-  if (rest.starts_with('"') || rest.starts_with('\'')) {
-    std::vector<std::string> quoted;
-    SplitArguments(rest, &quoted);
-    args.insert(args.end(), quoted.begin(), quoted.end());
-  } else {
-    args.emplace_back(rest);
-  }
+  AppendRestAsTyped(rest, &args);
+  return args;
+}
+
+// "add TABLE VALUES": the rest of the line after the table is the values,
+// as typed (a set expression needs no shell quoting), unless it is quoted.
+std::vector<std::string> AddArguments(std::string_view rest) {
+  std::vector<std::string> args = {"add"};
+  const std::size_t from = rest.find_first_not_of(' ');
+  if (from == std::string_view::npos) return args;
+  rest.remove_prefix(from);
+  const std::size_t end = std::min(rest.find(' '), rest.size());
+  args.emplace_back(rest.substr(0, end));
+  rest.remove_prefix(end);
+  const std::size_t values = rest.find_first_not_of(' ');
+  if (values == std::string_view::npos) return args;
+  rest.remove_prefix(values);
+  AppendRestAsTyped(rest, &args);
   return args;
 }
 
@@ -125,17 +158,27 @@ char* CompletionCandidate(const char* text, int state) {
 
 char** Complete(const char* text, int /*start*/, int /*end*/) {
   rl_attempted_completion_over = 1;  // No file names unless asked for.
-  return rl_completion_matches(text, &CompletionCandidate);
+  char** matches = rl_completion_matches(text, &CompletionCandidate);
+  // A column name is often followed by "," (--columns a,b) or an operator:
+  // no blank after it. Commands, options and keywords get one.
+  bool columns = matches != nullptr;
+  for (int i = matches != nullptr && matches[1] != nullptr ? 1 : 0; columns && matches[i]; ++i)
+    columns = g_columns.contains(AnsiFromUtf8(matches[i]));
+  rl_completion_append_character = columns ? '\0' : ' ';
+  return matches;
 }
 
 void CollectWords(QXUSER user, const std::string& catalog_name) {
-  g_words = {"tables",      "schema",      "show",          "do",       "import",    "export",
-             "pack",        "reindex",     "check",         "help",     "quit",      "--where",
-             "--order",     "--columns",   "--limit",       "--format", "--full",    "--atomic",
-             "--delimited", "--delimiter", "--date-format", "UPDATE",   "DELETE",    "INSERT",
-             "INTO",        "FROM",        "ASCII",         "FILE",     "RESTRICT",  "SET",
-             "BEGIN",       "COMMIT",      "ROLLBACK",      "WORK",     "DELIMITED", "BY",
-             "COLUMNS",     ".AND.",       ".OR.",          ".NOT."};
+  // The condition language has .AND. and .OR. and no other connective.
+  g_words = {"tables",        "schema",    "show",        "do",          "add",     "import",
+             "export",        "pack",      "reindex",     "check",       "report",  "help",
+             "quit",          "--where",   "--order",     "--columns",   "--limit", "--format",
+             "--full",        "--atomic",  "--delimited", "--delimiter", "--csv",   "--skip-header",
+             "--date-format", "--verbose", "UPDATE",      "DELETE",      "INSERT",  "INTO",
+             "FROM",          "ASCII",     "FILE",        "RESTRICT",    "SET",     "BEGIN",
+             "COMMIT",        "ROLLBACK",  "WORK",        "DELIMITED",   "BY",      "COLUMNS",
+             ".AND.",         ".OR."};
+  g_columns.clear();
   const auto listing = SchemaListing(user, catalog_name);
   if (!listing) return;
   std::vector<SchemaError> errors;
@@ -144,9 +187,23 @@ void CollectWords(QXUSER user, const std::string& catalog_name) {
   for (const SchemaTable& table : schema.tables) {
     if (seen.insert(table.name).second) g_words.push_back(table.name);
     for (const SchemaColumn& column : table.columns) {
+      g_columns.insert(column.name);
       if (seen.insert(column.name).second) g_words.push_back(column.name);
     }
   }
+}
+
+// Ctrl-C at the prompt: the line typed so far goes, and the prompt comes
+// again (readline calls this when a signal interrupts its reading).
+int OnSignalAtPrompt() {
+  if (!Interrupted()) return 0;
+  ClearInterrupt();
+  rl_echo_signal_char(SIGINT);
+  rl_replace_line("", 0);
+  rl_crlf();
+  rl_on_new_line();
+  rl_redisplay();
+  return 0;
 }
 
 std::string HistoryFile() {
@@ -175,6 +232,8 @@ bool RunLine(const std::string& utf8_line, const std::string& catalog_path, int*
   const std::string_view rest = std::string_view(line).substr(from);
   if (rest.starts_with("do ") || rest == "do") {
     args = DoArguments(rest.substr(2));
+  } else if (rest.starts_with("add ")) {
+    args = AddArguments(rest.substr(4));
   } else if (!SplitArguments(rest, &args)) {
     PrintError("quil: a quote is not closed.\n");
     *status = kExitUsage;
@@ -198,7 +257,7 @@ bool RunLine(const std::string& utf8_line, const std::string& catalog_path, int*
 
 int RunShell(const ShellOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kWrite)) return kExitEngineFailure;
   catalog.Hold();
   const bool interactive = isatty(STDIN_FILENO) != 0;
   const std::string history = HistoryFile();
@@ -215,7 +274,18 @@ int RunShell(const ShellOptions& options) {
   const QXUSER user = catalog.user();
   int status = kExitOk;
   std::string line;
-  while (ReadLine(prompt, interactive, &line) && RunLine(line, path, &status)) {
+  // Ctrl-C stops the command that runs (a long show), not the shell; at
+  // the prompt it throws the line away.
+  if (interactive) {
+    CatchInterrupts();
+    rl_catch_signals = 0;
+    rl_signal_event_hook = &OnSignalAtPrompt;
+  }
+  while (ReadLine(prompt, interactive, &line)) {
+    ClearInterrupt();
+    if (!RunLine(line, path, &status)) break;
+    const bool ran = line.find_first_not_of(" \t") != std::string::npos;
+    if (interactive && ran && Interrupted()) PrintError("(interrupted)\n");
   }
   if (interactive && !history.empty()) write_history(history.c_str());
   // An unfinished transaction does not outlive the shell.

@@ -83,7 +83,7 @@ bool CountBaseRows(QXUSER user, QXTABLE table, const std::string& data_file, Cou
 
 int RunTables(const TablesOptions& options) {
   CatalogScope catalog;
-  if (!catalog.Open(options.catalog)) return kExitEngineFailure;
+  if (!catalog.Open(options.catalog, CatalogScope::Access::kRead)) return kExitEngineFailure;
   const auto listing = SchemaListing(catalog.user(), catalog.name());
   if (!listing) return kExitEngineFailure;
   std::vector<SchemaError> errors;
