@@ -540,13 +540,7 @@ Status CheckPreviousFormat(const schema::CatalogRecord& catalog) {
 // catalog's tables left it to the next one: finished before the opening
 // looks at any file there.
 Status FinishInterruptedCommits(const schema::CatalogRecord& catalog) {
-  std::set<std::string> directories;
-  for (schema::TableDef* table : BaseTables(catalog)) {
-    std::string system;
-    if (ResolvePath(schema::DataFileName(catalog, *table), &system) != kDosOk) continue;
-    directories.insert(system.substr(0, system.find_last_of('/') + 1));
-  }
-  for (const std::string& directory : directories) {
+  for (const std::string& directory : TableDirectories(catalog)) {
     QUIL_RETURN_IF_ERROR(storage::FinishInterruptedCommits(directory));
   }
   return Status::Ok();
@@ -651,6 +645,16 @@ std::string BackupFileOf(const schema::CatalogRecord& catalog) {
 std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
                                    const schema::TableDef& table) {
   return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
+}
+
+std::vector<std::string> TableDirectories(const schema::CatalogRecord& catalog) {
+  std::set<std::string> directories;
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    std::string system;
+    if (ResolvePath(schema::DataFileName(catalog, *table), &system) != kDosOk) continue;
+    directories.insert(system.substr(0, system.find_last_of('/') + 1));
+  }
+  return {directories.begin(), directories.end()};
 }
 
 bool IsFile(std::string_view path) {

@@ -134,6 +134,9 @@ inline constexpr std::string_view kPlanBackupRewritten =
 inline constexpr std::string_view kPlanBackupMissing =
     "Catalog \"{catalog}\" - the backup copy \"{file}\" is missing: it is made from the catalog "
     "file.";
+inline constexpr std::string_view kPlanUnfinishedCommit =
+    "Directory \"{directory}\" - a process left a commit unfinished there: it is finished "
+    "first.";
 // A session that reads only opens a catalog only when it needs no work.
 inline constexpr std::string_view kReadOnlyNeedsWork =
     "Catalog \"{catalog}\" cannot be opened for reading only: its files need work first.";

@@ -38,9 +38,11 @@
 #include <thread>
 #include <utility>
 
+#include "frame/text_util.h"
 #include "platform/api/charset.h"
 #include "storage/io_errors.h"
 #include "storage/le_bytes.h"
+#include "storage/messages.h"
 
 namespace quil::storage {
 namespace {
@@ -362,11 +364,16 @@ Status CommitLog::Fail(int code, std::string_view text) {
   return Status::IoError(code, text.empty() ? IoErrorText(code) : std::string(text));
 }
 
-Status CommitLog::Open() {
-  if (open_ || missing_) return Status::Ok();
+Status CommitLog::Open(bool may_write) {
+  if (may_write) opened_by_writer_ = true;
+  if (missing_) return Status::Ok();
+  if (open_) return Status::Ok();
   int code = FileOpen(path_, OF_READWRITE, &file_);
   writable_ = code == kDosOk;
   if (code == kDosFileNotFound) {
+    // A reader makes nothing: without a log nobody has committed here yet,
+    // and the next call looks again.
+    if (!may_write) return Status::Ok();
     code = FileCreateNew(path_, &file_);
     if (code == kDosFileExists) code = FileOpen(path_, OF_READWRITE, &file_);
     writable_ = code == kDosOk;
@@ -384,8 +391,10 @@ Status CommitLog::Open() {
   }
   open_ = true;
   // Alone with the directory: a log left with frames means a crash; replay
-  // it before anyone reads. Otherwise another process keeps it right.
-  if (writable_ && Lock(kPresenceByte, FileLockKind::kExclusive, false).ok()) {
+  // it before anyone reads. Otherwise another process keeps it right. A
+  // reader replays nothing: a commit half put into the files is refused at
+  // its calls (EnterCall).
+  if (may_write && writable_ && Lock(kPresenceByte, FileLockKind::kExclusive, false).ok()) {
     presence_ = presence_exclusive_ = true;
     std::uint64_t size = 0;
     if (FileSize(file_, &size) == kDosOk && size > kHeaderSize) {
@@ -404,6 +413,23 @@ Status CommitLog::Open() {
   }
   presence_ = true;
   return Status::Ok();
+}
+
+bool CommitLog::DeadWriterLeftApplying(const Header& header) {
+  if (header.state != kStateApplying || reserved_) return false;
+  // Whoever applies holds the reserved lock: free means the writer is gone.
+  if (FileLock(file_, kReservedByte, 1, FileLockKind::kShared, false) != kDosOk) return false;
+  Unlock(kReservedByte);
+  return true;
+}
+
+StatusOr<bool> CommitLog::LeftUnfinished() {
+  if (reserved_) return false;
+  QUIL_RETURN_IF_ERROR(Open(/*may_write=*/false));
+  if (!open_) return false;
+  Header header;
+  QUIL_RETURN_IF_ERROR(ReadHeader(&header));
+  return DeadWriterLeftApplying(header);
 }
 
 Status CommitLog::Lock(std::uint64_t byte, FileLockKind kind, bool wait_long) {
@@ -481,8 +507,8 @@ Status CommitLog::WaitForPendingWriter(bool* stale) {
   }
 }
 
-Status CommitLog::EnterCall(const std::function<void()>& changed) {
-  QUIL_RETURN_IF_ERROR(Open());
+Status CommitLog::EnterCall(const std::function<void()>& changed, bool may_write) {
+  QUIL_RETURN_IF_ERROR(Open(may_write));
   if (!open_ || shared_) return Status::Ok();
   // The process's own transaction holds the reserved lock: nobody else can
   // commit, so nothing here can change under the call, and there is
@@ -505,8 +531,13 @@ Status CommitLog::EnterCall(const std::function<void()>& changed) {
     }
     if (header.state == kStateApplying && !reserved_) {
       // Nobody is applying (that needs the range exclusive, and we hold it
-      // shared): the process applying it died half way. Finish its work.
+      // shared): the process applying it died half way. Finish its work --
+      // or, for a call that may not write, read nothing half applied.
       LeaveCall();
+      if (!may_write) {
+        return Fail(kStatusTransactionError,
+                    Fill(msg::kUnfinishedCommit, "directory", EngineName(directory_)));
+      }
       bool restart = false;
       QUIL_RETURN_IF_ERROR(BeginWrite(&restart));
       Status recovered = LockForCommit();
@@ -542,7 +573,7 @@ void CommitLog::LeaveCall() {
 
 Status CommitLog::BeginWrite(bool* restart) {
   *restart = false;
-  QUIL_RETURN_IF_ERROR(Open());
+  QUIL_RETURN_IF_ERROR(Open(/*may_write=*/true));
   if (!open_ || !writable_) return Fail(kStatusAccessDenied, {});
   if (reserved_) return Status::Ok();
   if (!Lock(kReservedByte, FileLockKind::kExclusive, false).ok()) {
@@ -909,7 +940,7 @@ Status CommitLog::Reset(Durability durability) {
 }
 
 Status CommitLog::Checkpoint(Durability durability) {
-  QUIL_RETURN_IF_ERROR(Open());
+  QUIL_RETURN_IF_ERROR(Open(/*may_write=*/true));
   if (!open_ || !writable_) return Status::Ok();
   const bool had_reserved = reserved_;
   if (!reserved_) {
@@ -932,7 +963,7 @@ Status CommitLog::Checkpoint(Durability durability) {
 }
 
 Status CommitLog::BeginExclusive() {
-  QUIL_RETURN_IF_ERROR(Open());
+  QUIL_RETURN_IF_ERROR(Open(/*may_write=*/true));
   if (!open_) return Status::Ok();
   if (!writable_) return Fail(kStatusAccessDenied, {});
   if (FileLock(file_, kPresenceByte, 1, FileLockKind::kExclusive, false) != kDosOk) {
@@ -952,7 +983,8 @@ void CommitLog::EndExclusive() {
 
 void CommitLog::Close() {
   if (!open_) return;
-  if (!reserved_) (void)Checkpoint(Durability::kFull);
+  // A process that only read leaves the log as it found it.
+  if (!reserved_ && opened_by_writer_) (void)Checkpoint(Durability::kFull);
   (void)FileClose(file_);  // Every lock of the handle goes with it.
   file_ = HFILE();
   open_ = false;

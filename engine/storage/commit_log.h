@@ -125,7 +125,20 @@ class CommitLog {
   // commit. Once per call; LeaveCall at its end releases what it took.
   // Without a log file (a directory nobody may write in) there is nobody to
   // keep apart, and nothing is locked.
-  Status EnterCall(const std::function<void()>& changed);
+  //
+  // A call that may not write (`may_write` false: a session that reads
+  // only) creates no log, replays nothing and writes no byte of it. A
+  // commit that a dead process left half put into the files is then
+  // refused with kUnfinishedCommit: the files are not read as if whole. The
+  // next call that may write finishes it.
+  // FIXME: a reader alone with a log that still holds commits (the normal
+  // state after a process exits without a checkpoint) reads the files as
+  // they are; after a crash of the machine before the checkpoint they may
+  // lack changes the log has, which only a writer's opening replays.
+  Status EnterCall(const std::function<void()>& changed, bool may_write = true);
+  // Whether the directory holds such unfinished work (see EnterCall), found
+  // without changing a byte; false when the process itself writes there.
+  StatusOr<bool> LeftUnfinished();
   void LeaveCall();
 
   // Before the first change of a transaction: the reserved lock. When
@@ -188,7 +201,13 @@ class CommitLog {
   struct Header;
   struct Frame;
 
-  Status Open();
+  // Opens the log. A caller that may write makes it when it is missing and,
+  // alone with the directory, recovers it; one that may not only opens an
+  // existing log.
+  Status Open(bool may_write);
+  // A commit put into the files by a process that is gone (state applying,
+  // nobody holding the reserved lock). REQUIRES: the shared lock.
+  bool DeadWriterLeftApplying(const Header& header);
   Status ReadHeader(Header* header);
   Status WriteHeader(const Header& header);
   Status Lock(std::uint64_t byte, FileLockKind kind, bool wait_long);
@@ -211,7 +230,8 @@ class CommitLog {
   HFILE file_;
   bool open_ = false;
   bool writable_ = false;
-  bool missing_ = false;  // No log and no way to make one.
+  bool missing_ = false;           // No log and no way to make one.
+  bool opened_by_writer_ = false;  // Only then may Close take a checkpoint.
   // Locks held by the process.
   bool presence_ = false;
   bool presence_exclusive_ = false;

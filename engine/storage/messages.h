@@ -130,6 +130,12 @@ inline constexpr std::string_view kStoreInUse =
 inline constexpr std::string_view kStoreTooManyIndexes =
     "Table \"{table}\" cannot have more than 64 open indexes.";
 
+// A call that may not write (a session that reads only) finds that a
+// process left work unfinished in the directory of the files it reads.
+inline constexpr std::string_view kUnfinishedCommit =
+    "The files in \"{directory}\" hold a commit that a process left unfinished: an opening "
+    "that may write finishes it before they can be read.";
+
 // ---- end of the table store section -------------------------------------------
 
 }  // namespace quil::storage::msg

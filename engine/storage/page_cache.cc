@@ -196,6 +196,12 @@ Transaction* TransactionOf(const CommitLog* log) {
   return it == s.transactions.end() ? nullptr : it->second.get();
 }
 
+// A session that reads only never writes a byte, the commit log's included.
+bool CurrentMayWrite() {
+  const frame::Session* session = frame::FindSession(CurrentUser());
+  return session == nullptr || !session->read_only();
+}
+
 bool SessionInTransaction(frame::Handle user) {
   const frame::Session* session = frame::FindSession(user);
   return session != nullptr && session->in_transaction();
@@ -213,6 +219,7 @@ IoResult WriteTransaction(const std::shared_ptr<CommitLog>& log, Transaction** o
     *out = tx;
     return {};
   }
+  if (!CurrentMayWrite()) return Failure(kDosAccessDenied);
   bool restart = false;
   if (Status began = log->BeginWrite(&restart); !began.ok()) return FromStatus(began);
   if (restart) {
@@ -333,7 +340,8 @@ bool FileNode::Direct() const {
 IoResult FileNode::EnterCall() {
   if (!InScope() || Entered(log_.get())) return {};
   const CommitLog* log = log_.get();
-  if (Status entered = log_->EnterCall([log] { DropKeptPages(log); }); !entered.ok()) {
+  if (Status entered = log_->EnterCall([log] { DropKeptPages(log); }, CurrentMayWrite());
+      !entered.ok()) {
     return FromStatus(entered);
   }
   State().entered.push_back(log_);
@@ -1246,7 +1254,8 @@ IoResult QueueFor(const std::string& path, Transaction** tx) {
   std::shared_ptr<CommitLog> log = CommitLog::Of(DirectoryOf(path));
   if (InScope() && !Entered(log.get())) {
     const CommitLog* raw = log.get();
-    if (Status entered = log->EnterCall([raw] { DropKeptPages(raw); }); !entered.ok()) {
+    if (Status entered = log->EnterCall([raw] { DropKeptPages(raw); }, CurrentMayWrite());
+        !entered.ok()) {
       return FromStatus(entered);
     }
     State().entered.push_back(log);
@@ -1291,13 +1300,17 @@ Status FinishInterruptedCommits(const std::string& system_directory) {
   std::shared_ptr<CommitLog> log = CommitLog::Of(system_directory);
   if (InScope() && Entered(log.get())) return Status::Ok();
   const CommitLog* raw = log.get();
-  QUIL_RETURN_IF_ERROR(log->EnterCall([raw] { DropKeptPages(raw); }));
+  QUIL_RETURN_IF_ERROR(log->EnterCall([raw] { DropKeptPages(raw); }, CurrentMayWrite()));
   if (InScope()) {
     State().entered.push_back(std::move(log));  // Let go at the end of the call.
   } else {
     log->LeaveCall();
   }
   return Status::Ok();
+}
+
+StatusOr<bool> LeftUnfinished(const std::string& system_directory) {
+  return CommitLog::Of(system_directory)->LeftUnfinished();
 }
 
 void SetDurability(frame::Handle session, Durability durability) {

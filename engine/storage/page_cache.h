@@ -213,6 +213,10 @@ Status ReplaceFile(const std::string& from, const std::string& to);
 // them -- sees a committed state.
 Status FinishInterruptedCommits(const std::string& system_directory);
 
+// Whether a process left work unfinished in the directory that a call which
+// may not write would refuse (CommitLog::EnterCall); changes no byte.
+StatusOr<bool> LeftUnfinished(const std::string& system_directory);
+
 // How the session's commits press their changes to the disk.
 void SetDurability(frame::Handle session, Durability durability);
 Durability DurabilityOf(frame::Handle session);
