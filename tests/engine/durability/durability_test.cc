@@ -142,6 +142,55 @@ TEST_P(DurabilityTest, ACrashAfterAnyWriteLeavesTheOldStateOrTheNew) {
   EXPECT_TRUE(passed_commit);
 }
 
+// Whether the directory's commit log says a commit is being put into the
+// files (its header's state word).
+bool LogSaysApplying(const fs::path& dir) {
+  const std::string log = ReadFile(dir / ".qxlog");
+  if (log.size() < 44) return false;
+  const auto byte = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(log[at]));
+  };
+  return (byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24) == 1;
+}
+
+// A process killed while it puts a committed change into the files: a
+// command that only reads refuses the catalog as needing work and changes
+// no byte (the log included) rather than read half-changed files; the next
+// opening that writes finishes the commit.
+TEST_P(DurabilityTest, AReadingCommandRefusesACommitLeftHalfAppliedAndChangesNothing) {
+  long applying = 0;
+  for (long n = 1; n <= changes_ && applying == 0; ++n) {
+    CopyDirectory(pristine_, work_);
+    (void)RunChild(std::string("run ") + GetParam() + " " + work_.string() + " crash write " +
+                   std::to_string(n));
+    if (LogSaysApplying(work_)) applying = n;
+  }
+  if (applying == 0) GTEST_SKIP() << GetParam() << ": no crash leaves a commit half applied";
+  SCOPED_TRACE("crash after change " + std::to_string(applying));
+  const FileSnapshot before = FileSnapshot::Of(work_, /*with_log=*/true);
+  const CommandRun check = QuilCheck(work_);
+  EXPECT_NE(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("a process left a commit unfinished"), std::string::npos) << check.out;
+  const FileSnapshot after = FileSnapshot::Of(work_, /*with_log=*/true);
+  EXPECT_EQ(before, after) << FileSnapshot::Diff(before, after);
+  EXPECT_TRUE(ExpectOldOrNew("after a writing opening"));
+}
+
+// A directory no writer has used since its log was removed: a reading
+// command makes no log there (nor changes any other byte).
+TEST(ReadingTest, AReadingCommandMakesNoCommitLog) {
+  TempDir dir;
+  ASSERT_EQ(RunCommand(std::string(DURABILITY_CHILD) + " make " + ShellQuoted(dir.dir())).status,
+            0);
+  ASSERT_TRUE(fs::remove(dir.path() / ".qxlog"));
+  const FileSnapshot before = FileSnapshot::Of(dir.path(), /*with_log=*/true);
+  const CommandRun check = QuilCheck(dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("No faults"), std::string::npos) << check.out;
+  const FileSnapshot after = FileSnapshot::Of(dir.path(), /*with_log=*/true);
+  EXPECT_EQ(before, after) << FileSnapshot::Diff(before, after);
+}
+
 // The n-th call of a kind failing as a full disk does, for every n of
 // every kind: a call that reports success leaves the new state, one that
 // reports failure the old one -- for the process itself and for the next --
