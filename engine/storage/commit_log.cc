@@ -38,7 +38,6 @@
 #include <thread>
 #include <utility>
 
-#include "frame/text_util.h"
 #include "platform/api/charset.h"
 #include "storage/io_errors.h"
 #include "storage/le_bytes.h"
