@@ -1228,6 +1228,9 @@ bool SessionHasChanges(frame::Handle session) {
 }
 
 Status BeginExclusive(const std::string& system_directory) {
+  // Work that replaces files (pack, reindex) is writing: a session that
+  // reads only neither makes the log nor takes a checkpoint for it.
+  if (!CurrentMayWrite()) return Status::IoError(kDosAccessDenied, IoErrorText(kDosAccessDenied));
   std::shared_ptr<CommitLog> log = CommitLog::Of(system_directory);
   CacheState& s = State();
   for (const auto& held : s.exclusive) {
