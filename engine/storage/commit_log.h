@@ -205,8 +205,9 @@ class CommitLog {
   // alone with the directory, recovers it; one that may not only opens an
   // existing log.
   Status Open(bool may_write);
-  // A commit put into the files by a process that is gone (state applying,
-  // nobody holding the reserved lock). REQUIRES: the shared lock.
+  // A commit put into the files by a process that is gone: the header says
+  // applying and nobody holds the reserved lock (whoever applies does).
+  // False while this process writes there itself.
   bool DeadWriterLeftApplying(const Header& header);
   Status ReadHeader(Header* header);
   Status WriteHeader(const Header& header);
