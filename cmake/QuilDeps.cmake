@@ -3,6 +3,7 @@
 # warnings. tools/dev/setup.sh installs every one of them.
 find_package(Threads REQUIRED)
 find_package(Iconv REQUIRED)
+find_package(ZLIB REQUIRED)  # CRC-32 of the commit log's frames.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
 find_package(SQLite3)
 find_package(CLI11 CONFIG REQUIRED)  # The quil command's options.

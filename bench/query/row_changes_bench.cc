@@ -17,7 +17,6 @@
 // in one transaction (synchronous off), which is the cheapest it has. Every
 // iteration starts from a fresh copy of the table, made outside the timing.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,20 +33,11 @@ using quil::bench::kWorkloadRows;
 using quil::bench::MakeEngineWorkload;
 using quil::bench::MakeSqliteWorkload;
 using quil::bench::Require;
+using quil::bench::RewrittenCode;
+using quil::bench::SpreadKey;
 using quil::bench::SqliteWorkload;
 
 constexpr int kRewrites = 20'000;
-
-// The key of the i-th rewrite: spread over the table, each key once.
-std::int32_t RewriteKey(int i) {
-  return 1 + static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kWorkloadRows);
-}
-
-std::string NewCode(int i) {
-  char code[16];
-  std::snprintf(code, sizeof code, "R%09d", i);
-  return code;
-}
 
 // ---- Load ------------------------------------------------------------------------
 
@@ -84,8 +74,8 @@ void BM_Load_sqlite(benchmark::State& state) {
 void BM_Rewrite_engine(benchmark::State& state) {
   std::vector<std::string> conditions, expressions;
   for (int i = 0; i < kRewrites; ++i) {
-    conditions.push_back("KEY = " + std::to_string(RewriteKey(i)));
-    expressions.push_back("CODE = ^" + NewCode(i) + "^");
+    conditions.push_back("KEY = " + std::to_string(SpreadKey(i)));
+    expressions.push_back("CODE = ^" + RewrittenCode(i) + "^");
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -110,7 +100,7 @@ void BM_Rewrite_engine(benchmark::State& state) {
 void BM_Rewrite_sqlite(benchmark::State& state) {
   std::vector<std::string> codes;
   for (int i = 0; i < kRewrites; ++i)
-    codes.push_back(NewCode(i));
+    codes.push_back(RewrittenCode(i));
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<SqliteWorkload> work = MakeSqliteWorkload("rewrite_sqlite", true);
@@ -123,7 +113,7 @@ void BM_Rewrite_sqlite(benchmark::State& state) {
     for (int i = 0; i < kRewrites; ++i) {
       sqlite3_bind_text(update, 1, codes[i].data(), static_cast<int>(codes[i].size()),
                         SQLITE_STATIC);
-      sqlite3_bind_int(update, 2, RewriteKey(i));
+      sqlite3_bind_int(update, 2, SpreadKey(i));
       Require(sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(work->db()) == 1, "UPDATE");
       sqlite3_reset(update);
     }

@@ -175,6 +175,16 @@ void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>
     each(MakeRow(i, x));
 }
 
+std::int32_t SpreadKey(int i) {
+  return 1 + static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kWorkloadRows);
+}
+
+std::string RewrittenCode(int i) {
+  char code[16];
+  std::snprintf(code, sizeof code, "R%09d", i);
+  return code;
+}
+
 const std::vector<WorkloadRow>& WorkloadRows() {
   static const std::vector<WorkloadRow> rows = [] {
     std::vector<WorkloadRow> out;

@@ -63,6 +63,12 @@ const std::vector<WorkloadRow>& WorkloadRows();
 // not kept in memory).
 void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each);
 
+// The key of the i-th of a run of changes (i below kWorkloadRows): spread
+// over the table, each key once.
+std::int32_t SpreadKey(int i);
+// The code the i-th rewrite gives its row: "R" and nine digits.
+std::string RewrittenCode(int i);
+
 // DB_ADDROW's set expression for a row: "KEY = 1, CODE = ^...^, NAME =
 // ^...^, QTY = -5, DUE = 19930101".
 std::string AddRowExpression(const WorkloadRow& row);

@@ -256,17 +256,13 @@ void BM_TransactionCommit_engine(benchmark::State& state) {
   Check(table.Open());
   std::uint64_t x = 88172645463325252u;
   for (auto _ : state) {
+    // One call: its transaction is committed when the scope finishes.
     storage::CallScope scope;
-    storage::Journal journal;
-    Check(journal.Begin());
-    Check(table.JoinTransaction(journal));
     for (int i = 0; i < kRewrites; ++i) {
       Check(table.GoRecord(static_cast<std::int32_t>(1 + Next(x) % kRecords)));
       Check(table.PutNumber("QTY", i));
       Check(table.RewriteCurrent());
     }
-    Check(journal.Commit());
-    table.LeaveTransaction();
     Check(scope.Finish());
   }
   state.SetItemsProcessed(state.iterations() * kRewrites);

@@ -11,17 +11,18 @@
 //      backup copy to "{catalog}.qx@".
 //  (2) Originals are replaced only after every temporary file of every
 //      table and the backup copy have been written, flushed and closed.
-//  (3) The replacement is undoable until its last step: each original is
-//      first renamed aside ("qxOld001.dbf" ...), then its temporary file
-//      renamed to its name; the backup copy replaces ".sco" last. A step
-//      that fails renames everything back, so the originals are byte for
-//      byte as they were, under their own names.
+//  (3) The replacement is one commit of the directory's commit log: every
+//      temporary file takes the place of its original, the old index files
+//      of replaced tables go and the backup copy replaces ".sco", all
+//      together. A failure before the commit point leaves the originals
+//      byte for byte as they were; a crash after it is finished by the next
+//      process that opens the directory.
 //  (4) A failure before the replacement deletes every temporary file. No
 //      index file is deleted before the data files have been replaced (the
 //      old index files still match the old data files).
-//  (5) Only after the replacement are index files of replaced or changed
-//      tables deleted and every missing index file built; a build that
-//      fails deletes its partial file, so the next opening builds it again.
+//  (5) Only after the replacement is every missing index file built; a
+//      build that fails or dies leaves no partial file, so the next opening
+//      builds it again.
 //  (6) One opening of a catalog file at a time: the catalog lock
 //      (catalog_lock.h) is held from before the first file is looked at
 //      until the last index is built.
@@ -190,12 +191,6 @@ struct RestructureEntry {
   std::string target;
 };
 
-// One rename of the replacement, so that it can be undone.
-struct Rename {
-  std::string from;
-  std::string to;
-};
-
 class RestructureList {
  public:
   RestructureList() { entries_.reserve(100); }
@@ -223,31 +218,25 @@ class RestructureList {
 
   bool empty() const { return entries_.empty(); }
 
-  // Puts every temporary file in place of its target, then `backup_copy`
-  // (when not empty) in place of `backup`; undone entirely on a failure
-  // (invariant 3). The list is empty afterwards.
-  Status Commit(Handle user, const std::string& backup_copy, const std::string& backup) {
-    std::vector<Rename> done;
-    std::vector<std::string> set_aside;
-    Status outcome = Replace(done, set_aside);
-    if (outcome.ok() && !backup_copy.empty()) {
-      if (const int code = FileReplace(backup_copy, backup); code != kDosOk) {
-        outcome = Failure(code, backup, backup_copy);
-      }
-    }
+  // Puts every temporary file in place of its target and `backup_copy`
+  // (when not empty) in place of `backup`, and deletes `stale_indexes`, in
+  // one commit of the directory's log: a crash or a failure at any point
+  // leaves every original as it was or every file replaced (invariant 3),
+  // never a table without its data file or new rows beside old indexes.
+  // The list is empty afterwards.
+  Status Commit(Handle user, const std::string& backup_copy, const std::string& backup,
+                const std::vector<std::string>& stale_indexes) {
+    storage::CallScope scope(user);
+    Status outcome = QueueReplacements(backup_copy, backup, stale_indexes);
+    if (outcome.ok()) outcome = storage::CommitCallNow();
     if (!outcome.ok()) {
-      for (auto step = done.rbegin(); step != done.rend(); ++step) {
-        FileRename(step->to, step->from);
-      }
       Abandon();
-      if (!backup_copy.empty()) FileDelete(backup_copy);
+      if (!backup_copy.empty() && IsFile(backup_copy)) FileDelete(backup_copy);
       AddCauseIfAlive(user, outcome);
       return Status::Reported();
     }
-    for (const std::string& old : set_aside)
-      FileDelete(old);
     entries_.clear();
-    return Status::Ok();
+    return scope.Finish();
   }
 
   // Deletes every temporary file of the list; the list is empty afterwards.
@@ -274,36 +263,36 @@ class RestructureList {
     return files;
   }
 
-  static Status Failure(int code, std::string_view target, std::string_view temporary) {
-    return Status::IoError(code, FillNames(msg::kCommitFailed, {{"code", std::to_string(code)},
-                                                                {"target", target},
-                                                                {"temporary", temporary}}));
+  // The name the file layer gives a file to other libraries (and the log).
+  static std::string SystemName(const std::string& path) {
+    std::string system;
+    return ResolvePath(path, &system) == kDosOk ? system : path;
   }
 
-  Status Replace(std::vector<Rename>& done, std::vector<std::string>& set_aside) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const std::vector<std::string> temporaries = FilesOf(entries_[i].temporary);
-      const std::vector<std::string> targets = FilesOf(entries_[i].target);
+  Status QueueReplacements(const std::string& backup_copy, const std::string& backup,
+                           const std::vector<std::string>& stale_indexes) {
+    for (const RestructureEntry& entry : entries_) {
+      const std::vector<std::string> temporaries = FilesOf(entry.temporary);
+      const std::vector<std::string> targets = FilesOf(entry.target);
       for (std::size_t k = 0; k < targets.size(); ++k) {
-        // A companion the new table does not have goes with its original:
-        // the new table has no memo (or binary) columns.
-        if (IsFile(targets[k])) {
-          const std::string original = OnDiskName(targets[k]);
-          const std::string aside =
-              DirectoryOf(original) + "qxOld" + ThreeDigits(i + 1) + ExtensionOf(original);
-          if (const int code = FileRename(original, aside); code != kDosOk) {
-            return Failure(code, original, aside);
-          }
-          done.push_back({original, aside});
-          set_aside.push_back(aside);
-        }
+        // An original keeps its spelling on disk.
+        const std::string target = IsFile(targets[k]) ? OnDiskName(targets[k]) : targets[k];
         if (IsFile(temporaries[k])) {
-          if (const int code = FileRename(temporaries[k], targets[k]); code != kDosOk) {
-            return Failure(code, targets[k], temporaries[k]);
-          }
-          done.push_back({temporaries[k], targets[k]});
+          QUIL_RETURN_IF_ERROR(
+              storage::QueueReplace(SystemName(temporaries[k]), SystemName(target)));
+        } else if (IsFile(target)) {
+          // A companion the new table does not have goes with its original:
+          // the new table has no memo (or binary) columns.
+          QUIL_RETURN_IF_ERROR(storage::QueueDelete(SystemName(target)));
         }
       }
+    }
+    // The old index files describe the old records: they go with them.
+    for (const std::string& index : stale_indexes) {
+      if (IsFile(index)) QUIL_RETURN_IF_ERROR(storage::QueueDelete(SystemName(OnDiskName(index))));
+    }
+    if (!backup_copy.empty()) {
+      QUIL_RETURN_IF_ERROR(storage::QueueReplace(SystemName(backup_copy), SystemName(backup)));
     }
     return Status::Ok();
   }
@@ -572,10 +561,21 @@ Status CheckPreviousFormat(const schema::CatalogRecord& catalog) {
   return Status::Ok();
 }
 
+// A process that died in the middle of a commit in a directory of the
+// catalog's tables left it to the next one: finished before the opening
+// looks at any file there.
+Status FinishInterruptedCommits(const schema::CatalogRecord& catalog) {
+  for (const std::string& directory : TableDirectories(catalog)) {
+    QUIL_RETURN_IF_ERROR(storage::FinishInterruptedCommits(directory));
+  }
+  return Status::Ok();
+}
+
 // Steps 3 to 11 under the lock; the open flag and the final entry are the
 // caller's.
 Status OpenLocked(OpeningState& state) {
   schema::CatalogRecord& catalog = *state.catalog;
+  QUIL_RETURN_IF_ERROR(FinishInterruptedCommits(catalog));
   const std::string catalog_file = CatalogFileOf(catalog);
   const std::string backup_file = BackupFileOf(catalog);
   QUIL_RETURN_IF_ERROR(Decide(state));
@@ -605,11 +605,9 @@ Status OpenLocked(OpeningState& state) {
     backup_copy = catalog.directory() + catalog.name() + ".qx@";
     QUIL_RETURN_IF_ERROR(WriteBackupCopy(catalog_file, backup_copy));
   }
-  QUIL_RETURN_IF_ERROR(state.list.Commit(state.user, backup_copy, backup_file));
+  QUIL_RETURN_IF_ERROR(
+      state.list.Commit(state.user, backup_copy, backup_file, state.stale_indexes));
 
-  for (const std::string& index : state.stale_indexes) {
-    if (IsFile(index)) FileDelete(index);
-  }
   IndexBuildBusy busy;  // Inside "Opening Catalog...": never begun here.
   for (schema::TableDef* table : BaseTables(catalog)) {
     QUIL_RETURN_IF_ERROR(BuildMissingIndexes(state.user, catalog, *table, &busy));
@@ -667,6 +665,16 @@ std::string BackupFileOf(const schema::CatalogRecord& catalog) {
 std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
                                    const schema::TableDef& table) {
   return ReplaceExtension(schema::DataFileName(catalog, table), "." + table.previous_extension());
+}
+
+std::vector<std::string> TableDirectories(const schema::CatalogRecord& catalog) {
+  std::set<std::string> directories;
+  for (schema::TableDef* table : BaseTables(catalog)) {
+    std::string system;
+    if (ResolvePath(schema::DataFileName(catalog, *table), &system) != kDosOk) continue;
+    directories.insert(system.substr(0, system.find_last_of('/') + 1));
+  }
+  return {directories.begin(), directories.end()};
 }
 
 bool IsFile(std::string_view path) {

@@ -213,6 +213,14 @@ StatusOr<OpeningPlan> PlanLocked(frame::Session& session, schema::CatalogRecord&
   Decision decision(session.self(), catalog);
   QUIL_RETURN_IF_ERROR(Decide(decision));
   OpeningPlan plan;
+  // Work a dead process left comes first: an opening that writes finishes
+  // it before it looks at any file (and nothing is read half applied).
+  for (const std::string& directory : TableDirectories(catalog)) {
+    QUIL_ASSIGN_OR_RETURN(const bool unfinished, storage::LeftUnfinished(directory));
+    if (!unfinished) continue;
+    plan.tables_need_work = true;
+    plan.lines.push_back(FillNames(msg::kPlanUnfinishedCommit, {{"directory", directory}}));
+  }
   for (const TableDef* table : BaseTables(catalog)) {
     QUIL_ASSIGN_OR_RETURN(std::vector<std::string> lines, TableWork(session, decision, *table));
     plan.tables_need_work = plan.tables_need_work || !lines.empty();

@@ -98,9 +98,6 @@ inline constexpr std::string_view kRestructureNameTooLong =
 // Our own: only base tables have files to create.
 inline constexpr std::string_view kDerivedTableHasNoFiles =
     "Table \"{table}\" is a derived table and has no files of its own.";
-// Our own: a commit step that failed (its cause is the file layer's code).
-inline constexpr std::string_view kCommitFailed =
-    "Error {code} replacing \"{target}\" by \"{temporary}\"; the files are as they were.";
 
 // The plan of an opening (catalog_plan.cc): what an opening would do,
 // one line each, said without doing it.
@@ -137,6 +134,9 @@ inline constexpr std::string_view kPlanBackupRewritten =
 inline constexpr std::string_view kPlanBackupMissing =
     "Catalog \"{catalog}\" - the backup copy \"{file}\" is missing: it is made from the catalog "
     "file.";
+inline constexpr std::string_view kPlanUnfinishedCommit =
+    "Directory \"{directory}\" - a process left a commit unfinished there: it is finished "
+    "first.";
 // A session that reads only opens a catalog only when it needs no work.
 inline constexpr std::string_view kReadOnlyNeedsWork =
     "Catalog \"{catalog}\" cannot be opened for reading only: its files need work first.";

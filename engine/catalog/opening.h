@@ -50,6 +50,9 @@ std::string CatalogFileOf(const schema::CatalogRecord& catalog);
 std::string BackupFileOf(const schema::CatalogRecord& catalog);
 std::string PreviousFormatFileName(const schema::CatalogRecord& catalog,
                                    const schema::TableDef& table);
+// The directories of the catalog's data files, as the system names them
+// (ending in "/"), each once: where their commit logs lie.
+std::vector<std::string> TableDirectories(const schema::CatalogRecord& catalog);
 bool IsFile(std::string_view path);
 const schema::ColumnDef* ColumnWithId(const std::vector<const schema::ColumnDef*>& columns,
                                       std::uint32_t id);

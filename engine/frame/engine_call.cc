@@ -7,6 +7,46 @@
 
 namespace quil::frame {
 
+namespace {
+
+bool& RunAgainRequested() {
+  static bool requested = false;
+  return requested;
+}
+
+int& CallDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+}  // namespace
+
+namespace internal {
+
+bool EnterEngineCall() {
+  return CallDepth()++ == 0;
+}
+
+void LeaveEngineCall() {
+  --CallDepth();
+}
+
+}  // namespace internal
+
+void RunCallAgain() {
+  RunAgainRequested() = true;
+}
+
+bool RunAgainAsked() {
+  return RunAgainRequested();
+}
+
+bool TakeRunAgain() {
+  const bool requested = RunAgainRequested();
+  RunAgainRequested() = false;
+  return requested;
+}
+
 Status ErrorIn(std::string_view function) {
   return Status::Reported(Fill(msg::kErrorIn, "function", function));
 }

@@ -96,6 +96,10 @@ struct CallResult {
   static_assert(std::is_same_v<T, Status>, "an EngineCall body returns Status or StatusOr<R>");
   using Type = std::int16_t;
 };
+// The depth of EngineCalls; true when the one entering is the outermost.
+bool EnterEngineCall();
+void LeaveEngineCall();
+
 template <typename R>
 struct CallResult<StatusOr<R>> {
   static_assert(std::is_integral_v<R>, "an EngineCall body yields a handle or a count");
@@ -104,6 +108,18 @@ struct CallResult<StatusOr<R>> {
 
 }  // namespace internal
 
+// A call that must run again from its start: the storage layer asks for it
+// when another program committed changes while the call waited for its turn
+// to write, so that what the call read before may be out of date (its own
+// changes are already taken back). EngineCall runs the body again, with the
+// warnings of the first run taken back, up to kMaxCallRuns times.
+inline constexpr int kMaxCallRuns = 50;
+void RunCallAgain();
+// Whether RunCallAgain was asked for since the last look; Take clears the
+// request.
+bool RunAgainAsked();
+bool TakeRunAgain();
+
 // Runs `body(Session&)` for a valid user (see above): 1 or the value on
 // success, 0 on failure (after the box of the user check, or the warning).
 template <typename Body, typename Result = std::invoke_result_t<Body&, Session&>>
@@ -111,7 +127,19 @@ typename internal::CallResult<Result>::Type EngineCall(std::string_view function
                                                        Body&& body) noexcept {
   Session* session = CheckUser(user, function);
   if (session == nullptr) return 0;
+  // Only the outermost call runs again (a call inside another one, the
+  // report writer's, is part of what runs again).
+  const bool outermost = internal::EnterEngineCall();
+  if (outermost) (void)TakeRunAgain();
+  const WarningList::Mark mark = session->warnings().mark();
   Result result = OutOfMemoryAsFailure([&]() -> Result { return body(*session); });
+  for (int run = 1; outermost && TakeRunAgain() && run < kMaxCallRuns; ++run) {
+    session = FindSession(user);
+    if (session == nullptr) break;
+    session->warnings().TruncateTo(mark);
+    result = OutOfMemoryAsFailure([&]() -> Result { return body(*session); });
+  }
+  internal::LeaveEngineCall();
   if constexpr (std::is_same_v<Result, Status>) {
     if (result.ok()) return 1;
     ReportFailure(user, result);

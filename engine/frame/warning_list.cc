@@ -41,4 +41,10 @@ std::string WarningList::Take() {
   return taken;
 }
 
+void WarningList::TruncateTo(const Mark& mark) {
+  if (mark.length > text_.size() || mark.count > count_) return;
+  text_.resize(mark.length);
+  count_ = mark.count;
+}
+
 }  // namespace quil::frame

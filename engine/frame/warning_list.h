@@ -36,6 +36,15 @@ class WarningList {
   // The text of every entry, leaving the list empty.
   std::string Take();
 
+  // Where the list stands, and back to there: the entries of a call that
+  // is run again are taken back first.
+  struct Mark {
+    std::size_t length = 0;
+    std::uint16_t count = 0;
+  };
+  Mark mark() const { return {text_.size(), count_}; }
+  void TruncateTo(const Mark& mark);
+
   const std::string& text() const { return text_; }
   std::uint16_t count() const { return count_; }
   std::size_t buffer_size() const { return buffer_size_; }

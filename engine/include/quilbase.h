@@ -587,8 +587,9 @@ QUIL_EXPORT int16_t DB_BUFFERADD(QXUSER user, QXTABLE table);
 QUIL_EXPORT int16_t DB_BUFFERUPDATE(QXUSER user, QXTABLE table);
 
 // Transactions of a session: every open table takes part, and so does
-// every table opened meanwhile. Data and index files change only at commit;
-// memo and binary column files are written at once.
+// every table opened meanwhile. Every file of those tables (data, memo,
+// index and binary column files) changes only at commit, all at once, and
+// a rollback leaves each byte for byte as it was.
 QUIL_EXPORT int16_t DB_BEGINWORK(QXUSER user);
 // A failed commit leaves the transaction in progress, to be rolled back.
 QUIL_EXPORT int16_t DB_COMMITWORK(QXUSER user);
@@ -1014,6 +1015,20 @@ QUIL_EXPORT int16_t QUIL_DO(QXUSER user, const char* command_text, int32_t* rows
 // Fails when the catalog is not open.
 QUIL_EXPORT int16_t QUIL_CATALOGINUSEBYOTHERS(QXUSER user, const char* catalog_name,
                                               int16_t* in_use);
+
+// Extensions for programs that load or read much; not part of the ordinal
+// table.
+// How hard the session's commits press their changes to the disk. 1 (the
+// default): the commit log is flushed at every commit, so nothing committed
+// is lost whatever stops, the program or the machine. 0: nothing is flushed
+// (bulk loads); a program that ends or dies loses nothing committed, but a
+// machine that stops may lose, or leave damaged, what was committed since
+// the files were last flushed. Fails for any other level.
+QUIL_EXPORT int16_t QUIL_SETDURABILITY(QXUSER user, int16_t level);
+// The size of the process's page cache, which every session shares, in
+// KiB: at least 64; 0 restores the default (32768, 32 MiB). A transaction
+// whose changes outgrow half of it keeps the rest in its commit log.
+QUIL_EXPORT int16_t QUIL_SETPAGECACHESIZE(QXUSER user, int32_t kilobytes);
 
 // The exit entry point of the library; does nothing and returns 1.
 QUIL_EXPORT int16_t WEP(int16_t exit_type);

@@ -46,7 +46,12 @@ QUIL_EXPORT int16_t DB_IMPORTFROM(QXUSER user, QXTABLE target, const char* catal
                                   const char* expression) {
   return quil::query::TableCall(
       "DB_ImportFrom", user, target, [&](Session& session, OpenTable& open) -> Status {
-        return quil::query::ImportFrom(session, open, TextIn(catalog_name), TextIn(expression));
+        // Rows copied before a failure stay in the target.
+        const Status copied =
+            quil::query::ImportFrom(session, open, TextIn(catalog_name), TextIn(expression));
+        if (copied.ok()) return copied;
+        if (Status kept = quil::storage::CommitCallNow(); !kept.ok()) session.AddCause(kept);
+        return copied;
       });
 }
 

@@ -40,10 +40,16 @@ int16_t Transfer(std::string_view function, QXUSER user, QXTABLE table, Work&& w
   });
 }
 
+// Rows added before a failure stay in the table: they are committed with
+// the call's failure (a commit that fails takes them back, and says so).
 int16_t Import(std::string_view function, QXUSER user, QXTABLE table, char delimiter,
                const char* file_name) {
   return Transfer(function, user, table, [&](Session& session, OpenTable& open) {
-    return quil::query::ImportAscii(session, open, quil::TextIn(file_name), delimiter, function);
+    const Status imported =
+        quil::query::ImportAscii(session, open, quil::TextIn(file_name), delimiter, function);
+    if (imported.ok()) return imported;
+    if (Status kept = quil::storage::CommitCallNow(); !kept.ok()) session.AddCause(kept);
+    return imported;
   });
 }
 

@@ -446,4 +446,9 @@ inline constexpr std::string_view kLeadInImportRow = "importing data from a tabl
 inline constexpr std::string_view kEraseSnapshotMissing =
     "Error in \"DB_EraseSnapshotTable\". Table does not exist in catalog.";
 
+// Our own: the arguments of the durability and page cache extensions.
+inline constexpr std::string_view kDurabilityLevel = "The durability level must be 0 or 1.";
+inline constexpr std::string_view kPageCacheSize =
+    "The page cache size must be 0 (the default) or at least 64 KiB.";
+
 }  // namespace quil::query::msg

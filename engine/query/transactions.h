@@ -26,24 +26,15 @@ Status CommitWork(frame::Session& session);
 // Without one: "A transaction is not currently in progress.".
 Status RollbackWork(frame::Session& session);
 
-// Runs `body() -> Status` inside a transaction of its own when the session
-// has none in progress: begun before, committed after success, rolled back
-// after a failure -- and after a failed commit too, so that a call never
-// leaves a transaction open that its caller did not begin. With a
-// transaction in progress the body runs in it and the caller decides.
-// Running out of memory inside the body rolls back like any failure.
+// Runs `body() -> Status` as the row changes run: each engine call is a
+// transaction of its own (storage::CallScope), committed when the call
+// succeeds and rolled back when it fails -- a failed commit included, so a
+// call never leaves changes behind that its caller did not ask for. With a
+// transaction in progress the body's changes join it, and a failure takes
+// back the call's own changes only.
 template <typename Body>
-Status InImplicitTransaction(frame::Session& session, Body&& body) {
-  if (session.in_transaction()) return body();
-  QUIL_RETURN_IF_ERROR(BeginWork(session));
-  Status done = frame::OutOfMemoryAsFailure(body);
-  if (!done.ok()) {
-    (void)RollbackWork(session);
-    return done;
-  }
-  Status committed = CommitWork(session);
-  if (!committed.ok()) (void)RollbackWork(session);
-  return committed;
+Status InImplicitTransaction(frame::Session& /*session*/, Body&& body) {
+  return body();
 }
 
 }  // namespace quil::query

@@ -25,6 +25,7 @@
 #include <cassert>
 
 #include "platform/api/file.h"
+#include "storage/block_file.h"
 #include "storage/le_bytes.h"
 #include "storage/messages.h"
 
@@ -34,38 +35,42 @@ namespace {
 constexpr std::size_t kNextAt = 508;
 constexpr std::size_t kEndAt = 510;
 
-// Closes the file when the operation ends, whichever way.
+// The file for one operation, through the page cache and the call's
+// transaction like every storage file; closed when the operation ends,
+// whichever way. Its failures travel in the Status only: the binary-column
+// file words them itself.
 class OpenFile {
  public:
-  OpenFile() = default;
-  ~OpenFile() {
-    if (handle_) (void)FileClose(handle_);
-  }
+  OpenFile() { file_.ReportTo(frame::kNoHandle); }
+  ~OpenFile() { (void)file_.Close(); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  int Open(const std::string& path, UINT access) { return FileOpen(path, access, &handle_); }
-  int Create(const std::string& path) { return FileCreate(path, &handle_); }
-  HFILE handle() const { return handle_; }
-
-  bool SeekTo(std::uint64_t offset) {
-    std::uint64_t at = 0;
-    return FileSeek(handle_, static_cast<std::int64_t>(offset), FILE_BEGIN, &at) == kDosOk;
+  int Open(const std::string& path) {
+    if (!file_.Assign(path).ok()) return file_.status_code();
+    if (!file_.exists()) return kDosFileNotFound;
+    return file_.Reset(1).ok() ? kDosOk : file_.status_code();
   }
-  bool ReadAll(std::span<std::uint8_t> out) {
-    std::uint32_t done = 0;
-    return FileRead(handle_, out.data(), static_cast<std::uint32_t>(out.size()), &done) == kDosOk &&
-           done == out.size();
+  int Create(const std::string& path) {
+    if (!file_.Assign(path).ok()) return file_.status_code();
+    return file_.Rewrite(1).ok() ? kDosOk : file_.status_code();
   }
-  bool WriteAll(std::span<const std::uint8_t> bytes) {
-    std::uint32_t done = 0;
-    return FileWrite(handle_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &done) ==
-               kDosOk &&
-           done == bytes.size();
+  bool Size(std::uint64_t* size) {
+    StatusOr<std::uint64_t> bytes = file_.FileSize();
+    if (!bytes.ok()) return false;
+    *size = bytes.value();
+    return true;
+  }
+  bool ReadAll(std::uint64_t at, std::span<std::uint8_t> out) {
+    return file_.ReadAt(static_cast<std::int64_t>(at), out).ok() &&
+           file_.transferred_bytes() == out.size();
+  }
+  bool WriteAll(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    return file_.WriteAt(static_cast<std::int64_t>(at), bytes).ok();
   }
 
  private:
-  HFILE handle_;
+  BlockFile file_;
 };
 
 bool IsFullPath(std::string_view path) {
@@ -121,16 +126,15 @@ Status BinaryColumnFile::Create(std::int32_t start) {
   if (ReadsOnly()) return Fail(msg::kBinCreateError, kDosAccessDenied);
   OpenFile file;
   if (const int code = file.Create(path_); code != kDosOk) return Fail(msg::kBinCreateError, code);
-  if (!file.WriteAll(header_)) return Fail(msg::kBinCreateDiskFull, kDosDiskWriteError);
+  if (!file.WriteAll(0, header_)) return Fail(msg::kBinCreateDiskFull, kDosDiskWriteError);
   return Status::Ok();
 }
 
 Status BinaryColumnFile::ReadHeader() {
   OpenFile file;
-  if (const int code = file.Open(path_, OF_READ); code != kDosOk)
-    return Fail(msg::kBinMissing, code);
+  if (const int code = file.Open(path_); code != kDosOk) return Fail(msg::kBinMissing, code);
   std::array<std::uint8_t, kHeaderSize> header{};
-  if (!file.ReadAll(header)) return Fail(msg::kBinReadError, kDosDiskReadError);
+  if (!file.ReadAll(0, header)) return Fail(msg::kBinReadError, kDosDiskReadError);
   header_ = header;
   return Status::Ok();
 }
@@ -138,10 +142,8 @@ Status BinaryColumnFile::ReadHeader() {
 Status BinaryColumnFile::WriteHeader() {
   if (ReadsOnly()) return Fail(msg::kBinMissing, kDosAccessDenied);
   OpenFile file;
-  if (const int code = file.Open(path_, OF_READWRITE); code != kDosOk) {
-    return Fail(msg::kBinMissing, code);
-  }
-  if (!file.WriteAll(header_)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
+  if (const int code = file.Open(path_); code != kDosOk) return Fail(msg::kBinMissing, code);
+  if (!file.WriteAll(0, header_)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
   return Status::Ok();
 }
 
@@ -153,17 +155,12 @@ Status BinaryColumnFile::AddData(std::span<const std::uint8_t> value, BinaryRefe
   if (DiskFree(DirectoryOf(path_), &free_bytes) != kDosOk) return Fail(msg::kBinInvalidPath);
   if (free_bytes <= value.size() + kSpareSpace) return Fail(msg::kBinDiskFull);
   OpenFile file;
-  if (const int code = file.Open(path_, OF_READWRITE); code != kDosOk) {
-    return Fail(msg::kBinWriteError, code);
-  }
+  if (const int code = file.Open(path_); code != kDosOk) return Fail(msg::kBinWriteError, code);
   std::uint64_t size = 0;
-  if (FileSize(file.handle(), &size) != kDosOk || size < kHeaderSize) {
-    return Fail(msg::kBinWriteError);
-  }
+  if (!file.Size(&size) || size < kHeaderSize) return Fail(msg::kBinWriteError);
   // The blocks start after the last whole block: the remains of a write that
   // failed half way are written over, so every reference names its blocks.
   const std::uint64_t first = (size - kHeaderSize) / kBlockSize;
-  if (!file.SeekTo(kHeaderSize + first * kBlockSize)) return Fail(msg::kBinWriteError);
   std::uint64_t written = 0;
   std::uint64_t blocks = 0;
   do {
@@ -174,7 +171,9 @@ Status BinaryColumnFile::AddData(std::span<const std::uint8_t> value, BinaryRefe
     const bool last = written == value.size();
     StoreU16(block, kNextAt, static_cast<std::uint16_t>(last ? kLastBlock : kFollowingBlock));
     StoreU16(block, kEndAt, static_cast<std::uint16_t>(kLastBlock));
-    if (!file.WriteAll(block)) return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
+    if (!file.WriteAll(kHeaderSize + (first + blocks) * kBlockSize, block)) {
+      return Fail(msg::kBinWriteDiskFull, kDosDiskWriteError);
+    }
     ++blocks;
   } while (written < value.size());
   reference->first = static_cast<std::uint32_t>(first);
@@ -186,11 +185,9 @@ Status BinaryColumnFile::AddData(std::span<const std::uint8_t> value, BinaryRefe
 Status BinaryColumnFile::GetData(const BinaryReference& reference,
                                  std::span<std::uint8_t> destination) {
   OpenFile file;
-  if (file.Open(path_, OF_READ) != kDosOk) return Fail(msg::kBinReadError);
+  if (file.Open(path_) != kDosOk) return Fail(msg::kBinReadError);
   std::uint64_t size = 0;
-  if (FileSize(file.handle(), &size) != kDosOk || size < kHeaderSize) {
-    return Fail(msg::kBinReadError);
-  }
+  if (!file.Size(&size) || size < kHeaderSize) return Fail(msg::kBinReadError);
   const std::uint64_t blocks_in_file = (size - kHeaderSize) / kBlockSize;
   // A reference from a damaged row must not make us read or copy more than
   // the file could hold.
@@ -201,9 +198,9 @@ Status BinaryColumnFile::GetData(const BinaryReference& reference,
   std::uint64_t block = reference.first;
   std::size_t copied = 0;
   for (;;) {
-    if (!file.SeekTo(kHeaderSize + block * kBlockSize)) return Fail(msg::kBinSeekError);
+    if (block >= blocks_in_file) return Fail(msg::kBinSeekError);
     std::array<std::uint8_t, kBlockSize> bytes{};
-    if (!file.ReadAll(bytes)) return Fail(msg::kBinReadError);
+    if (!file.ReadAll(kHeaderSize + block * kBlockSize, bytes)) return Fail(msg::kBinReadError);
     const std::size_t piece = std::min<std::size_t>(reference.length - copied, kValueBytes);
     std::copy_n(bytes.begin(), piece, destination.begin() + static_cast<std::ptrdiff_t>(copied));
     copied += piece;

@@ -6,11 +6,12 @@
 // column holds a 12-byte reference: first block, last block, length
 // (little-endian), or 12 spaces for no value.
 //
-// Unlike the other storage files it opens the file for each operation and
-// closes it again, and is no BlockFile: failures are added as warning entries
-// of its session (the Status is then kReported), or returned with their text
-// when it has none. Blocks of replaced values are never reused; the file
-// only grows.
+// It opens the file for each operation and closes it again, through a
+// BlockFile: its writes take part in the call's transaction like those of
+// every storage file (a rollback takes back new values and the counter
+// alike). Failures are added as warning entries of its session (the Status
+// is then kReported), or returned with their text when it has none. Blocks
+// of replaced values are never reused; the file only grows.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
-// BlockFile: the status of each operation, faults, transfers through the
-// page cache or the journal, and the hand-over between them.
+// BlockFile: the status of each operation, faults, and transfers through
+// the page cache.
 //
 // What holds, whatever fails and wherever:
 //
@@ -7,30 +7,20 @@
 //      outcome there; a failure is reported once -- one warning entry in the
 //      object's session and kReported, or the text in the Status when there
 //      is none -- and status_code() keeps its number.
-//  (2) While the object takes part in a transaction, Reset, reads, writes,
-//      sizes and truncates go to the journal only: nothing reaches the file
-//      through this object before the commit. (Rewrite, Erase and Rename go
-//      to the file system, as block_file.h says.)
-//  (3) A failure while enrolled clears journal_ok() until the object next
-//      joins a transaction, so a later success cannot hide it.
-//  (4) A write or truncate of a read-only file or of a file that is not
+//  (2) Inside a CallScope no change reaches a file before its transaction
+//      commits (page_cache.h); a scope that ends without Finish takes the
+//      call's changes back.
+//  (3) A write or truncate of a read-only file or of a file that is not
 //      open fails before anything reaches the file.
-//  (5) The last handle on a file writes the pages held for it back before it
-//      closes; a failed write-back is the failure of the Close.
-//  (6) No page kept of a file's old contents is read after the file is made
-//      anew (Rewrite), erased or renamed; at the end of a transaction the
-//      file's generation moves, so objects that cached what they read refill.
+//  (4) No page kept of a file's old contents is read after the file is made
+//      anew (Rewrite), erased or renamed.
 //
 // block_file_test.cc checks (1) (EachFailureAddsTheTextOfItsCode,
 // FailuresCarryTheirTextWhenNobodyCanBeTold,
-// AFaultIsAWarningNamingItsCodeAndTheSessionGoesOn) and (4)
+// AFaultIsAWarningNamingItsCodeAndTheSessionGoesOn), (3)
 // (AReadOnlyFileOpensForReadingAndRefusesWrites,
-// TransfersOnAClosedFileAreFileNotOpen); journal_test.cc checks (2) and the
-// generation of (6) (RollbackLeavesEveryFileAsItWasAndEveryObjectReadsIt) and
-// (3) (MemoryTheJournalNeedsIsCheckedFirst); page_cache_test.cc checks the
-// write-back of (5) (ClosingTheLastHandleWritesItsHeldPagesBack).
-// FIXME: no test fails the write-back of (5) at Close, and none reads a file
-// through the cache after a Rewrite, Erase or Rename of it, as (6) says.
+// TransfersOnAClosedFileAreFileNotOpen) and (4)
+// (RenameCarriesTheNewNameAndEraseDeletes); page_cache_test.cc checks (2).
 #include "storage/block_file.h"
 
 #include <algorithm>
@@ -39,7 +29,6 @@
 
 #include "storage/current_session.h"
 #include "storage/io_errors.h"
-#include "storage/journal.h"
 #include "storage/messages.h"
 #include "storage/page_cache.h"
 
@@ -81,8 +70,6 @@ BlockFile::BlockFile(std::string_view name) : session_(CurrentUser()) {
 }
 
 BlockFile::~BlockFile() {
-  if (journal_ != nullptr) journal_->Forget(*this);
-  if (handle_) (void)CloseHandle();
   DetachNode();
   std::erase(Live(), this);
 }
@@ -95,7 +82,6 @@ void BlockFile::Begin() {
 
 Status BlockFile::Report(int code, std::string text, bool fault) {
   status_code_ = code;
-  if (in_transaction_) journal_ok_ = false;
   if (frame::Session* session = frame::FindSession(session_); session != nullptr) {
     session->AddWarning(text);
     status_ = Status::Reported();
@@ -117,18 +103,16 @@ Status BlockFile::FailIo(int dos_code) {
 
 Status BlockFile::FailIo(const IoResult& result) {
   seek_failed_ = result.in_seek;
-  return FailIo(result.code);
-}
-
-Status BlockFile::FailJournal() {
-  const std::string text = journal_ != nullptr ? journal_->message() : std::string();
-  if (frame::Session* session = frame::FindSession(session_); session != nullptr) {
-    if (!text.empty()) session->AddWarning(text);
-    return FailIo(kStatusTransactionError);
+  if (!result.text.empty() && result.text != IoErrorText(result.code)) {
+    // A commit that failed names its file and what became of the
+    // transaction; "Transaction error." follows.
+    if (frame::Session* session = frame::FindSession(session_); session != nullptr) {
+      session->AddWarning(result.text);
+      return FailIo(kStatusTransactionError);
+    }
+    return Report(result.code, result.text, false);
   }
-  // Nobody to tell: the journal's reason travels with the status.
-  return Report(kStatusTransactionError, text.empty() ? IoErrorText(kStatusTransactionError) : text,
-                false);
+  return FailIo(result.code);
 }
 
 bool BlockFile::SessionReadsOnly() const {
@@ -138,7 +122,7 @@ bool BlockFile::SessionReadsOnly() const {
 
 Status BlockFile::Assign(std::string_view name) {
   Begin();
-  assert(!handle_ && !open_ && "Assign() on an open file");
+  assert(!open_ && "Assign() on an open file");
   if (name.size() > kMaxNameLength) return FailIo(kDosPathNotFound);
   DetachNode();
   name_ = std::string(name);
@@ -158,92 +142,74 @@ Status BlockFile::AttachNode() {
   std::string system_path;
   if (const int code = ResolvePath(name_, &system_path); code != kDosOk) return FailIo(code);
   node_ = NodeFor(system_path);
+  system_path_ = node_->system_path();
+  if (scratch_) node_->MarkScratch();
   return Status::Ok();
 }
 
 void BlockFile::DetachNode() {
   if (!node_) return;
-  node_->RemoveOpener(this);
+  if (open_) node_->RemoveOpener(this);
+  open_ = false;
   node_.reset();
+}
+
+std::string BlockFile::system_directory() const {
+  return system_path_.substr(0, system_path_.find_last_of('/') + 1);
 }
 
 Status BlockFile::OpenHandle(std::uint16_t record_size, bool create) {
   assert(record_size > 0);
-  if (handle_) QUIL_RETURN_IF_ERROR(CloseHandle());
+  if (open_) DetachNode();
+  open_ = false;
   if (name_.empty()) return FailIo(kStatusFileNotAssigned);
   const bool reads_only = SessionReadsOnly();
   if (create && reads_only) return FailIo(kDosAccessDenied);
-  HFILE handle;
   if (create) {
+    HFILE handle;
     if (const int code = FileCreate(name_, &handle); code != kDosOk) return FailIo(code);
     exists_ = true;
     read_only_ = false;
+    if (Status attached = AttachNode(); !attached.ok()) {
+      (void)FileClose(handle);
+      return attached;
+    }
+    node_->MadeAnew();
+    node_->AdoptHandle(handle);
+    (void)node_->AddOpener(this, name_, false);
   } else {
     UINT attributes = 0;
-    if (FileGetAttributes(name_, &attributes) == kDosOk) {
-      read_only_ = (attributes & FA_READONLY) != 0;
+    if (const int code = FileGetAttributes(name_, &attributes); code != kDosOk) {
+      return FailIo(code);
     }
-    read_only_ = read_only_ || reads_only;
-    const UINT access = read_only_ ? OF_READ : OF_READWRITE;
-    if (const int code = FileOpen(name_, access, &handle); code != kDosOk) return FailIo(code);
+    if ((attributes & FA_DIRECTORY) != 0) return FailIo(kDosAccessDenied);
+    read_only_ = (attributes & FA_READONLY) != 0 || reads_only;
     exists_ = true;
+    QUIL_RETURN_IF_ERROR(AttachNode());
+    if (IoResult r = node_->AddOpener(this, name_, read_only_); !r.ok()) return FailIo(r);
   }
-  handle_ = handle;
-  if (Status attached = AttachNode(); !attached.ok()) {
-    (void)FileClose(handle_);
-    handle_ = HFILE();
-    return attached;
-  }
-  node_->AddOpener(this);
-  if (create) node_->Forget();  // The file was cut to nothing under any pages kept.
   record_size_ = record_size;
   position_ = 0;
   open_ = true;
   return Status::Ok();
 }
 
-Status BlockFile::CloseHandle() {
-  if (!handle_) return Status::Ok();
-  Status outcome;
-  if (node_ && node_->has_held() && node_->IsLastWriter(this)) {
-    if (IoResult r = node_->WriteBack(handle_); !r.ok()) outcome = FailIo(r);
-  }
-  if (node_) node_->RemoveOpener(this);
-  const int code = FileClose(handle_);
-  handle_ = HFILE();
-  if (code != kDosOk && outcome.ok()) outcome = FailIo(code);
-  return outcome;
-}
-
 Status BlockFile::Reset(std::uint16_t record_size) {
   Begin();
-  if (in_transaction_) {
-    record_size_ = record_size;
-    position_ = 0;
-    if (!journal_->Open(journal_file_).ok()) return FailJournal();
-    open_ = true;
-    return status_;
-  }
   (void)OpenHandle(record_size, /*create=*/false);
   return status_;
 }
 
 Status BlockFile::Rewrite(std::uint16_t record_size) {
   Begin();
-  if (!OpenHandle(record_size, /*create=*/true).ok()) return status_;
-  if (in_transaction_) {
-    // The file system made the file anew; the journal sees it from here on,
-    // through its own handle.
-    if (!CloseHandle().ok()) return status_;
-    if (!journal_->Open(journal_file_).ok()) return FailJournal();
-  }
+  (void)OpenHandle(record_size, /*create=*/true);
   return status_;
 }
 
 Status BlockFile::Close() {
   Begin();
+  if (open_ && node_) node_->RemoveOpener(this);
   open_ = false;
-  if (handle_) (void)CloseHandle();
   return status_;
 }
 
@@ -261,16 +227,8 @@ Status BlockFile::ReadAt(std::int64_t block, std::span<std::uint8_t> buffer) {
   transferred_bytes_ = 0;
   position_ = static_cast<std::int64_t>(first + count);
   std::uint64_t arrived = 0;
-  if (in_transaction_) {
-    if (!journal_->Seek(journal_file_, BlockBytes(first)).ok() ||
-        !journal_->Read(journal_file_, buffer, &arrived).ok()) {
-      return FailJournal();
-    }
-  } else if (!handle_) {
-    return FailIo(kStatusFileNotOpen);
-  } else if (IoResult r = node_->Read(handle_, BlockBytes(first), buffer, &arrived); !r.ok()) {
-    return FailIo(r);
-  }
+  if (!open_) return FailIo(kStatusFileNotOpen);
+  if (IoResult r = node_->Read(BlockBytes(first), buffer, &arrived); !r.ok()) return FailIo(r);
   transferred_ = static_cast<std::uint32_t>(arrived / record_size_);
   transferred_bytes_ = arrived;
   return status_;
@@ -284,18 +242,9 @@ Status BlockFile::WriteAt(std::int64_t block, std::span<const std::uint8_t> buff
   transferred_ = 0;
   transferred_bytes_ = 0;
   position_ = static_cast<std::int64_t>(first + count);
-  if (in_transaction_) {
-    if (!journal_->Seek(journal_file_, BlockBytes(first)).ok() ||
-        !journal_->Write(journal_file_, buffer).ok()) {
-      return FailJournal();
-    }
-  } else if (!handle_) {
-    return FailIo(kStatusFileNotOpen);
-  } else if (read_only_) {
-    return FailIo(kDosAccessDenied);
-  } else if (IoResult r = node_->Write(handle_, BlockBytes(first), buffer); !r.ok()) {
-    return FailIo(r);
-  }
+  if (!open_) return FailIo(kStatusFileNotOpen);
+  if (read_only_) return FailIo(kDosAccessDenied);
+  if (IoResult r = node_->Write(BlockBytes(first), buffer); !r.ok()) return FailIo(r);
   transferred_ = static_cast<std::uint32_t>(count);
   transferred_bytes_ = buffer.size();
   return status_;
@@ -310,15 +259,8 @@ Status BlockFile::AppendAt(std::span<const std::uint8_t> buffer, std::uint64_t b
 StatusOr<std::uint64_t> BlockFile::FileSize() {
   Begin();
   std::uint64_t bytes = 0;
-  if (in_transaction_) {
-    StatusOr<std::uint64_t> size = journal_->Size(journal_file_);
-    if (!size.ok()) return FailJournal();
-    bytes = size.value();
-  } else if (!handle_) {
-    return FailIo(kStatusFileNotOpen);
-  } else if (IoResult r = node_->Size(handle_, &bytes); !r.ok()) {
-    return FailIo(r);
-  }
+  if (!open_) return FailIo(kStatusFileNotOpen);
+  if (IoResult r = node_->Size(&bytes); !r.ok()) return FailIo(r);
   return bytes / record_size_;
 }
 
@@ -326,36 +268,22 @@ Status BlockFile::Truncate(std::int64_t block) {
   Begin();
   const std::uint64_t at = ResolveBlock(block);
   position_ = static_cast<std::int64_t>(at);
-  if (in_transaction_) {
-    if (!journal_->Seek(journal_file_, BlockBytes(at)).ok() || !journal_->Cut(journal_file_).ok()) {
-      return FailJournal();
-    }
-    return status_;
-  }
-  if (!handle_) return FailIo(kStatusFileNotOpen);
+  if (!open_) return FailIo(kStatusFileNotOpen);
   if (read_only_) return FailIo(kDosAccessDenied);
-  if (IoResult r = node_->Truncate(handle_, BlockBytes(at)); !r.ok()) return FailIo(r);
-  return status_;
-}
-
-Status BlockFile::WriteBack() {
-  Begin();
-  if (!handle_ || !node_ || !node_->has_held()) return status_;
-  if (IoResult r = node_->WriteBack(handle_); !r.ok()) return FailIo(r);
+  if (IoResult r = node_->Truncate(BlockBytes(at)); !r.ok()) return FailIo(r);
   return status_;
 }
 
 Status BlockFile::Flush() {
   Begin();
-  if (in_transaction_ || !handle_) return status_;
-  if (!WriteBack().ok()) return status_;
-  if (const int code = FileFlush(handle_); code != kDosOk) return FailIo(code);
+  if (!open_) return status_;
+  if (IoResult r = node_->Flush(); !r.ok()) return FailIo(r);
   return status_;
 }
 
 Status BlockFile::Erase() {
   Begin();
-  assert(!handle_ && "Erase() of an open file");
+  assert(!open_ && "Erase() of an open file");
   if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileDelete(name_); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
@@ -365,12 +293,13 @@ Status BlockFile::Erase() {
 
 Status BlockFile::Rename(std::string_view new_name) {
   Begin();
-  assert(!handle_ && "Rename() of an open file");
+  assert(!open_ && "Rename() of an open file");
   if (new_name.size() > kMaxNameLength) return FailIo(kDosPathNotFound);
   if (SessionReadsOnly()) return FailIo(kDosAccessDenied);
   if (const int code = FileRename(name_, new_name); code != kDosOk) return FailIo(code);
   if (node_) node_->Forget();
   DetachNode();
+  system_path_.clear();
   name_ = std::string(new_name);
   if (std::string system_path; ResolvePath(name_, &system_path) == kDosOk) {
     NodeFor(system_path)->Forget();  // Pages of a file the new name replaced.
@@ -406,65 +335,6 @@ FaultHook SetFaultHook(FaultHook hook) {
   return std::exchange(Hook(), std::move(hook));
 }
 
-Status BlockFile::JoinTransaction(Journal& journal) {
-  Begin();
-  if (in_transaction_) return status_;
-  const std::int64_t position = position_;
-  StatusOr<int> number = journal.Enrol(name_, *this);
-  if (!number.ok()) {
-    journal_ = &journal;  // For the message only.
-    Status failed = FailJournal();
-    journal_ = nullptr;
-    return failed;
-  }
-  journal_ = &journal;
-  journal_file_ = number.value();
-  in_transaction_ = true;
-  journal_ok_ = true;
-  if (!journal.Open(journal_file_).ok()) return FailJournal();
-  if (open_ &&
-      !journal.Seek(journal_file_, BlockBytes(static_cast<std::uint64_t>(position))).ok()) {
-    return FailJournal();
-  }
-  position_ = position;
-  return status_;
-}
-
-void BlockFile::LeaveTransaction() {
-  if (journal_ != nullptr && journal_->active()) {
-    // Leaving before the end: the journal keeps the changes, the object
-    // goes back to its own handle.
-    journal_->Forget(*this);
-    (void)EndTransaction(position_);
-  }
-  in_transaction_ = false;
-  journal_ = nullptr;
-  journal_file_ = 0;
-}
-
-Status BlockFile::EndTransaction(std::int64_t remembered_position) {
-  in_transaction_ = false;
-  journal_ = nullptr;
-  journal_file_ = 0;
-  if (node_) node_->Bump();
-  if (!open_) return Status::Ok();
-  Begin();
-  const std::uint16_t record_size = record_size_;
-  if (!OpenHandle(record_size, /*create=*/false).ok()) {
-    open_ = false;
-    return status_;
-  }
-  std::uint64_t bytes = 0;
-  if (IoResult r = node_->Size(handle_, &bytes); !r.ok()) return FailIo(r);
-  const auto blocks = static_cast<std::int64_t>(bytes / record_size_);
-  position_ = std::min(std::max<std::int64_t>(remembered_position, 0), blocks);
-  return status_;
-}
-
-void BlockFile::BumpGeneration() {
-  if (node_ || AttachNode().ok()) node_->Bump();
-}
-
 std::uint64_t BlockFile::file_generation() const {
   return node_ ? node_->generation() : 0;
 }
@@ -482,23 +352,14 @@ CallScope::CallScope(frame::Handle user) : CallScope() {
 }
 
 CallScope::~CallScope() {
-  if (ScopeDepth() == 1) (void)FlushAll();
+  if (!finished_) (void)LeaveScope(/*commit=*/false);
   user_scope_.reset();
-  LeaveScope();
 }
 
 Status CallScope::Finish() {
-  if (ScopeDepth() != 1) return Status::Ok();
-  return FlushAll();
-}
-
-Status FlushAll() {
-  BlockFile* failed = nullptr;
-  if (const int code = WriteBackAll(&failed); code != kDosOk) {
-    if (failed != nullptr) return failed->FailIo(code);
-    return Status::IoError(code, IoErrorText(code));
-  }
-  return Status::Ok();
+  if (finished_) return Status::Ok();
+  finished_ = true;
+  return LeaveScope(/*commit=*/true);
 }
 
 }  // namespace quil::storage

@@ -19,35 +19,26 @@
 // kCorruption without a session; the session stays usable. A process-wide
 // hook (SetFaultHook) may replace that for every object.
 //
-// Transactions. While the object has joined its session's journal
-// (journal.h), Reset, reads, writes, seeks, sizes and truncates go to the
-// journal instead of the file: changes are held in memory until commit, and
-// reads see them laid over the file. Rewrite, Erase and Rename always go to
-// the file.
+// Transactions. Inside a CallScope every change goes to a write
+// transaction (page_cache.h): the call's own, committed when the outermost
+// scope finishes and rolled back when it ends without finishing, or the
+// session's (DB_BEGINWORK). Reads see the session's own changes. A commit
+// is atomic and durable (commit_log.h): the files hold either every change
+// of the transaction or none, also after a crash or a full disk. Outside any
+// CallScope (tests, tools) every read and write goes to the file at once.
+// Rewrite makes a file anew at once; until the call ends it is written at
+// once too (index builds and packs write their new files so, and put them
+// in place of the old ones through a commit).
 //
 // Cached state. Objects that keep what they read in memory (record counts,
 // index headers and pages) compare file_generation() with the value they saw
 // when they filled their cache: it changes whenever the bytes this object
 // reads may have changed under it -- a write through any object of the
-// process on the same file, a truncate or rewrite, and a commit or rollback
-// of a transaction the object takes part in. Refill when it differs.
+// process on the same file, a truncate or rewrite, a commit or rollback,
+// another process's commit. Refill when it differs.
 //
-// The page cache and the flush point. Below every BlockFile sits one
-// process-wide cache of file pages, shared by all objects on the same file,
-// so that repeated reads of index pages, headers and records cost no system
-// call. Inside a CallScope writes are also held in the cache and reach the
-// file when the outermost scope ends (or Finish()es), in the order of each
-// page's last change. Every export that touches storage files opens one
-// CallScope for its whole body: other programs only look at the files
-// between calls, so they always see whole results, and the data file
-// header's record count is exact whenever a call has returned. Outside any
-// CallScope (tests, tools) every read and write goes to the file at once.
-// Pages are kept across calls only while the file stays open in the
-// process; at the start of each outermost scope the cache checks the file's
-// size and time stamp before it trusts them (page_cache.h says how far that
-// goes).
-//
-// One engine call runs at a time; nothing here takes locks.
+// One engine call runs at a time; the locks between processes are the
+// commit log's.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +55,6 @@
 
 namespace quil::storage {
 
-class Journal;
 class FileNode;  // The page cache's record of one file (page_cache.h).
 class ScopedCurrentUser;
 struct IoResult;
@@ -80,7 +70,7 @@ class BlockFile {
   // transaction, session := the current session (current_session.h); the
   // object joins the live-object collection.
   explicit BlockFile(std::string_view name = {});
-  // Done: closes the file, leaves any journal, and leaves the collection.
+  // Done: closes the file and leaves the collection.
   virtual ~BlockFile();
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
@@ -93,12 +83,11 @@ class BlockFile {
 
   // Opens the existing file with `record_size` bytes per block, read/write,
   // or read-only when the file carries the read-only attribute; position 0.
-  // In a transaction: reopens the journal's view of the file instead.
   Status Reset(std::uint16_t record_size);
   // Creates the file, or truncates it, with `record_size` bytes per block;
-  // position 0. Always goes to the file system, also in a transaction.
+  // position 0. Always goes to the file system at once (see the top).
   Status Rewrite(std::uint16_t record_size);
-  // Closes the file when it is open (writing back its held pages first).
+  // Closes the file when it is open (a transaction keeps its changes).
   virtual Status Close();
 
   // Reads buffer.size() / record_size() blocks at `block` (kCurrentPosition
@@ -118,14 +107,12 @@ class BlockFile {
   // transaction sees).
   StatusOr<std::uint64_t> FileSize();
   // Cuts the file at `block` (kCurrentPosition: at the position). In a
-  // transaction the cut is journalled like a write (rollback forgets it).
+  // transaction the cut is a change like a write (rollback forgets it).
   Status Truncate(std::int64_t block);
-  // Writes back held pages and commits the system's buffers for the file;
-  // does nothing in a transaction.
+  // Commits the system's buffers for a file written at once (made anew in
+  // this call, or outside any call); a file in a transaction reaches the
+  // disk with its commit.
   Status Flush();
-  // Writes back this file's held pages (see the page cache above), without
-  // asking the system to commit its buffers.
-  Status WriteBack();
   // Deletes or renames the file. REQUIRES: the file is closed. After
   // Rename the object carries the new name.
   Status Erase();
@@ -135,29 +122,18 @@ class BlockFile {
   // raising place for people reading the code; it changes nothing.
   virtual Status Error(int code, int location);
 
-  // No locks are taken: these grant every request.
+  // Record locks grant every request: processes are kept apart by the
+  // commit log's locks (commit_log.h), per directory.
   Status LockAll() { return Status::Ok(); }
   Status LockRegion(std::uint64_t /*offset*/, std::uint64_t /*length*/) { return Status::Ok(); }
   Status Unlock() { return Status::Ok(); }
   void SetFlushMode(int mode) { flush_mode_ = mode; }
   int flush_mode() const { return flush_mode_; }
 
-  // Transactions (called by the table store when it joins or leaves one):
-  // enrols the file in `journal`, closes the object's own handle, and, when
-  // the file was open, carries the position over.
-  Status JoinTransaction(Journal& journal);
-  // Clears the in-transaction flag (after commit or rollback, which have
-  // already reopened the object's own handle).
-  void LeaveTransaction();
-  bool in_transaction() const { return in_transaction_; }
-  // False after any failure since the file joined its transaction.
-  bool journal_ok() const { return journal_ok_; }
-  // The 1-based file number in the journal; 0 when not enrolled.
-  int journal_file() const { return journal_file_; }
-
   const Status& status() const { return status_; }
   // 0 after success; otherwise the numeric code of the failure (a DOS or
-  // run-time code, 999 for a journal failure, or the fault code).
+  // run-time code, 998 for a lock held elsewhere, 999 for a failed commit, or
+  // the fault code).
   int status_code() const { return status_code_; }
   const std::string& name() const { return name_; }
   bool exists() const { return exists_; }
@@ -170,8 +146,18 @@ class BlockFile {
   std::uint64_t transferred_bytes() const { return transferred_bytes_; }
   // The session failures are reported to (0: none).
   frame::Handle session() const { return session_; }
+  // Reports to `session` from now on (kNoHandle: failures only travel in
+  // the Status, for a caller that words them itself).
+  void ReportTo(frame::Handle session) { session_ = session; }
+  // A scratch file of the process (the sorter's spill file): written at
+  // once, never part of a transaction. REQUIRES: before the first open.
+  void MarkScratch() { scratch_ = true; }
   // See "Cached state" above.
   std::uint64_t file_generation() const;
+  // The file as the system names it ("" before the first open), and the
+  // directory whose commit log its changes go through.
+  const std::string& system_path() const { return system_path_; }
+  std::string system_directory() const;
 
  protected:
   // Adds `text` as a warning entry of the object's session and returns
@@ -189,22 +175,12 @@ class BlockFile {
   }
 
  private:
-  friend class Journal;
-  friend class FileNode;
   friend Status DefaultFault(BlockFile& file, int code, int location);
-  friend Status FlushAll();
-  friend int WriteBackAll(BlockFile** failed);  // page_cache.h
 
   Status OpenHandle(std::uint16_t record_size, bool create);
-  Status CloseHandle();
   Status Report(int code, std::string text, bool fault);
   Status FailIo(int dos_code);
   Status FailIo(const IoResult& result);
-  Status FailJournal();  // 999 after the journal's own message.
-  // Commit or rollback ended the object's part: back to its own handle,
-  // positioned at the smaller of `remembered_position` and the size.
-  Status EndTransaction(std::int64_t remembered_position);
-  void BumpGeneration();
   // Bytes of `blocks` blocks; refuses a span that is not whole blocks.
   std::uint64_t BlockBytes(std::uint64_t blocks) const {
     return blocks * std::uint64_t{record_size_};
@@ -219,8 +195,8 @@ class BlockFile {
 
   std::string name_;
   std::string system_path_;  // As the file system sees it, for the page cache.
-  HFILE handle_;
-  bool open_ = false;  // Reset or Rewrite succeeded and Close has not run.
+  bool open_ = false;        // Reset or Rewrite succeeded and Close has not run.
+  bool scratch_ = false;
   bool exists_ = false;
   bool read_only_ = false;
   std::uint16_t record_size_ = 1;
@@ -233,11 +209,6 @@ class BlockFile {
   bool seek_failed_ = false;  // The last failure was a seek's.
   frame::Handle session_ = frame::kNoHandle;
   std::shared_ptr<FileNode> node_;
-  // Transaction state (journal.h).
-  Journal* journal_ = nullptr;
-  bool in_transaction_ = false;
-  bool journal_ok_ = true;
-  int journal_file_ = 0;
 };
 
 // The objects alive now, oldest first.
@@ -250,38 +221,37 @@ FaultHook SetFaultHook(FaultHook hook);
 // The default fault: the entry described above.
 Status DefaultFault(BlockFile& file, int code, int location);
 
-// The flush point of an engine call. While at least one scope lives, writes
-// are held in the page cache; when the outermost one finishes they reach the
-// files. A scope given a user also makes that session the current one for
-// the objects created inside it (current_session.h), and restores the
-// previous one when it ends.
+// The transaction of an engine call (see the top). While at least one
+// scope lives, changes are held in the call's transaction; when the
+// outermost one finishes they are committed, when it ends without
+// finishing (the call failed) they are rolled back. A scope given a user
+// also makes that session the current one for the objects created inside
+// it (current_session.h), and restores the previous one when it ends.
 //
 //   QUIL_EXPORT int16_t DB_ADDROW(QXUSER user, ...) {
 //     return frame::EngineCall("DB_AddRow", user, [&](frame::Session&) {
 //       storage::CallScope scope(user);
 //       QUIL_RETURN_IF_ERROR(AddRow(...));
-//       return scope.Finish();  // Failures to write are this call's failure.
+//       return scope.Finish();  // A commit that fails is this call's failure.
 //     });
 //   }
 class CallScope {
  public:
   CallScope();
   explicit CallScope(frame::Handle user);
-  // The outermost scope writes back what is still held; failures are then
-  // only in the warning list of each file's session.
+  // The outermost scope rolls back what the call changed unless Finish ran.
   ~CallScope();
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
 
-  // The outermost scope writes every held page back and returns the first
-  // failure; an inner scope returns OK at once.
+  // The outermost scope commits the call's changes and returns the
+  // failure of the commit (the changes are then rolled back); an inner
+  // scope returns OK at once.
   Status Finish();
 
  private:
   std::unique_ptr<ScopedCurrentUser> user_scope_;
+  bool finished_ = false;
 };
-
-// Writes back every held page of the process now, whatever scopes are open.
-Status FlushAll();
 
 }  // namespace quil::storage

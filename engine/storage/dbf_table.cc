@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "frame/frame.h"
 #include "platform/api/clock.h"
@@ -227,6 +228,7 @@ Status DbfTable::GoRecord(std::int32_t n) {
   // Read aside first: a short read leaves the record buffer as it was.
   std::span<const std::uint8_t> row;
   if (read_ahead_depth_ > 0) {
+    if (!read_ahead_failure_.ok()) return std::exchange(read_ahead_failure_, Status::Ok());
     StatusOr<std::span<const std::uint8_t>> held =
         blocks_->Record(*this, static_cast<std::uint32_t>(target));
     if (!held.ok()) return held.status();
@@ -249,10 +251,18 @@ Status DbfTable::GoRecord(std::int32_t n) {
 void DbfTable::StartReadAhead() {
   if (read_ahead_depth_++ > 0) return;
   if (blocks_ == nullptr) blocks_ = std::make_unique<RecordBlocks>();
+  read_ahead_failure_ = Status::Ok();
   // Inside a call the page cache looks at the file once, at its first use;
   // asking for the size is that use, and a change by another program then
   // shows as a new generation. Outside any call nothing tells.
-  if (!InScope() || !FileSize().ok()) blocks_->Forget();
+  if (!InScope()) {
+    blocks_->Forget();
+    return;
+  }
+  if (StatusOr<std::uint64_t> size = FileSize(); !size.ok()) {
+    blocks_->Forget();
+    read_ahead_failure_ = size.status();
+  }
 }
 
 Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
@@ -261,14 +271,17 @@ Status DbfTable::WriteRecordBytes(std::uint64_t offset, std::size_t length) {
 
 Status DbfTable::AppendRecord() {
   Begin();
-  state_ = State::kModified;
   QUIL_ASSIGN_OR_RETURN(std::uint64_t size, FileSize());
   const std::uint64_t bytes = size;
   // Over a trailing end marker or a partial record.
   const std::uint64_t at =
       bytes <= header_length_ ? header_length_ : bytes - (bytes - header_length_) % record_length_;
   buffer_.back() = dbf::kFileEnd;
+  // Modified once the record is written: a write that failed inside a call
+  // left nothing to count, and a header written at Close would change the
+  // file after the call's rollback.
   QUIL_RETURN_IF_ERROR(WriteRecordBytes(at, buffer_.size()));
+  state_ = State::kModified;
   current_ = static_cast<std::int32_t>((at - header_length_) / record_length_ + 1);
   deleted_ = buffer_[0] == dbf::kDeletedFlag;
   return WriteHeader();
@@ -279,10 +292,10 @@ Status DbfTable::WriteRecord(std::int32_t n) {
   QUIL_RETURN_IF_ERROR(RecountIfStale());
   if (n < 1 || static_cast<std::uint32_t>(n) > known_count_) return AppendRecord();
   current_ = n;
-  state_ = State::kModified;
   const std::uint64_t at =
       header_length_ + static_cast<std::uint64_t>(n - 1) * std::uint64_t{record_length_};
   QUIL_RETURN_IF_ERROR(WriteRecordBytes(at, record_length_));
+  state_ = State::kModified;
   counted_generation_ = file_generation();  // Our own write leaves the count.
   return status();
 }

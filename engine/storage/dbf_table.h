@@ -232,6 +232,9 @@ class DbfTable : public BlockFile {
   std::vector<std::uint8_t> read_scratch_;  // A record as read, before it is taken.
   std::unique_ptr<RecordBlocks> blocks_;
   int read_ahead_depth_ = 0;
+  // The failure of the file check a read-ahead began with, given by the
+  // next read: the call must not go on as if the check had been made.
+  Status read_ahead_failure_;
   bool at_end_ = false;
   bool at_start_ = false;
   bool deleted_ = false;

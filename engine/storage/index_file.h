@@ -103,6 +103,9 @@ class IndexFile : public BlockFile {
   // A key sorter for Build, in this index's key order.
   // REQUIRES: SetKey done; the sorter does not outlive this object.
   virtual std::unique_ptr<KeySorter> CreateSorter() = 0;
+  // The key_length() bytes of `stored` (a key as this index's file holds
+  // it, current_key()) in the form its sorter keeps keys.
+  virtual void SortFormOfStored(const std::string& stored, std::uint8_t* out) const = 0;
   // Loads the whole tree from `source` (sorted by CreateSorter's order),
   // replacing the tree the file holds. REQUIRES: the file is open.
   virtual Status Build(KeySorter& source) = 0;
@@ -299,9 +302,16 @@ StatusOr<bool> IndexWalk<Tree>::WalkEqualTo(std::string_view key, std::uint32_t 
 
 template <typename Tree>
 StatusOr<bool> IndexWalk<Tree>::Reposition() {
+  // Finding the entry again is no move: the descent's end flag is not the
+  // caller's.
+  const bool end = at_end_;
+  const bool start = at_start_;
   const typename Tree::Search key = tree().SearchOfStored(current_key_);
   QUIL_RETURN_IF_ERROR(tree().Descend(key, Bound::kLower, nullptr));
-  return WalkEqualTo(key, current_record_);
+  StatusOr<bool> found = WalkEqualTo(key, current_record_);
+  at_end_ = end;
+  at_start_ = start;
+  return found;
 }
 
 template <typename Tree>

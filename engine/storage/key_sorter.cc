@@ -81,6 +81,7 @@ class SpillHolder {
     }
     ScopedCurrentUser nobody(frame::kNoHandle);  // See TheSpillFile.
     file_ = std::make_unique<SpillFile>(name_);
+    file_->MarkScratch();  // Nothing of it is needed after a crash.
     if (Status opened = file_->Reset(1); !opened.ok()) {
       failure_ = file_->status_code();
       file_.reset();

@@ -65,6 +65,14 @@ inline constexpr std::string_view kTxDiskFull =
     "Error writing file \"{name}\" - disk full. Transaction has been rolled back.";
 inline constexpr std::string_view kTxWriteError =
     "Write error in file \"{name}\". Transaction has been rolled back.";
+// A session's transaction whose commit failed stays in progress, and no file
+// changed: the texts say so instead of a rollback that did not happen.
+inline constexpr std::string_view kTxDiskFullKept =
+    "Error writing file \"{name}\" - disk full. Nothing was written; the transaction is still "
+    "in progress.";
+inline constexpr std::string_view kTxWriteErrorKept =
+    "Write error in file \"{name}\". Nothing was written; the transaction is still in "
+    "progress.";
 inline constexpr std::string_view kTxInvalidDataHandle =
     "Invalid transaction data handle. Transaction has been rolled back.";
 
@@ -114,9 +122,19 @@ inline constexpr std::string_view kStoreOutOfMemory = "Out of memory.";
 // "{table}" is the table's alias.
 inline constexpr std::string_view kStoreInTransaction =
     "Table \"{table}\" cannot be packed or indexed while a transaction is in progress.";
+// Work that replaces a table's files while another program has them open.
+inline constexpr std::string_view kStoreInUse =
+    "Table \"{table}\" is in use by another program: packing, reindexing and building "
+    "indexes need its files to itself.";
 // Create index with every slot taken.
 inline constexpr std::string_view kStoreTooManyIndexes =
     "Table \"{table}\" cannot have more than 64 open indexes.";
+
+// A call that may not write (a session that reads only) finds that a
+// process left work unfinished in the directory of the files it reads.
+inline constexpr std::string_view kUnfinishedCommit =
+    "The files in \"{directory}\" hold a commit that a process left unfinished: an opening "
+    "that may write finishes it before they can be read.";
 
 // ---- end of the table store section -------------------------------------------
 

@@ -11,6 +11,13 @@
 //      their entries were made.
 //  (3) After a change the pages on the path are written from the leaf up;
 //      the header is written after every page it counts.
+//  (4) Every leaf lies at the same depth: splits go upwards, an empty leaf
+//      leaves its parent, a branch page left with one child merges with a
+//      neighbour or takes a child from it, and only the root gives way to
+//      its only child.
+//
+// ndx_index_test.cc and the random runs of index_random_test.cc check (1),
+// (2) and (4) through tests/support/index_checker after every change.
 #include "storage/ndx_index.h"
 
 #include <algorithm>
@@ -216,6 +223,15 @@ Status NdxIndex::EncodeSortKey(std::string_view text, std::uint8_t* out) {
     std::memcpy(out, bytes, key_length_);
   }
   return Status::Ok();
+}
+
+void NdxIndex::SortFormOfStored(const std::string& stored, std::uint8_t* out) const {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
+  if (by_value()) {
+    index_page::DiskToSortable(bytes, out);
+  } else {
+    std::memcpy(out, bytes, key_length_);
+  }
 }
 
 std::unique_ptr<KeySorter> NdxIndex::CreateSorter() {
@@ -435,14 +451,157 @@ Status NdxIndex::DeleteAtPath() {
   Frame& leaf = path_.back();
   const int at = leaf.entry;
   assert(at >= 0 && at < leaf.count);
-  std::uint8_t* slot = EntryAt(leaf, at);
-  std::memmove(slot, slot + entry_size_,
-               static_cast<std::size_t>(leaf.count - at - 1) * entry_size_);
-  std::memset(EntryAt(leaf, leaf.count - 1), 0, entry_size_);
-  --leaf.count;
-  leaf.changed = true;
-  leaf.last_changed = at == leaf.count && leaf.count > 0;
-  return FixUp();
+  RemoveEntry(leaf, at);
+  const int level = static_cast<int>(path_.size()) - 1;
+  // An empty leaf below the root leaves its parent; the leaves left keep
+  // their depth.
+  if (leaf.count == 0 && level > 0) return RemoveChild(level - 1);
+  QUIL_RETURN_IF_ERROR(WritePage(leaf));
+  if (at == leaf.count && leaf.count > 0 && level > 0) {
+    return CarryGreatestKey(level, KeyOf(leaf, leaf.count - 1));
+  }
+  return Status::Ok();
+}
+
+void NdxIndex::RemoveEntry(Frame& f, int at) const {
+  std::uint8_t* slot = EntryAt(f, at);
+  std::memmove(slot, slot + entry_size_, static_cast<std::size_t>(f.count - at - 1) * entry_size_);
+  std::memset(EntryAt(f, f.count - 1), 0, entry_size_);
+  --f.count;
+}
+
+void NdxIndex::PutEntry(Frame& f, int at, std::uint32_t child, const std::uint8_t* key) const {
+  std::uint8_t* slot = EntryAt(f, at);
+  std::memset(slot, 0, entry_size_);
+  PutU32(slot, child);
+  std::memcpy(slot + 8, key, key_length_);
+}
+
+void NdxIndex::InsertEntry(Frame& f, int at, std::uint32_t child, const std::uint8_t* key) const {
+  std::uint8_t* slot = EntryAt(f, at);
+  std::memmove(slot + entry_size_, slot, static_cast<std::size_t>(f.count - at) * entry_size_);
+  ++f.count;
+  PutEntry(f, at, child, key);
+}
+
+Status NdxIndex::CarryGreatestKey(int level, const std::uint8_t* key) {
+  const std::string greatest(reinterpret_cast<const char*>(key), key_length_);
+  for (int up = level - 1; up >= 0; --up) {
+    Frame& f = path_[static_cast<std::size_t>(up)];
+    std::memcpy(EntryAt(f, f.entry) + 8, greatest.data(), key_length_);
+    QUIL_RETURN_IF_ERROR(WritePage(f));
+    // Only the last entry's key is the page's own greatest key.
+    if (f.entry != f.count - 1) break;
+  }
+  return Status::Ok();
+}
+
+StatusOr<std::string> NdxIndex::GreatestKeyBelow(std::uint32_t page) {
+  Frame f;
+  for (int depth = 0;; ++depth) {
+    if (depth >= index_page::kMaxDepth) return Error(kFaultBadIndex, kLocPage);
+    QUIL_RETURN_IF_ERROR(LoadPage(page, &f));
+    if (!f.branch) {
+      if (f.count == 0) return Error(kFaultBadIndex, kLocPage);
+      return std::string(reinterpret_cast<const char*>(KeyOf(f, f.count - 1)), key_length_);
+    }
+    page = ChildOf(f, f.count - 1);
+  }
+}
+
+// The branch page at `level` of the path drops the entry the path took.
+Status NdxIndex::RemoveChild(int level) {
+  Frame& f = path_[static_cast<std::size_t>(level)];
+  const int e = f.entry;
+  const bool was_last = e == f.count - 1;
+  RemoveEntry(f, e);
+  if (level == 0) {
+    if (f.count == 1) {
+      // The root's only child becomes the root: every leaf rises one level.
+      root_ = ChildOf(f, 0);
+      return WriteHeaderCounts(/*report_box=*/false);
+    }
+    return WritePage(f);
+  }
+  // The entry before a removed last one carried its subtree's greatest key,
+  // which is now the page's: the ancestors learn it before anything moves.
+  if (was_last) QUIL_RETURN_IF_ERROR(CarryGreatestKey(level, KeyOf(f, f.count - 1)));
+  if (f.count >= 2) return WritePage(f);
+  return Rebalance(level);
+}
+
+// The branch page at `level` (not the root) has one child left: it gives it
+// to a neighbour that has room, or takes one from a neighbour that has none,
+// so that no leaf moves to another depth.
+Status NdxIndex::Rebalance(int level) {
+  Frame& f = path_[static_cast<std::size_t>(level)];
+  Frame& parent = path_[static_cast<std::size_t>(level) - 1];
+  const int pe = parent.entry;
+  const std::uint32_t only = ChildOf(f, 0);
+  StatusOr<std::string> only_key = GreatestKeyBelow(only);
+  if (!only_key.ok()) return only_key.status();
+  const auto* only_greatest = reinterpret_cast<const std::uint8_t*>(only_key.value().data());
+  Frame sibling;
+  const bool left = pe > 0;
+  QUIL_RETURN_IF_ERROR(LoadPage(ChildOf(parent, left ? pe - 1 : pe + 1), &sibling));
+  if (!sibling.branch || sibling.count < 2) return Error(kFaultBadIndex, kLocPage);
+  const bool merge = sibling.count <= max_keys_;  // Room for one more child.
+  if (left) {
+    // The left neighbour's greatest key is in the parent's entry for it,
+    // which is not the parent's last.
+    const std::uint8_t* sibling_greatest = KeyOf(parent, pe - 1);
+    if (merge) {
+      std::memcpy(EntryAt(sibling, sibling.count - 1) + 8, sibling_greatest, key_length_);
+      PutEntry(sibling, sibling.count, only, only_greatest);
+      ++sibling.count;
+      QUIL_RETURN_IF_ERROR(WritePage(sibling));
+      std::memcpy(EntryAt(parent, pe - 1) + 8, only_greatest, key_length_);
+      RemoveEntry(parent, pe);
+      return AfterMerge(level - 1);
+    }
+    const std::uint32_t moved = ChildOf(sibling, sibling.count - 1);
+    const std::string moved_key(reinterpret_cast<const char*>(sibling_greatest), key_length_);
+    RemoveEntry(sibling, sibling.count - 1);
+    QUIL_RETURN_IF_ERROR(WritePage(sibling));
+    f.count = 0;
+    PutEntry(f, 0, moved, reinterpret_cast<const std::uint8_t*>(moved_key.data()));
+    PutEntry(f, 1, only, only_greatest);
+    f.count = 2;
+    QUIL_RETURN_IF_ERROR(WritePage(f));
+    std::memcpy(EntryAt(parent, pe - 1) + 8, KeyOf(sibling, sibling.count - 1), key_length_);
+    return WritePage(parent);
+  }
+  if (merge) {
+    InsertEntry(sibling, 0, only, only_greatest);
+    QUIL_RETURN_IF_ERROR(WritePage(sibling));
+    RemoveEntry(parent, pe);
+    return AfterMerge(level - 1);
+  }
+  // The right neighbour's first entry is not its last: its key is stored.
+  const std::uint32_t moved = ChildOf(sibling, 0);
+  const std::string moved_key(reinterpret_cast<const char*>(KeyOf(sibling, 0)), key_length_);
+  RemoveEntry(sibling, 0);
+  QUIL_RETURN_IF_ERROR(WritePage(sibling));
+  f.count = 0;
+  PutEntry(f, 0, only, only_greatest);
+  PutEntry(f, 1, moved, reinterpret_cast<const std::uint8_t*>(moved_key.data()));
+  f.count = 2;
+  QUIL_RETURN_IF_ERROR(WritePage(f));
+  std::memcpy(EntryAt(parent, pe) + 8, moved_key.data(), key_length_);
+  return WritePage(parent);
+}
+
+// The branch page at `level` lost a child to a merge below it; its greatest
+// key is unchanged (the merged page took the greatest key of the one that
+// went).
+Status NdxIndex::AfterMerge(int level) {
+  Frame& f = path_[static_cast<std::size_t>(level)];
+  if (level == 0 && f.count == 1) {
+    root_ = ChildOf(f, 0);
+    return WriteHeaderCounts(/*report_box=*/false);
+  }
+  if (level == 0 || f.count >= 2) return WritePage(f);
+  return Rebalance(level);
 }
 
 Status NdxIndex::SplitFrame(Frame& frame, Frame* right) {
@@ -473,7 +632,6 @@ Status NdxIndex::FixUp() {
   const int depth = static_cast<int>(path_.size()) - 1;
   Result result = Result::kNothing;
   bool child_last_changed = false;
-  std::uint32_t replacement = 0;  // A child spliced out: its only child takes its place.
   Frame right;
   for (int level = depth; level >= 0; --level) {
     Frame& f = path_[static_cast<std::size_t>(level)];
@@ -485,24 +643,9 @@ Status NdxIndex::FixUp() {
         if (to == f.count - 1) f.last_changed = true;
         f.changed = true;
       };
-      if (replacement != 0) {
-        PutU32(EntryAt(f, e), replacement);
-        f.changed = true;
-        replacement = 0;
-      }
       switch (result) {
         case Result::kNothing: break;
         case Result::kLastKeyChanged: copy_last_key(child, e); break;
-        case Result::kEmptied: {
-          std::uint8_t* slot = EntryAt(f, e);
-          std::memmove(slot, slot + entry_size_,
-                       static_cast<std::size_t>(f.count - e - 1) * entry_size_);
-          std::memset(EntryAt(f, f.count - 1), 0, entry_size_);
-          --f.count;
-          f.changed = true;
-          if (e == f.count && f.count > 0) f.last_changed = true;
-          break;
-        }
         case Result::kSplit: {
           // The child kept the left half; the entry that led to it now leads
           // to the right half, and a new entry for the left half goes first.
@@ -522,25 +665,7 @@ Status NdxIndex::FixUp() {
     }
 
     const bool last_changed = f.last_changed;
-    if (f.count == 0) {
-      // Nothing left. A root becomes an empty leaf; another page stays in the
-      // file, unreachable, and its parent drops its entry.
-      f.bytes.fill(0);
-      f.branch = false;
-      QUIL_RETURN_IF_ERROR(WritePage(f));
-      result = level == 0 ? Result::kNothing : Result::kEmptied;
-    } else if (f.branch && f.count == 1) {
-      // One child left: it takes this page's place, so that no branch page
-      // has fewer than two children.
-      if (level == 0) {
-        root_ = ChildOf(f, 0);
-        QUIL_RETURN_IF_ERROR(WriteHeaderCounts(/*report_box=*/false));
-        result = Result::kNothing;
-      } else {
-        replacement = ChildOf(f, 0);
-        result = last_changed ? Result::kLastKeyChanged : Result::kNothing;
-      }
-    } else if (KeysOf(f) > max_keys_) {
+    if (KeysOf(f) > max_keys_) {
       QUIL_RETURN_IF_ERROR(SplitFrame(f, &right));
       if (level == 0) {
         Frame root;

@@ -18,8 +18,9 @@
 // record number (it is ignored), pages may hold more keys than this
 // program's limit as long as they fit in the page, and a branch page may
 // have a single child. This program's own trees have no branch page with
-// fewer than two children, also after updates: a branch left with one child
-// gives way to that child in its parent.
+// fewer than two children and every leaf at the same depth, also after
+// deletions: a branch left with one child merges with a neighbour or takes
+// a child from it, and only the root shrinks the tree.
 #pragma once
 
 #include <array>
@@ -55,6 +56,7 @@ class NdxIndex final : public IndexWalk<NdxIndex> {
   Status SetKey(const CompiledKey& key) override;
 
   std::unique_ptr<KeySorter> CreateSorter() override;
+  void SortFormOfStored(const std::string& stored, std::uint8_t* out) const override;
   Status Build(KeySorter& source) override;
 
   std::uint32_t root() const { return root_; }
@@ -79,7 +81,7 @@ class NdxIndex final : public IndexWalk<NdxIndex> {
     bool last_changed = false;
   };
   // What a page tells its parent after a change.
-  enum class Result { kNothing = 1, kLastKeyChanged = 2, kEmptied = 3, kSplit = 4 };
+  enum class Result { kNothing = 1, kLastKeyChanged = 2, kSplit = 4 };
 
   static constexpr char kExtension[] = ".NDX";
   static constexpr bool kAddsMissingEntry = false;
@@ -148,6 +150,18 @@ class NdxIndex final : public IndexWalk<NdxIndex> {
   Status InsertAtPath(std::uint32_t record, const std::string& stored);
   Status DeleteAtPath();
   Status FixUp();
+  // Deletion keeps every leaf at one depth: an empty leaf leaves its parent,
+  // and a branch page left with one child merges with a neighbour or takes a
+  // child from it; only the root gives way to its only child.
+  void RemoveEntry(Frame& f, int at) const;
+  void PutEntry(Frame& f, int at, std::uint32_t child, const std::uint8_t* key) const;
+  void InsertEntry(Frame& f, int at, std::uint32_t child, const std::uint8_t* key) const;
+  // The page at `level` of the path has `key` as its new greatest key.
+  Status CarryGreatestKey(int level, const std::uint8_t* key);
+  StatusOr<std::string> GreatestKeyBelow(std::uint32_t page);
+  Status RemoveChild(int level);
+  Status Rebalance(int level);
+  Status AfterMerge(int level);
   Status SplitFrame(Frame& frame, Frame* right);
 
   std::array<std::uint8_t, kPageSize> header_{};

@@ -7,12 +7,16 @@
 //      subtree of its child, before the subtree of the next child) yields
 //      the keys in ascending order, equal keys in the order their entries
 //      were made.
-//  (2) No page apart from an empty root holds no key: a leaf that would
-//      lose its last key is dropped from its parent instead, the parent's
-//      neighbouring key moving down into the next leaf; a branch page left
-//      without a key gives way to its only child.
+//  (2) No page apart from an empty root holds no key, and every leaf lies
+//      at the same depth: a page that loses its last key takes one from a
+//      neighbour through the parent's key between them, or merges with a
+//      neighbour of one key and that parent key; only the root gives way to
+//      its only child.
 //  (3) Pages are written with the identity offset table; whatever table a
 //      page had when read, its items are taken through it.
+//
+// ntx_index_test.cc and the random runs of index_random_test.cc check (1)
+// to (3) through tests/support/index_checker after every change.
 #include "storage/ntx_index.h"
 
 #include <algorithm>
@@ -184,6 +188,10 @@ Status NtxIndex::PrepareSearch(std::string_view text, std::string* search) const
 
 int NtxIndex::Compare(const std::uint8_t* stored, std::string_view search) const {
   return index_page::CompareTextKey({stored, key_length_}, search);
+}
+
+void NtxIndex::SortFormOfStored(const std::string& stored, std::uint8_t* out) const {
+  std::memcpy(out, stored.data(), key_length_);
 }
 
 std::unique_ptr<KeySorter> NtxIndex::CreateSorter() {
@@ -571,64 +579,102 @@ Status NtxIndex::DeleteAtPath() {
     QUIL_RETURN_IF_ERROR(WritePage(holder));
   }
   Frame& leaf = path_.back();
-  if (leaf.count > 1 || path_.size() == 1) {
-    RemoveItem(leaf, leaf.index);
-    return WritePage(leaf);
-  }
-  return DropEmptyingLeaf();
+  RemoveItem(leaf, leaf.index);
+  if (KeysOf(leaf) > 0 || path_.size() == 1) return WritePage(leaf);
+  return FixUnderflow(static_cast<int>(path_.size()) - 1);
 }
 
-// The leaf at the top of the path holds only the item being deleted: the
-// leaf leaves its parent, and the parent's key next to it moves down into
-// the neighbouring leaf, so the in-order sequence loses just that item.
-Status NtxIndex::DropEmptyingLeaf() {
-  const std::size_t q = path_.size() - 2;
-  Frame& parent = path_[q];
-  const int j = parent.index;
-  const int keys = KeysOf(parent);
-  if (keys == 0) {
-    // A parent with no key of its own (another program's page): leave an
-    // empty leaf below it rather than reshape that part of the tree.
-    Frame& leaf = path_.back();
-    RemoveItem(leaf, leaf.index);
-    return WritePage(leaf);
-  }
-  Item separator;
-  bool to_front = false;
-  if (j < keys) {
-    separator = ItemOf(parent, j);
-    RemoveItem(parent, j);  // The next child takes position j.
-    to_front = true;
-  } else {
-    separator = ItemOf(parent, keys - 1);
-    RemoveItem(parent, keys);  // Child keys - 1 becomes the last child.
-  }
-  separator.child = 0;
-  QUIL_RETURN_IF_ERROR(WritePage(parent));
-
-  path_.resize(q + 1);
-  Frame& holder = path_[q];
-  holder.index = to_front ? j : keys - 1;
-  QUIL_RETURN_IF_ERROR(DescendEdge(ChildOf(holder, holder.index), /*rightmost=*/!to_front));
-  Frame& neighbour = path_.back();
-  neighbour.index = to_front ? 0 : neighbour.count;
-  QUIL_RETURN_IF_ERROR(InsertAtLeaf(separator));
-  if (KeysOf(path_[q]) == 0) return CollapseAt(static_cast<int>(q));
-  return Status::Ok();
-}
-
-// The branch page at `level` has no key left: its only child takes its
-// place in the parent (or as the root).
-Status NtxIndex::CollapseAt(int level) {
+// The page at `level` of the path (not the root) has no key left: it takes
+// one from a neighbour under the same parent through the key between them,
+// or, when the neighbour has a single key, merges with it and that key, and
+// the parent loses one. Every leaf stays at its depth; only the root gives
+// way to its only child.
+Status NtxIndex::FixUnderflow(int level) {
   const auto at = static_cast<std::size_t>(level);
-  const std::uint32_t only_child = ChildOf(path_[at], 0);
-  if (level == 0) {
-    root_ = only_child;
+  Frame& f = path_[at];
+  Frame& parent = path_[at - 1];
+  const int j = parent.index;
+  if (KeysOf(parent) == 0) {
+    // A parent with no key of its own (another program's page): no
+    // neighbour to balance with; the page stays as it is.
+    return WritePage(f);
+  }
+  const bool left = j > 0;
+  const int separator_at = left ? j - 1 : j;
+  Item separator = ItemOf(parent, separator_at);
+  Frame sibling;
+  QUIL_RETURN_IF_ERROR(LoadPage(ChildOf(parent, left ? j - 1 : j + 1), &sibling));
+  if (sibling.branch != f.branch || KeysOf(sibling) == 0) return Error(kFaultBadIndex, kLocDelete);
+  // In a branch page f holds one item, its only child; in a leaf nothing.
+  const std::uint32_t only = f.branch ? ChildOf(f, 0) : 0;
+  const int sibling_keys = KeysOf(sibling);
+  if (sibling_keys >= 2) {
+    Item moved_up;
+    FormatPage(f);
+    if (left) {
+      // The left neighbour's last key goes up; the separator comes down in
+      // front of f's child, with the neighbour's last child below it.
+      moved_up = ItemOf(sibling, sibling_keys - 1);
+      Item down{sibling.branch ? ChildOf(sibling, sibling.count - 1) : 0, separator.record,
+                separator.key};
+      PutItem(f, 0, down);
+      f.count = 1;
+      if (f.branch) {
+        PutItem(f, 1, Item{only, 0, {}});
+        f.count = 2;
+        // The neighbour's child of that key becomes its last child.
+        RemoveItem(sibling, sibling.count - 1);
+        PutItem(sibling, sibling.count - 1, Item{moved_up.child, 0, {}});
+      } else {
+        RemoveItem(sibling, sibling_keys - 1);
+      }
+    } else {
+      // The right neighbour's first key goes up; the separator comes down
+      // after f's child, with the neighbour's first child after it.
+      moved_up = ItemOf(sibling, 0);
+      PutItem(f, 0, Item{only, separator.record, separator.key});
+      f.count = 1;
+      if (f.branch) {
+        PutItem(f, 1, Item{moved_up.child, 0, {}});
+        f.count = 2;
+      }
+      RemoveItem(sibling, 0);
+    }
+    QUIL_RETURN_IF_ERROR(WritePage(sibling));
+    QUIL_RETURN_IF_ERROR(WritePage(f));
+    separator.record = moved_up.record;
+    separator.key = moved_up.key;
+    PutItem(parent, separator_at, separator);
+    return WritePage(parent);
+  }
+  // Merge: the neighbour's key, the separator and f's child in one page.
+  Item down{left ? (sibling.branch ? ChildOf(sibling, sibling.count - 1) : 0) : only,
+            separator.record, separator.key};
+  if (left) {
+    if (sibling.branch) {
+      PutItem(sibling, sibling.count - 1, down);
+      PutItem(sibling, sibling.count, Item{only, 0, {}});
+      ++sibling.count;
+    } else {
+      InsertItem(sibling, sibling.count, down);
+    }
+  } else {
+    InsertItem(sibling, 0, down);
+  }
+  QUIL_RETURN_IF_ERROR(WritePage(sibling));
+  // The parent loses the separator and its child f: the item after the
+  // separator (f's, or the neighbour's) keeps its key and leads to the
+  // merged page.
+  Item after = ItemOf(parent, separator_at + 1);
+  after.child = sibling.offset;
+  PutItem(parent, separator_at + 1, after);
+  RemoveItem(parent, separator_at);
+  if (KeysOf(parent) > 0) return WritePage(parent);
+  if (level - 1 == 0) {
+    root_ = ChildOf(parent, 0);
     return WriteRoot();
   }
-  Frame& parent = path_[at - 1];
-  PutU32(ItemAt(parent, parent.index), only_child);
-  return WritePage(parent);
+  return FixUnderflow(level - 1);
 }
 
 template class IndexWalk<NtxIndex>;

@@ -21,8 +21,9 @@
 // entries with its key.
 //
 // The trees this object writes have no page without a key apart from an
-// empty root; leaves may lie at different depths after deletions (a branch
-// page left with no key gives way to its only child).
+// empty root, and every leaf at the same depth, also after deletions: a
+// page left without a key takes one from a neighbour or merges with it, and
+// only the root gives way to its only child.
 #pragma once
 
 #include <array>
@@ -55,6 +56,7 @@ class NtxIndex final : public IndexWalk<NtxIndex> {
   Status SetKey(const CompiledKey& key) override;
 
   std::unique_ptr<KeySorter> CreateSorter() override;
+  void SortFormOfStored(const std::string& stored, std::uint8_t* out) const override;
   Status Build(KeySorter& source) override;
 
   std::uint32_t root() const { return root_; }
@@ -146,8 +148,7 @@ class NtxIndex final : public IndexWalk<NtxIndex> {
   Status InsertAtLeaf(const Item& item);
   Status SplitAt(int level);
   Status DeleteAtPath();
-  Status DropEmptyingLeaf();
-  Status CollapseAt(int level);
+  Status FixUnderflow(int level);
 
   std::array<std::uint8_t, kPageSize> header_{};
   std::uint32_t root_ = kPageSize;

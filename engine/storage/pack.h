@@ -1,12 +1,12 @@
 // Pack and reindex of an open table store.
 //
 // Pack removes the rows marked deleted from the data file for good: the
-// live rows move down, in their order, over the gaps (in large runs of
-// reads and writes), the memo blocks of the rows packed away go back to the
-// memo file (dBase IV memo files reuse them), the file ends with 0x1A right
-// after the last live row, and every index is rebuilt. A pack that fails
-// half-way leaves the rows moved so far moved but the file not yet cut; the
-// rows after them are still valid records.
+// live rows, in their order, make a new data file ending with 0x1A right
+// after the last of them, the memo blocks of the rows packed away go back to
+// the memo file (dBase IV memo files reuse them), and every index is
+// rebuilt from its own order for the rows that stay. The new files replace
+// the old ones in one commit: a pack that fails, or a process that dies
+// during one, leaves the table as it was before it.
 //
 // Reindex rebuilds every open index from the data file: each is taken out
 // of its slot, created again with its name and key expression and opened
@@ -14,8 +14,9 @@
 // deleted rows are included like any other. The order current before is
 // current again, positioned on the current row.
 //
-// Both rebuild index files outside the journal, so both are refused while
-// the table store takes part in a transaction.
+// Both replace whole files, so both need the table's files to themselves
+// (refused while another program has the directory open) and are refused
+// while the table store takes part in a session's transaction.
 #pragma once
 
 #include "frame/frame.h"

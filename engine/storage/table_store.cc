@@ -46,6 +46,7 @@
 #include "storage/messages.h"
 #include "storage/ndx_index.h"
 #include "storage/ntx_index.h"
+#include "storage/page_cache.h"
 
 namespace quil::storage {
 namespace {
@@ -156,6 +157,25 @@ Status TableStore::FailFrom(const BlockFile& file, const Status& failure) {
 Status TableStore::RefuseInJournal() {
   if (!in_journal()) return Status::Ok();
   return FailWith(kStatusInvalidFunction, Fill(msg::kStoreInTransaction, "table", alias_));
+}
+
+Status TableStore::NeedFilesToItself() {
+  if (!InScope()) return Status::Ok();  // Tests and tools: nobody else.
+  std::vector<std::string> directories = {system_directory()};
+  for (const Slot& slot : slots_) {
+    if (slot.file != nullptr) directories.push_back(slot.file->system_directory());
+  }
+  for (const std::string& directory : directories) {
+    if (directory.empty()) continue;
+    if (Status exclusive = BeginExclusive(directory); !exclusive.ok()) {
+      if (exclusive.code() == StatusCode::kBusy) {
+        return FailWith(kStatusLocked, Fill(msg::kStoreInUse, "table", alias_));
+      }
+      return FailWith(exclusive.io_code() != 0 ? exclusive.io_code() : kStatusLocked,
+                      exclusive.message());
+    }
+  }
+  return Status::Ok();
 }
 
 const std::vector<KeyField>& TableStore::KeyFields() {
@@ -438,9 +458,9 @@ Status TableStore::WriteRecord(std::int32_t n) {
     }
   }
   QUIL_RETURN_IF_ERROR(DbfTable::WriteRecord(n));
-  // Enrolled, the header stamp goes into the journal with the row, so a
-  // rollback leaves no pending header write for Close to make.
-  if (in_journal()) QUIL_RETURN_IF_ERROR(WriteHeader());
+  // The header stamp goes into the transaction with the row, so a rollback
+  // leaves no pending header write for Close to make.
+  if (InScope() || in_journal()) QUIL_RETURN_IF_ERROR(WriteHeader());
   KeepStoredRow();
   for (std::size_t i = 0; i < slot_end; ++i) {
     Slot& slot = slots_[i];
@@ -525,26 +545,11 @@ void TableStore::PutMemoLine(int index, std::string_view text) {
 
 Status TableStore::JoinJournal(Journal& journal) {
   Begin();
-  if (journal_ == &journal) return status();
-  // Changes made before the transaction are settled outside it.
-  if (state() == State::kModified) QUIL_RETURN_IF_ERROR(WriteHeader());
-  DropReadCache();
-  QUIL_RETURN_IF_ERROR(JoinTransaction(journal));
   journal_ = &journal;
-  for (Slot& slot : slots_) {
-    if (slot.file == nullptr) continue;
-    if (Status joined = slot.file->JoinTransaction(journal); !joined.ok()) {
-      return FailFrom(*slot.file, joined);
-    }
-  }
   return status();
 }
 
 void TableStore::LeaveJournal() {
-  LeaveTransaction();
-  for (Slot& slot : slots_) {
-    if (slot.file != nullptr) slot.file->LeaveTransaction();
-  }
   journal_ = nullptr;
   DropReadCache();
   ForgetStoredRow();

@@ -37,10 +37,11 @@
 // files) is refreshed through file_generation(): the data file counts its
 // records again, each index reads its header again and drops its path,
 // and the table store drops its read cache and its copy of the row as last
-// read. Pack, reindex and create index rebuild files outside the journal,
-// so they are refused while the table store is enrolled.
-//
-// One engine call runs at a time; nothing here takes locks.
+// read. Pack, reindex and create index make new files under temporary names
+// and put them in place of the old ones through one commit (a crash leaves
+// the old files or the new ones, never a half-built index under its own
+// name); they need the files to themselves and are refused while the table
+// store is enrolled in a session's transaction.
 #pragma once
 
 #include <array>
@@ -57,6 +58,7 @@
 #include "storage/dbf_table.h"
 #include "storage/index_file.h"
 #include "storage/key_expression.h"
+#include "storage/key_sorter.h"
 #include "storage/memo_file.h"
 
 namespace quil::storage {
@@ -253,6 +255,19 @@ class TableStore : public DbfTable {
   Status FailFrom(const BlockFile& file, const Status& failure);
   // kStoreInTransaction when enrolled.
   Status RefuseInJournal();
+  // The table's files to this call alone (page_cache.h BeginExclusive):
+  // kStoreInUse while another program has the directory open.
+  Status NeedFilesToItself();
+  // Makes the index file of `path` (no extension) for `expression` under a
+  // temporary name ("<path>.qxn" and the extension), with the items `fill`
+  // gives the sorter it returns; the new file's system name comes back, to
+  // be put in place of the index's (PutFilesInPlace). A failure removes it.
+  using SorterFill = std::function<StatusOr<std::unique_ptr<KeySorter>>(IndexFile& index)>;
+  StatusOr<std::string> BuildIndexFile(const std::string& path, const std::string& expression,
+                                       const CompiledKey& key, const SorterFill& fill);
+  // Each new file takes the place of its old one (system names), with the
+  // call's changes, in one commit.
+  static Status PutFilesInPlace(const std::vector<std::pair<std::string, std::string>>& files);
   std::unique_ptr<IndexFile> MakeIndex() const;
   // Opens the index at `path` (no extension) through Init, CompileKey,
   // SetKey and Open; joins the journal when the table store is enrolled.

@@ -1,5 +1,6 @@
 // The table store's index slots: opening indexes, creating one from the
-// rows, and choosing the current order.
+// rows (under a temporary name, put in place through a commit), and
+// choosing the current order.
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "storage/messages.h"
 #include "storage/ndx_index.h"
 #include "storage/ntx_index.h"
+#include "storage/page_cache.h"
 #include "storage/table_store.h"
 
 namespace quil::storage {
@@ -77,11 +79,6 @@ StatusOr<TableStore::Slot> TableStore::OpenIndex(std::string_view path) {
   QUIL_ASSIGN_OR_RETURN(CompiledKey key, CompileKey(index.expression()));
   if (Status set = index.SetKey(key); !set.ok()) return FailFrom(index, set);
   if (Status opened = index.Open(); !opened.ok()) return FailFrom(index, opened);
-  if (journal_ != nullptr) {
-    if (Status joined = index.JoinTransaction(*journal_); !joined.ok()) {
-      return FailFrom(index, joined);
-    }
-  }
   slot.key = std::move(key);
   return slot;
 }
@@ -138,6 +135,47 @@ Status TableStore::ScanRecords(
   return Status::Ok();
 }
 
+StatusOr<std::string> TableStore::BuildIndexFile(const std::string& path,
+                                                 const std::string& expression,
+                                                 const CompiledKey& key, const SorterFill& fill) {
+  std::unique_ptr<IndexFile> index = MakeIndex();
+  const std::string temporary = path + ".qxn";
+  const std::string made = temporary + (format_ == IndexFormat::kNtx ? ".NTX" : ".NDX");
+  const auto fail = [&](const Status& failure) -> Status {
+    (void)index->Close();
+    index.reset();
+    if (UINT attributes = 0; FileGetAttributes(made, &attributes) == kDosOk) {
+      (void)FileDelete(made);
+    }
+    return failure;
+  };
+  if (Status created = index->Create(temporary, expression, key); !created.ok()) {
+    return fail(FailFrom(*index, created));
+  }
+  if (Status opened = index->Open(); !opened.ok()) return fail(FailFrom(*index, opened));
+  {
+    StatusOr<std::unique_ptr<KeySorter>> sorter = fill(*index);
+    if (!sorter.ok()) return fail(sorter.status());
+    if (Status built = index->Build(*sorter.value()); !built.ok()) {
+      return fail(FailFrom(*index, built));
+    }
+  }
+  std::string system_path = index->system_path();
+  if (Status closed = index->Close(); !closed.ok()) return fail(FailFrom(*index, closed));
+  return system_path;
+}
+
+Status TableStore::PutFilesInPlace(const std::vector<std::pair<std::string, std::string>>& files) {
+  if (!InScope()) {
+    for (const auto& [from, to] : files)
+      QUIL_RETURN_IF_ERROR(ReplaceFile(from, to));
+    return Status::Ok();
+  }
+  for (const auto& [from, to] : files)
+    QUIL_RETURN_IF_ERROR(QueueReplace(from, to));
+  return CommitCallNow();
+}
+
 StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view expression) {
   Begin();
   QUIL_RETURN_IF_ERROR(RefuseInJournal());
@@ -149,41 +187,48 @@ StatusOr<int> TableStore::CreateIndex(std::string_view name, std::string_view ex
   }
   // Compiled as it is stored, so that the open that follows the build reads
   // the same key (names hold no spaces).
-  QUIL_ASSIGN_OR_RETURN(CompiledKey key, CompileKey(stored_expression));
+  StatusOr<CompiledKey> key = CompileKey(stored_expression);
+  if (!key.ok()) return key.status();
   const std::string path = IndexPathOf(name);
+  QUIL_RETURN_IF_ERROR(NeedFilesToItself());
 
-  std::unique_ptr<IndexFile> index = MakeIndex();
-  if (Status created = index->Create(path, stored_expression, key); !created.ok()) {
-    return FailFrom(*index, created);
-  }
-  if (Status opened = index->Open(); !opened.ok()) return FailFrom(*index, opened);
-  {
-    std::unique_ptr<KeySorter> sorter = index->CreateSorter();
-    Status scanned;
-    {
-      ShowingDeletedRows showing;
-      SetReadCache(true);
-      scanned = ScanRecords([&](std::uint32_t record, std::span<const std::uint8_t> row) {
-        return sorter->Add(record, storage::EvaluateKey(key, row));
+  StatusOr<std::string> made = BuildIndexFile(
+      path, stored_expression, key.value(),
+      [&](IndexFile& index) -> StatusOr<std::unique_ptr<KeySorter>> {
+        std::unique_ptr<KeySorter> sorter = index.CreateSorter();
+        ShowingDeletedRows showing;
+        SetReadCache(true);
+        const Status scanned =
+            ScanRecords([&](std::uint32_t record, std::span<const std::uint8_t> row) {
+              return sorter->Add(record, storage::EvaluateKey(key.value(), row));
+            });
+        SetReadCache(false);
+        if (!scanned.ok()) {
+          return SetOutcome(scanned, status_code() != 0 ? status_code() : index.status_code());
+        }
+        return sorter;
       });
-      SetReadCache(false);
-    }
-    if (!scanned.ok()) {
-      return SetOutcome(scanned, status_code() != 0 ? status_code() : index->status_code());
-    }
-    if (Status built = index->Build(*sorter); !built.ok()) return FailFrom(*index, built);
+  if (!made.ok()) return made.status();
+  std::string target;
+  const std::string target_name = path + (format_ == IndexFormat::kNtx ? ".NTX" : ".NDX");
+  if (const int code = ResolvePath(target_name, &target); code != kDosOk) {
+    (void)FileDelete(path + ".qxn" + (format_ == IndexFormat::kNtx ? ".NTX" : ".NDX"));
+    return FailWith(code, IoErrorText(code));
+  }
+  if (Status placed = PutFilesInPlace({{made.value(), target}}); !placed.ok()) {
+    (void)FileDelete(path + ".qxn" + (format_ == IndexFormat::kNtx ? ".NTX" : ".NDX"));
+    return placed;
   }
   QUIL_RETURN_IF_ERROR(GoRecord(kFirst));
-  if (Status closed = index->Close(); !closed.ok()) return FailFrom(*index, closed);
-  index.reset();
 
-  QUIL_ASSIGN_OR_RETURN(Slot reopened, OpenIndex(path));
+  StatusOr<Slot> reopened = OpenIndex(path);
+  if (!reopened.ok()) return reopened.status();
   const int slot = FreeSlot();
   if (slot == 0) {
-    (void)reopened.file->Close();
+    (void)reopened.value().file->Close();
     return FailWith(kStatusInvalidFunction, Fill(msg::kStoreTooManyIndexes, "table", alias()));
   }
-  slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened);
+  slots_[static_cast<std::size_t>(slot - 1)] = std::move(reopened).value();
   NoteSlots();
   current_order_ = slot;
   current_index_ = this->index(slot);

@@ -92,6 +92,38 @@ QUIL_PLATFORM_EXPORT int FileSize(HFILE file, std::uint64_t* size);
 QUIL_PLATFORM_EXPORT int FileTruncate(HFILE file);
 // Commits the system's buffers for the file to disk.
 QUIL_PLATFORM_EXPORT int FileFlush(HFILE file);
+
+// Positioned transfers: as FileRead and FileWrite at `offset`, leaving the
+// handle's position where it was (one system call, no seek).
+QUIL_PLATFORM_EXPORT int FileReadAt(HFILE file, std::uint64_t offset, void* buffer,
+                                    std::uint32_t count, std::uint32_t* done);
+QUIL_PLATFORM_EXPORT int FileWriteAt(HFILE file, std::uint64_t offset, const void* buffer,
+                                     std::uint32_t count, std::uint32_t* done);
+// Sets the file's size to `size`, cutting or extending it with zeros.
+QUIL_PLATFORM_EXPORT int FileSetSize(HFILE file, std::uint64_t size);
+// Reserves disk space for the bytes [offset, offset + length) without
+// changing the file's size, so that later writes there cannot fail for
+// lack of space. kDosDiskWriteError when the disk is full;
+// kDosInvalidFunction when the file system cannot reserve space (the caller
+// then judges the free space itself).
+QUIL_PLATFORM_EXPORT int FileReserve(HFILE file, std::uint64_t offset, std::uint64_t length);
+// Commits the file's data (and the size, when it changed) to disk: the
+// cheaper half of FileFlush, enough for a file whose other metadata nobody
+// relies on.
+QUIL_PLATFORM_EXPORT int FileFlushData(HFILE file);
+// Commits the names in a directory (made, renamed, deleted) to disk.
+QUIL_PLATFORM_EXPORT int DirFlush(std::string_view directory);
+
+// Byte-range locks between processes, on `length` bytes at `offset` (which
+// may lie past the end of the file). They belong to the handle, not to the
+// process: closing another handle on the same file does not release them.
+// A shared lock goes with other shared locks, an exclusive lock with none;
+// taking a lock over one the handle holds converts it. Without `wait` a
+// lock held elsewhere is kDosSharingViolation at once. Read-only handles take
+// shared locks only (kDosAccessDenied for an exclusive one).
+enum class FileLockKind { kShared, kExclusive, kUnlock };
+QUIL_PLATFORM_EXPORT int FileLock(HFILE file, std::uint64_t offset, std::uint64_t length,
+                                  FileLockKind kind, bool wait);
 // Deletes a file; a read-only file or a directory is kDosAccessDenied.
 QUIL_PLATFORM_EXPORT int FileDelete(std::string_view path);
 // Renames a file or directory; fails with kDosAccessDenied when `to` exists

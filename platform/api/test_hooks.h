@@ -86,10 +86,24 @@ QUIL_PLATFORM_EXPORT void SetVirtualLocalDateTime(int year, int month, int day, 
 // moment the fault is armed) of the named kind fails with `code`; later calls
 // succeed again. Arming a count of 0 disarms. FileFaultFired says whether the
 // armed call was reached.
-enum class FileOp { kOpen, kCreate, kRead, kWrite, kRename, kDelete, kTruncate, kFlush };
+// Positioned transfers count as reads and writes, FileSetSize as a
+// truncate, FileFlushData and DirFlush as flushes; kReserve is FileReserve.
+enum class FileOp { kOpen, kCreate, kRead, kWrite, kRename, kDelete, kTruncate, kFlush, kReserve };
 QUIL_PLATFORM_EXPORT void ArmFileFault(FileOp op, int nth, int code);
 QUIL_PLATFORM_EXPORT bool FileFaultFired(FileOp op);
 QUIL_PLATFORM_EXPORT void DisarmFileFaults();
+
+// A crash in the middle of things: the process ends at once (as by kill -9,
+// nothing written afterwards, nothing cleaned up) right after the n-th call
+// that changes a file or a directory -- a write, a size change, a create, a
+// rename, a delete -- counted from the moment it is armed. 0 disarms.
+QUIL_PLATFORM_EXPORT void ArmFileCrash(int nth);
+// The calls that changed a file or a directory since the process started,
+// and those that committed data to disk (FileFlush, FileFlushData,
+// DirFlush): what crash tests count their way through, and what benchmarks
+// report.
+QUIL_PLATFORM_EXPORT long FileChangeCount();
+QUIL_PLATFORM_EXPORT long FileFlushCount();
 
 // A cap on GetFreeSpace, in bytes; 0 removes it.
 QUIL_PLATFORM_EXPORT void SetFreeSpaceCap(DWORD bytes);

@@ -51,10 +51,15 @@ std::optional<std::uint64_t> MeminfoKilobytes(std::string_view text, std::string
   return std::nullopt;
 }
 
+// Read once: the limit is set before a program starts, and the guards ask
+// before every step.
 std::optional<std::uint64_t> AddressSpaceLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-  return limit.rlim_cur;
+  static const std::optional<std::uint64_t> read = []() -> std::optional<std::uint64_t> {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return limit.rlim_cur;
+  }();
+  return read;
 }
 
 // The process's address-space size: the first figure of /proc/self/statm, in pages.

@@ -2,6 +2,9 @@
 // from the moment the fault is armed, fails with the armed code.
 #include "platform/file/file_faults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 
@@ -10,7 +13,7 @@
 namespace plat {
 namespace {
 
-constexpr std::size_t kOpKinds = static_cast<std::size_t>(FileOp::kFlush) + 1;
+constexpr std::size_t kOpKinds = static_cast<std::size_t>(FileOp::kReserve) + 1;
 
 struct Fault {
   int nth = 0;  // 0: not armed.
@@ -22,6 +25,17 @@ struct Fault {
 std::array<Fault, kOpKinds>& Faults() {
   static std::array<Fault, kOpKinds> faults;
   return faults;
+}
+
+struct Counts {
+  long changes = 0;
+  long flushes = 0;
+  long crash_at = 0;  // In changes; 0: not armed.
+};
+
+Counts& TheCounts() {
+  static Counts counts;
+  return counts;
 }
 
 Fault* FaultFor(FileOp op) {
@@ -40,7 +54,35 @@ int TakeFileFault(FileOp op) {
   return fault->code;
 }
 
+void NoteFileChange() {
+  Counts& counts = TheCounts();
+  ++counts.changes;
+  if (counts.crash_at != 0 && counts.changes >= counts.crash_at) {
+    // As a power cut or kill -9 would leave it: no handler, no flush of
+    // anything held in the process.
+    kill(getpid(), SIGKILL);
+    _exit(137);
+  }
+}
+
+void NoteFileFlush() {
+  ++TheCounts().flushes;
+}
+
 }  // namespace plat
+
+void ArmFileCrash(int nth) {
+  plat::Counts& counts = plat::TheCounts();
+  counts.crash_at = nth > 0 ? counts.changes + nth : 0;
+}
+
+long FileChangeCount() {
+  return plat::TheCounts().changes;
+}
+
+long FileFlushCount() {
+  return plat::TheCounts().flushes;
+}
 
 void ArmFileFault(FileOp op, int nth, int code) {
   plat::Fault* fault = plat::FaultFor(op);

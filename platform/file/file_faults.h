@@ -10,4 +10,10 @@ namespace plat {
 // otherwise kDosOk.
 int TakeFileFault(FileOp op);
 
+// Counts one call that changed a file or a directory (it succeeded): the
+// armed crash ends the process here.
+void NoteFileChange();
+// Counts one commit of data to disk.
+void NoteFileFlush();
+
 }  // namespace plat

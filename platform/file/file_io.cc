@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include <linux/falloc.h>
 #include <sys/stat.h>
 
 #include "platform/api/file.h"
@@ -75,7 +76,28 @@ int Create(std::string_view path, bool must_be_new, HFILE* file) {
     if (S_ISDIR(target.info.st_mode) || IsReadOnly(target.info)) return kDosAccessDenied;
   }
   const int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : O_TRUNC);
-  return OpenDescriptor(target.system, flags, OF_READWRITE, file);
+  const int code = OpenDescriptor(target.system, flags, OF_READWRITE, file);
+  if (code == kDosOk) NoteFileChange();
+  return code;
+}
+
+// Writes all of `count` bytes at `offset`, or what fits before a failure.
+int WriteAllAt(int fd, std::uint64_t offset, const char* bytes, std::uint32_t count,
+               std::uint32_t* done) {
+  std::uint32_t total = 0;
+  int code = kDosOk;
+  while (total < count) {
+    const ssize_t n = pwrite(fd, bytes + total, count - total, static_cast<off_t>(offset + total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? DosCodeFromErrno(errno, IoKind::kWrite) : kDosDiskWriteError;
+      break;
+    }
+    total += static_cast<std::uint32_t>(n);
+  }
+  *done = total;
+  if (total > 0) NoteFileChange();
+  return code;
 }
 
 }  // namespace
@@ -157,7 +179,108 @@ int FileWrite(HFILE file, const void* buffer, std::uint32_t count, std::uint32_t
     total += static_cast<std::uint32_t>(n);
   }
   if (done != nullptr) *done = total;
+  if (total > 0) plat::NoteFileChange();
   return code;
+}
+
+int FileReadAt(HFILE file, std::uint64_t offset, void* buffer, std::uint32_t count,
+               std::uint32_t* done) {
+  if (done != nullptr) *done = 0;
+  if (const int fault = plat::TakeFileFault(FileOp::kRead); fault != kDosOk) return fault;
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (!open_file->can_read()) return kDosAccessDenied;
+  auto* bytes = static_cast<char*>(buffer);
+  std::uint32_t total = 0;
+  int code = kDosOk;
+  while (total < count) {
+    const ssize_t n =
+        pread(open_file->fd, bytes + total, count - total, static_cast<off_t>(offset + total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      code = plat::DosCodeFromErrno(errno, plat::IoKind::kRead);
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<std::uint32_t>(n);
+  }
+  if (done != nullptr) *done = total;
+  return code;
+}
+
+int FileWriteAt(HFILE file, std::uint64_t offset, const void* buffer, std::uint32_t count,
+                std::uint32_t* done) {
+  std::uint32_t written = 0;
+  if (done != nullptr) *done = 0;
+  if (const int fault = plat::TakeFileFault(FileOp::kWrite); fault != kDosOk) return fault;
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (!open_file->can_write()) return kDosAccessDenied;
+  const int code =
+      plat::WriteAllAt(open_file->fd, offset, static_cast<const char*>(buffer), count, &written);
+  if (done != nullptr) *done = written;
+  return code;
+}
+
+int FileSetSize(HFILE file, std::uint64_t size) {
+  if (const int fault = plat::TakeFileFault(FileOp::kTruncate); fault != kDosOk) return fault;
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (!open_file->can_write()) return kDosAccessDenied;
+  if (ftruncate(open_file->fd, static_cast<off_t>(size)) != 0) {
+    return plat::DosCodeFromErrno(errno, plat::IoKind::kWrite);
+  }
+  plat::NoteFileChange();
+  return kDosOk;
+}
+
+int FileReserve(HFILE file, std::uint64_t offset, std::uint64_t length) {
+  if (const int fault = plat::TakeFileFault(FileOp::kReserve); fault != kDosOk) return fault;
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (!open_file->can_write()) return kDosAccessDenied;
+  if (length == 0) return kDosOk;
+  int result = 0;
+  do {
+    result = fallocate(open_file->fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return kDosOk;
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return kDosInvalidFunction;
+  return plat::DosCodeFromErrno(errno, plat::IoKind::kWrite);
+}
+
+int FileFlushData(HFILE file) {
+  if (const int fault = plat::TakeFileFault(FileOp::kFlush); fault != kDosOk) return fault;
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (fdatasync(open_file->fd) != 0 && errno != EINVAL) {
+    return plat::DosCodeFromErrno(errno, plat::IoKind::kWrite);
+  }
+  plat::NoteFileFlush();
+  return kDosOk;
+}
+
+int FileLock(HFILE file, std::uint64_t offset, std::uint64_t length, FileLockKind kind, bool wait) {
+  const plat::OpenFile* open_file = plat::Find(file);
+  if (open_file == nullptr) return kDosInvalidHandle;
+  if (kind == FileLockKind::kExclusive && !open_file->can_write()) return kDosAccessDenied;
+  struct flock lock {};
+  lock.l_type = kind == FileLockKind::kShared      ? F_RDLCK
+                : kind == FileLockKind::kExclusive ? F_WRLCK
+                                                   : F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  // Locks of the open file description: another handle on the same file
+  // closing (a second object, a library) does not drop them.
+  int result = 0;
+  do {
+    result = fcntl(open_file->fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return kDosOk;
+  if (errno == EAGAIN || errno == EACCES) return kDosSharingViolation;
+  return plat::DosCodeFromErrno(errno);
 }
 
 int FileSeek(HFILE file, std::int64_t offset, int origin, std::uint64_t* position) {
@@ -194,6 +317,7 @@ int FileTruncate(HFILE file) {
   if (here < 0 || ftruncate(open_file->fd, here) != 0) {
     return plat::DosCodeFromErrno(errno, plat::IoKind::kWrite);
   }
+  plat::NoteFileChange();
   return kDosOk;
 }
 
@@ -205,6 +329,7 @@ int FileFlush(HFILE file) {
   if (fsync(open_file->fd) != 0 && errno != EINVAL) {
     return plat::DosCodeFromErrno(errno, plat::IoKind::kWrite);
   }
+  plat::NoteFileFlush();
   return kDosOk;
 }
 

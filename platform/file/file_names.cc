@@ -35,12 +35,14 @@ int ResolveDirectory(std::string_view path, ResolvedPath* resolved) {
 // check and the rename is not overwritten.
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    NoteFileChange();
     return kDosOk;
   }
   if (errno == EEXIST) return kDosAccessDenied;
   if (errno != EINVAL && errno != ENOSYS) return DosCodeFromErrno(errno);
   // A file system without the flag: `to` was found missing just before.
   if (rename(from.c_str(), to.c_str()) != 0) return DosCodeFromErrno(errno);
+  NoteFileChange();
   return kDosOk;
 }
 
@@ -51,7 +53,7 @@ void SyncDirectory(const std::string& directory) {
   const int fd =
       open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
+  if (fsync(fd) == 0) NoteFileFlush();
   close(fd);
 }
 
@@ -69,6 +71,7 @@ int FileDelete(std::string_view path) {
   if (!target.exists) return kDosFileNotFound;
   if (S_ISDIR(target.info.st_mode) || plat::IsReadOnly(target.info)) return kDosAccessDenied;
   if (unlink(target.system.c_str()) != 0) return plat::DosCodeFromErrno(errno);
+  plat::NoteFileChange();
   return kDosOk;
 }
 
@@ -103,7 +106,23 @@ int FileReplace(std::string_view from, std::string_view to) {
   if (rename(source.system.c_str(), target.system.c_str()) != 0) {
     return plat::DosCodeFromErrno(errno);
   }
+  plat::NoteFileChange();
   plat::SyncDirectory(plat::SystemDirectoryOf(target.system));
+  return kDosOk;
+}
+
+int DirFlush(std::string_view directory) {
+  if (const int fault = plat::TakeFileFault(FileOp::kFlush); fault != kDosOk) return fault;
+  plat::ResolvedPath target;
+  if (const int code = plat::Resolve(directory, &target); code != kDosOk) return code;
+  if (!target.exists || !S_ISDIR(target.info.st_mode)) return kDosPathNotFound;
+  const int fd = open(target.system.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return plat::DosCodeFromErrno(errno);
+  const int result = fsync(fd);
+  const int error = errno;
+  close(fd);
+  if (result != 0 && error != EINVAL) return plat::DosCodeFromErrno(error, plat::IoKind::kWrite);
+  plat::NoteFileFlush();
   return kDosOk;
 }
 

@@ -63,6 +63,11 @@ class DeskTest : public quiltool::test::SharedScreenTest {
   void Close();
 
   Checker& checker();
+  // Ends the checker's session: the process then keeps no page of the
+  // catalog's files, so a file the test changes behind the engine's back is
+  // read afresh (the page cache trusts its pages while the file stays open
+  // and no commit moved the change counter).
+  void CloseChecker() { checker_.reset(); }
   // A request of the test's own: `values` as the set expression's tail.
   void AddRequest(const std::string& number, const std::string& values = "");
 

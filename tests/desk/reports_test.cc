@@ -191,6 +191,7 @@ TEST_F(ReportsTest, TheReportTableIsGoneAfterEveryRunAndTheNextReportPrints) {
   AddContacts(checker(), 1);
   AddHistory("descrip=^Done^");
   checker();  // The catalog is made and its files are there.
+  CloseChecker();
   std::vector<bool> table_while_printing;
   SetPrintDlgHook([&](const PrintDlgCall&) {
     table_while_printing.push_back(ReportTableExists());

@@ -6,11 +6,14 @@
 
 namespace quil::test {
 
-FileSnapshot FileSnapshot::Of(const std::filesystem::path& dir) {
+FileSnapshot FileSnapshot::Of(const std::filesystem::path& dir, bool with_log) {
   FileSnapshot snapshot;
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) {
     if (!entry.is_regular_file()) continue;
+    // The directory's commit log (".qxlog") is the engine's own record of
+    // its commits, not a file of the tables.
+    if (!with_log && entry.path().filename() == ".qxlog") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     snapshot.files[std::filesystem::relative(entry.path(), dir).string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -18,8 +18,8 @@ IndexWalk Check(const std::string& path, dbcheck::IndexFormat format, bool ident
     walk.problem = "cannot read " + path;
     return walk;
   }
-  const dbcheck::IndexTree tree =
-      dbcheck::ReadIndex(*bytes, format, {.identity_offsets = identity_tables});
+  const dbcheck::IndexTree tree = dbcheck::ReadIndex(
+      *bytes, format, {.identity_offsets = identity_tables, .one_leaf_depth = true});
   walk.depth = tree.depth;
   walk.pages = tree.pages;
   walk.key_length = tree.header.key_length;

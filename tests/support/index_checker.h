@@ -8,9 +8,9 @@
 //   ASSERT_EQ(walk.problem, "");
 //   EXPECT_EQ(walk.entries.size(), 3000u);
 //
-// Beyond the layout rules, every entry names a record other than 0 and no
-// record appears twice. NTX pages must carry the identity offset table the
-// engine writes unless `identity_tables` is false.
+// Beyond the layout rules, every leaf lies at the same depth, every entry
+// names a record other than 0 and no record appears twice. NTX pages must carry the identity offset
+// table the engine writes unless `identity_tables` is false.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,16 @@ class Walk {
  protected:
   void Problem(std::string what) { tree_.problems.push_back(std::move(what)); }
 
+  // Every leaf lies at the depth of the first one: pages split upwards and
+  // deletions rebalance with a neighbour, so only the root changes the depth.
+  void Leaf(int depth, const std::string& where) {
+    if (!options_.one_leaf_depth) return;
+    if (leaf_depth_ < 0) leaf_depth_ = depth;
+    if (depth != leaf_depth_)
+      Problem("leaf " + where + " lies at depth " + std::to_string(depth) + ", other leaves at " +
+              std::to_string(leaf_depth_));
+  }
+
   int Compare(std::string_view a, std::string_view b) const {
     if (tree_.numeric) {
       const double x = NdxNumber(a);
@@ -114,6 +124,7 @@ class Walk {
 
  private:
   std::set<std::size_t> visited_;
+  int leaf_depth_ = -1;
 };
 
 // ---- NDX ----------------------------------------------------------------
@@ -230,18 +241,7 @@ class NdxWalk : public Walk {
     return bounds;
   }
 
-  // Every leaf lies at the depth of the first one: pages split upwards and
-  // a subtree goes from its parent only when it is empty.
-  void Leaf(int depth, const std::string& where) {
-    if (!options_.one_leaf_depth) return;
-    if (leaf_depth_ < 0) leaf_depth_ = depth;
-    if (depth != leaf_depth_)
-      Problem("leaf " + where + " lies at depth " + std::to_string(depth) + ", other leaves at " +
-              std::to_string(leaf_depth_));
-  }
-
   std::size_t pages_ = 0;  // Pages of the tree: below the page count and in the file.
-  int leaf_depth_ = -1;
 };
 
 // ---- NTX ----------------------------------------------------------------
@@ -336,8 +336,7 @@ class NtxWalk : public Walk {
       return std::string(file_.Slice(items[i] + 8, h.key_length));
     };
     const bool branch = child(0) != 0;
-    // Leaves may lie at different depths: deleting leaves the tree
-    // unbalanced, as nothing merges pages.
+    if (!branch) Leaf(depth, where);
     if (keys == 0 && (depth > 0 || branch)) Problem(where + " holds no key");
     for (std::size_t i = 0; i < keys; ++i) {
       if (branch != (child(i) != 0)) {

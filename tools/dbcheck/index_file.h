@@ -29,8 +29,8 @@
 // - tree: pages as for NDX; every offset-table entry places its item inside
 //   the page (and, with `identity_offsets`, where the engine writes it);
 //   only an empty root holds no key; items of a leaf have no child, items of
-//   a branch page all have one, its last item too. (Leaves may lie at
-//   different depths: deletions unbalance the tree, nothing merges pages.)
+//   a branch page all have one, its last item too; with `one_leaf_depth`,
+//   every leaf lies at the same depth.
 // - Both: the keys in index order never descend (NDX numbers and dates by
 //   value, everything else byte by byte).
 //
@@ -93,9 +93,9 @@ struct IndexReadOptions {
   // at 2 x items per page + 4 + i x item size). Other programs may permute
   // it, which the format allows.
   bool identity_offsets = false;
-  // NDX: every leaf lies at the same depth, as splits that go upwards and
-  // removals of whole empty subtrees keep it. (An NTX tree has no such
-  // rule: its deletions drop empty leaves and nothing merges pages.)
+  // Every leaf lies at the same depth, as B-trees keep it: splits go
+  // upwards and deletions rebalance with a neighbour. (Other programs'
+  // files need not keep it; the format does not ask for it.)
   bool one_leaf_depth = false;
 };
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev libreadline-dev libcli11-dev
+  libsqlite3-dev libreadline-dev libcli11-dev zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libcups2-dev
   fonts-liberation fonts-dejavu-core
   poppler-utils

@@ -96,7 +96,12 @@ class CatalogOpenFaultTest : public test::CatalogOpenTest {
         ASSERT_GT(n, 1) << "the opening made no such call";
         return;
       }
-      ASSERT_EQ(opened, 0) << "a failure was not reported";
+      if (opened == 1) {
+        // A write that failed after a commit point is made again from the
+        // commit log: the opening is whole.
+        ASSERT_EQ(after, succeeded) << FileSnapshot::Diff(succeeded, after);
+        continue;
+      }
       ASSERT_FALSE(entries.empty());
       EXPECT_EQ(entries.back(), "Could not open the catalog \"S\".");
       if (after == before) continue;

@@ -34,6 +34,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> FilesAndTimes(
     const std::filesystem::path& dir) {
   std::map<std::string, std::pair<std::string, std::int64_t>> out;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename() == ".qxlog") continue;  // The commit log: not a table's.
     struct stat info;
     ::stat(entry.path().c_str(), &info);
     out[entry.path().filename().string()] = {
@@ -46,6 +47,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> FilesAndTimes(
 std::vector<std::string> Names(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename() == ".qxlog") continue;  // The commit log: not a table's.
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

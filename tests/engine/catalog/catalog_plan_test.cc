@@ -194,7 +194,7 @@ TEST_F(CatalogPlanTest, AReadingSessionReadsAndWritesNothing) {
   WriteCatalog({Items()});
   std::filesystem::last_write_time(
       CatalogFile(), std::filesystem::last_write_time(CatalogFile()) - std::chrono::hours(1));
-  const FileSnapshot before = FileSnapshot::Of(dir_.path());
+  const FileSnapshot before = FileSnapshot::Of(dir_.path(), /*with_log=*/true);
   ASSERT_EQ(QUIL_SETREADONLY(user_, 1), 1);
   ASSERT_EQ(Open(), 1) << Entries();
   const QXTABLE table = DB_OPENTABLE(user_, "ITEMS");
@@ -215,7 +215,7 @@ TEST_F(CatalogPlanTest, AReadingSessionReadsAndWritesNothing) {
   TakeEntries();
   EXPECT_EQ(DB_CLOSETABLE(user_, table), 1);
   Unload();
-  const FileSnapshot after = FileSnapshot::Of(dir_.path());
+  const FileSnapshot after = FileSnapshot::Of(dir_.path(), /*with_log=*/true);
   EXPECT_EQ(after, before) << FileSnapshot::Diff(before, after);
 }
 

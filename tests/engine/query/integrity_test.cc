@@ -259,7 +259,9 @@ TEST_F(IntegrityTest, ActionsInACycleStopWithTheirMessageAndChangeNothing) {
 
 // Inside the caller's transaction a failing delete keeps what it changed
 // before the failure, for the caller to commit or roll back.
-TEST_F(IntegrityTest, InACallersTransactionTheCallerDecides) {
+// In the caller's transaction a failed call takes back its own changes (the
+// cascade's too) and leaves the transaction to the caller.
+TEST_F(IntegrityTest, InACallersTransactionAFailedCallTakesBackItsOwnChanges) {
   Build(kCascadeBoth, kRestrictBoth);
   AddRows();
   ASSERT_EQ(DB_BEGINWORK(user_), 1);
@@ -267,7 +269,7 @@ TEST_F(IntegrityTest, InACallersTransactionTheCallerDecides) {
   std::uint8_t found = 0;
   EXPECT_EQ(DB_DELETEROW(user_, cust_, &found), 0);
   EXPECT_EQ(DB_TRANSACTIONINPROGRESS(user_), 1);
-  EXPECT_EQ(Dump(orders_), (Rows{"C1|2|20|", "C12|1|30|"}));  // Order 1 went.
+  EXPECT_EQ(Dump(orders_), kOrdersBefore);  // The cascade's deletion is taken back.
   ASSERT_EQ(DB_ROLLBACKWORK(user_), 1);
   EXPECT_EQ(Dump(orders_), kOrdersBefore);
   TakeEntries();

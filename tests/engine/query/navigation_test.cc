@@ -342,24 +342,21 @@ TEST_F(NavigationTest, KeyedFetchFindsRowsWhoseKeyBeginsWithAShorterKey) {
 
 // ---- Transactions ------------------------------------------------------------------
 
-// Transaction mode enrols the table's files in the session's journal: a row
-// added while it is on is gone after a rollback.
+// Transaction mode marks the table's files as part of the session's
+// transaction: a row added while it is on is gone after a rollback.
 TEST_F(NavigationTest, TransactionModeEnrolsTheTableFilesInTheJournal) {
   Index(cust_, "NAME");
   const QXTABLE table = OpenWithRows();
   OpenTable& open = Record(table);
   storage::TableStore& file = *open.cursor().PrimaryCursor()->table_file();
-  storage::Journal& journal = storage::JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  ASSERT_TRUE(open.SetTransactionMode(true).ok());
+  ASSERT_EQ(DB_BEGINWORK(user_), 1);
   EXPECT_TRUE(file.in_journal());
   EXPECT_TRUE(open.SetTransactionMode(true).ok());  // Already on: nothing to do.
   AddCustomer(table, "000004", "Dora", "20240401");
   ASSERT_EQ(DB_SETORDER(user_, table, "Name"), 1);
   EXPECT_EQ(Walk(table), (Names{"Alice", "Bob", "Carol", "Dora"}));
 
-  journal.Rollback();
-  ASSERT_TRUE(open.SetTransactionMode(false).ok());
+  ASSERT_EQ(DB_ROLLBACKWORK(user_), 1);
   EXPECT_FALSE(file.in_journal());
   EXPECT_EQ(Walk(table), (Names{"Alice", "Bob", "Carol"}));
   std::int32_t count = 0;
@@ -367,8 +364,8 @@ TEST_F(NavigationTest, TransactionModeEnrolsTheTableFilesInTheJournal) {
   EXPECT_EQ(count, 3);
 }
 
-// A table closed while its rows are in the journal leaves them to the end
-// of the transaction: a rollback forgets them, the commit writes them.
+// A table closed while its rows are in the transaction leaves them to the
+// end of the transaction: a rollback forgets them, the commit writes them.
 TEST_F(NavigationTest, ATableClosedDuringATransactionLeavesItsRowsToItsEnd) {
   struct Case {
     const char* what;
@@ -380,20 +377,10 @@ TEST_F(NavigationTest, ATableClosedDuringATransactionLeavesItsRowsToItsEnd) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     QXTABLE table = Open(cust_);
-    storage::Journal& journal = storage::JournalOf(session());
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(Record(table).SetTransactionMode(true).ok());
+    ASSERT_EQ(DB_BEGINWORK(user_), 1);
     AddCustomer(table, "000004", "Dora", "20240401");
     Close(table);
-    {
-      storage::CallScope scope(user_);
-      if (c.commit) {
-        ASSERT_TRUE(journal.Commit().ok()) << journal.message();
-      } else {
-        journal.Rollback();
-      }
-      ASSERT_TRUE(scope.Finish().ok());
-    }
+    ASSERT_EQ(c.commit ? DB_COMMITWORK(user_) : DB_ROLLBACKWORK(user_), 1);
     table = Open(cust_);
     EXPECT_EQ(Walk(table), c.names);
     Close(table);

@@ -56,6 +56,23 @@ TEST_F(TransactionTest, CallsOutOfTurnFailWithTheirMessages) {
   EXPECT_EQ(DB_TRANSACTIONINPROGRESS(user_), 0);
 }
 
+// The durability and page cache extensions take what they document and
+// refuse the rest with their messages.
+TEST_F(TransactionTest, TheDurabilityAndCacheExtensionsRefuseWhatTheyDoNotTake) {
+  EXPECT_EQ(QUIL_SETDURABILITY(user_, 2), 0);
+  EXPECT_EQ(TakeEntries(), (Entries{"The durability level must be 0 or 1."}));
+  EXPECT_EQ(QUIL_SETPAGECACHESIZE(user_, 63), 0);
+  EXPECT_EQ(TakeEntries(),
+            (Entries{"The page cache size must be 0 (the default) or at least 64 KiB."}));
+  // Taken: a small cache and no flushes still commit and read back.
+  EXPECT_EQ(QUIL_SETPAGECACHESIZE(user_, 64), 1);
+  EXPECT_EQ(QUIL_SETDURABILITY(user_, 0), 1);
+  Add(cust_, "CNO = C5, NAME = ^Eve^");
+  EXPECT_EQ(Dump(cust_), (Rows{"C1|Alice", "C12|Bob", "C5|Eve"}));
+  EXPECT_EQ(QUIL_SETDURABILITY(user_, 1), 1);
+  EXPECT_EQ(QUIL_SETPAGECACHESIZE(user_, 0), 1);
+}
+
 // Changes inside a transaction are seen by the session at once; a rollback
 // leaves the data and index files byte for byte as they were.
 TEST_F(TransactionTest, RollbackLeavesTheFilesAsTheyWere) {

@@ -1,7 +1,7 @@
 // Fail every write in turn while data and memo files are written inside a
-// call: whatever write fails, the files stay readable, a data file's header
-// never counts a record the file lacks, and no memo text loses a byte of
-// its neighbours.
+// call: whatever write fails, the call's changes reach the files whole or
+// not at all -- every appended row or none, both memo rewrites or neither,
+// the old texts readable either way -- and a failure is said.
 #include <string>
 #include <vector>
 
@@ -40,34 +40,35 @@ TEST_F(FileWriteFaultTest, AppendsFailingAtAnyWriteLeaveAHeaderThatCountsOnlyWho
       ASSERT_TRUE(table.Open().ok());
       CallScope scope(user_);
       test::ScopedWriteFault fault(fail_at);
-      for (int row = 0; row < 40; ++row) {
+      for (int row = 0; row < 40 && finished.ok(); ++row) {
         table.BlankRecord();
         ASSERT_TRUE(table.PutRaw("NAME", "row " + std::to_string(row)).ok());
-        if (!table.AppendRecord().ok()) break;
+        finished = table.AppendRecord();
       }
-      finished = scope.Finish();
+      // A call that failed does not finish: its scope takes it back.
+      if (finished.ok()) finished = scope.Finish();
       fired = fault.fired();
     }
     const std::string bytes = test::ReadFile(Path("T.DBF"));
-    const std::size_t header_length = 32 + 32 + 1;
-    const std::size_t records = (bytes.size() - header_length) / 256;
-    EXPECT_LE(StoredCount(bytes), records);
     DbfTable reread;
     ASSERT_TRUE(reread.Init(Path("T")).ok());
     ASSERT_TRUE(reread.Open().ok());
-    for (std::uint32_t n = 1; n <= reread.known_count(); ++n) {
-      ASSERT_TRUE(reread.GoRecord(static_cast<std::int32_t>(n)).ok());
-      if (n <= StoredCount(bytes)) {
+    if (finished.ok()) {
+      ASSERT_EQ(reread.known_count(), 40u);
+      EXPECT_EQ(StoredCount(bytes), 40u);
+      for (std::uint32_t n = 1; n <= 40; ++n) {
+        ASSERT_TRUE(reread.GoRecord(static_cast<std::int32_t>(n)).ok());
         EXPECT_EQ(reread.GetDisplay("NAME"), "row " + std::to_string(n - 1));
       }
+    } else {
+      EXPECT_EQ(bytes, empty);  // Rolled back: the file as it was.
+      EXPECT_NE(TakeWarnings() + finished.message(), "");
     }
     TakeWarnings();
     if (!fired) {
       EXPECT_TRUE(finished.ok());
-      EXPECT_EQ(StoredCount(bytes), 40u);
       break;
     }
-    EXPECT_FALSE(finished.ok() && StoredCount(bytes) == 40u);
   }
 }
 
@@ -101,21 +102,38 @@ TEST_F(FileWriteFaultTest, MemoWritesFailingAtAnyWriteNeverTouchANeighbour) {
       const std::uint32_t first = memo.WriteMemo(0).value();
       memo.SetText("the neighbour");
       const std::uint32_t neighbour = memo.WriteMemo(0).value();
+      const std::string before = test::ReadFile(Path("T.DBT"));
       bool fired = false;
+      Status finished;
+      std::uint32_t last = 0;
       {
         CallScope scope(user_);
         test::ScopedWriteFault fault(fail_at);
         memo.SetText(std::string(300, 'b'));
         StatusOr<std::uint32_t> shorter = memo.WriteMemo(first);
+        StatusOr<std::uint32_t> longer = shorter;
         if (shorter.ok()) {
           memo.SetText(std::string(2000, 'c'));
-          (void)memo.WriteMemo(shorter.value());
+          longer = memo.WriteMemo(shorter.value());
         }
-        (void)scope.Finish();
+        finished = longer.status();
+        if (finished.ok()) {
+          last = longer.value();
+          finished = scope.Finish();
+        }
         fired = fault.fired();
       }
       ASSERT_TRUE(memo.ReadMemo(neighbour).ok());
       EXPECT_EQ(memo.JoinedText(), "the neighbour");
+      if (finished.ok()) {
+        ASSERT_TRUE(memo.ReadMemo(last).ok());
+        EXPECT_EQ(memo.JoinedText(), std::string(2000, 'c'));
+      } else {
+        // Nothing of the rewrites reached the file: the old text is whole.
+        EXPECT_EQ(test::ReadFile(Path("T.DBT")), before);
+        ASSERT_TRUE(memo.ReadMemo(first).ok());
+        EXPECT_EQ(memo.JoinedText(), std::string(700, 'a'));
+      }
       ASSERT_TRUE(memo.Close().ok());
       TakeWarnings();
       if (!fired) break;

@@ -230,6 +230,14 @@ TYPED_TEST(IndexFileTest, MovesAfterAWriteStartFromTheRememberedEntry) {
   ASSERT_TRUE(index->Seek("B").ok());
   ASSERT_TRUE(index->UpdateKeyForRecord(2, "B", "D", false).ok());
   EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 5u);
+  // The last entry goes while it is current: previous finds the one before,
+  // and no end is reported for it.
+  ASSERT_TRUE(index->UpdateKey(6, "E", true).ok());
+  ASSERT_EQ(index->Navigate(IndexFile::kLast).value(), 6u);
+  ASSERT_TRUE(index->RemoveKey(6, "E").ok());
+  EXPECT_EQ(index->Navigate(IndexFile::kPrevious).value(), 2u);
+  EXPECT_FALSE(index->at_end());
+  EXPECT_FALSE(index->at_start());
 }
 
 TYPED_TEST(IndexFileTest, FindRecordAndFindEntryPositionOnARowsEntry) {
@@ -282,14 +290,11 @@ TYPED_TEST(IndexFileTest, ARolledBackSplitIsForgottenByTheIndex) {
   ASSERT_EQ(index->Seek(NumberText(full, 4)).value(), static_cast<std::uint32_t>(full));
   const std::uint32_t added = static_cast<std::uint32_t>(full) + 1;
   {
-    Journal journal;
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(index->JoinTransaction(journal).ok());
+    // A call that fails: its split is taken back.
+    CallScope scope;
     ASSERT_TRUE(index->UpdateKey(added, NumberText(added, 4), true).ok());
     EXPECT_EQ(index->root(), Format<TypeParam>::kRootAfterFirstSplit);
     EXPECT_EQ(index->Seek(NumberText(added, 4)).value(), added);
-    journal.Rollback();
-    index->LeaveTransaction();
   }
   EXPECT_EQ(this->Bytes(), before);
   EXPECT_EQ(index->Seek(NumberText(added, 4)).value(), 0u);

@@ -1,36 +1,33 @@
-// The transaction journal: what a transaction's reads see, what rollback
-// leaves (the files byte for byte as before, every object's next read in
-// line with them), what commit writes, and the journal's own refusals.
+// A session's transaction over the storage files: what its reads see and
+// what other sessions see, what rollback leaves (every file -- data, memo,
+// index, binary column -- byte for byte as before, every object's next read
+// in line with it), what commit writes, a call failing inside it, and a
+// commit failing at any write.
 #include "storage/journal.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/api/memory.h"
 #include "platform/api/test_hooks.h"
+#include "storage/binary_column_file.h"
 #include "storage/block_file.h"
 #include "storage/dbf_creator.h"
-#include "storage/dbf_table.h"
 #include "storage/messages.h"
+#include "storage/page_cache.h"
+#include "storage/table_store.h"
 #include "tests/engine/storage/file_fixture.h"
+#include "tests/support/fault_files.h"
 #include "tests/support/file_snapshot.h"
-#include "tests/support/message_boxes.h"
+#include "tests/support/index_checker.h"
 
 namespace quil::storage {
 namespace {
 
 using test::FileSnapshot;
-
-std::vector<std::uint8_t> Bytes(std::string_view text) {
-  return {text.begin(), text.end()};
-}
-
-std::string ReadThrough(BlockFile& file, std::int64_t at, std::size_t count) {
-  std::vector<std::uint8_t> buffer(count);
-  EXPECT_TRUE(file.ReadAt(at, buffer).ok()) << file.status().message();
-  return {buffer.begin(), buffer.end()};
-}
 
 class JournalTest : public FileTest {
  protected:
@@ -38,332 +35,325 @@ class JournalTest : public FileTest {
     UseVirtualClock(true);
     SetVirtualLocalDateTime(2024, 3, 5, 12, 0, 0);
   }
-  ~JournalTest() override { UseVirtualClock(false); }
-
-  // CUST.DBF with three records, and two index stand-ins, in `dir`.
-  static void MakeFiles(const test::TempDir& dir) {
-    DbfCreator creator(dir.file("CUST"), MemoVariant::kDbase3);
-    ASSERT_TRUE(creator.AddColumn("NAME", 'C', 8, 0).ok());
-    ASSERT_TRUE(creator.AddColumn("QTY", 'N', 4, 0).ok());
-    ASSERT_TRUE(creator.Create().ok());
-    DbfTable table;
-    ASSERT_TRUE(table.Init(dir.file("CUST")).ok());
-    ASSERT_TRUE(table.Open().ok());
-    for (const char* name : {"ANNA", "BERT", "CARL"}) {
-      table.BlankRecord();
-      ASSERT_TRUE(table.PutRaw("NAME", name).ok());
-      ASSERT_TRUE(table.PutNumber("QTY", 7).ok());
-      ASSERT_TRUE(table.AppendRecord().ok());
-    }
-    ASSERT_TRUE(table.Close().ok());
-    test::WriteFile(dir.file("CUST.NDX"), std::string(1024, 'n'));
-    test::WriteFile(dir.file("CUST2.NDX"), "0123456789");
+  ~JournalTest() override {
+    if (JournalOf(session()).active()) (void)End(false);
+    UseVirtualClock(false);
   }
 
-  // The same changes, whether they go through a journal or not.
-  static void MakeChanges(DbfTable& table, BlockFile& first, BlockFile& second) {
-    ASSERT_TRUE(table.GoRecord(2).ok());
-    ASSERT_TRUE(table.PutRaw("NAME", "BRIGITTE").ok());
-    ASSERT_TRUE(table.RewriteCurrent().ok());
-    table.BlankRecord();
-    ASSERT_TRUE(table.PutRaw("NAME", "DORA").ok());
-    ASSERT_TRUE(table.AppendRecord().ok());
-    ASSERT_TRUE(first.WriteAt(512, Bytes("page one")).ok());
-    ASSERT_TRUE(first.WriteAt(512, Bytes("PAGE")).ok());  // The same region again.
-    ASSERT_TRUE(first.AppendAt(Bytes("new page"), 0).ok());
-    ASSERT_TRUE(second.Truncate(4).ok());
-    ASSERT_TRUE(second.AppendAt(Bytes("xy"), 0).ok());
+  // CUST: a dBase IV table with a memo column and three rows, one NDX index
+  // on NAME, and a binary-column file with a value, in `dir`.
+  static void MakeFiles(const test::TempDir& dir) {
+    DbfCreator creator(dir.file("CUST"), MemoVariant::kDbase4);
+    ASSERT_TRUE(creator.AddColumn("NAME", 'C', 8, 0).ok());
+    ASSERT_TRUE(creator.AddColumn("NOTE", 'M', 10, 0).ok());
+    ASSERT_TRUE(creator.AddColumn("PIC", 'C', 12, 0).ok());
+    ASSERT_TRUE(creator.Create().ok());
+    BinaryColumnFile binary;
+    binary.Assign(frame::kNoHandle, dir.file("CUST.DBF"));
+    ASSERT_TRUE(binary.Create(7).ok());
+    StatusOr<std::unique_ptr<TableStore>> store =
+        TableStore::OpenTable(dir.file("CUST"), IndexFormat::kNdx);
+    ASSERT_TRUE(store.ok());
+    for (const char* name : {"ANNA", "BERT", "CARL"}) {
+      store.value()->BlankRecord();
+      ASSERT_TRUE(store.value()->PutRaw("NAME", name).ok());
+      ASSERT_TRUE(store.value()->PutMemoText("NOTE", std::string(700, name[0])).ok());
+      ASSERT_TRUE(store.value()->AppendRecord().ok());
+    }
+    ASSERT_TRUE(store.value()->CreateIndex(dir.file("CUST"), "NAME").ok());
+    ASSERT_TRUE(store.value()->Close().ok());
+  }
+
+  void Begin() {
+    ASSERT_TRUE(JournalOf(session()).Begin().ok());
+    session().set_in_transaction(true);
+  }
+  // Commits (or rolls back) inside a call, as DB_COMMITWORK does.
+  Status End(bool commit) {
+    CallScope scope(user_);
+    Status outcome;
+    if (commit) {
+      outcome = JournalOf(session()).Commit();
+    } else {
+      JournalOf(session()).Rollback();
+    }
+    if (!JournalOf(session()).active()) session().set_in_transaction(false);
+    (void)scope.Finish();
+    return outcome;
+  }
+  // One engine call: `work` inside a call scope, finished when it succeeds.
+  static Status Call(frame::Handle user, const std::function<Status()>& work) {
+    CallScope scope(user);
+    QUIL_RETURN_IF_ERROR(work());
+    return scope.Finish();
+  }
+
+  // Changes of every kind to every file of the table: a rewritten row with
+  // a longer memo text (its blocks move in the dBase IV free list), a new
+  // row with a memo, a deleted row, a new binary value and counter, all
+  // through the index.
+  static Status MakeChanges(TableStore& store, BinaryColumnFile& binary) {
+    QUIL_RETURN_IF_ERROR(store.GoRecord(2));
+    QUIL_RETURN_IF_ERROR(store.PutRaw("NAME", "BRIGITTE"));
+    QUIL_RETURN_IF_ERROR(store.PutMemoText("NOTE", std::string(1500, 'L')));
+    QUIL_RETURN_IF_ERROR(store.WriteRecord(2));
+    store.BlankRecord();
+    QUIL_RETURN_IF_ERROR(store.PutRaw("NAME", "DORA"));
+    QUIL_RETURN_IF_ERROR(store.PutMemoText("NOTE", "short"));
+    BinaryReference reference;
+    const std::vector<std::uint8_t> value(1000, 0x5A);
+    QUIL_RETURN_IF_ERROR(binary.AddData(value, &reference));
+    const auto stored = BinaryColumnFile::EncodeReference(reference);
+    QUIL_RETURN_IF_ERROR(
+        store.PutRaw("PIC", std::string(reinterpret_cast<const char*>(stored.data()), 12)));
+    QUIL_RETURN_IF_ERROR(store.AppendRecord());
+    binary.set_auto_key(binary.auto_key() + 1);
+    QUIL_RETURN_IF_ERROR(binary.WriteHeader());
+    QUIL_RETURN_IF_ERROR(store.GoRecord(1));
+    return store.DeleteCurrent();
+  }
+
+  StatusOr<std::unique_ptr<TableStore>> Open() {
+    CallScope scope(user_);
+    StatusOr<std::unique_ptr<TableStore>> store =
+        TableStore::OpenTable(dir_.file("CUST"), IndexFormat::kNdx);
+    if (store.ok()) QUIL_RETURN_IF_ERROR(store.value()->OpenIndexes(dir_.file("CUST")));
+    (void)scope.Finish();
+    return store;
+  }
+
+  // The rows in index order, with their memo texts' lengths.
+  std::vector<std::string> Rows(TableStore& store) {
+    std::vector<std::string> rows;
+    CallScope scope(user_);
+    EXPECT_TRUE(store.GoTop().ok());
+    while (!store.at_end()) {
+      StatusOr<std::size_t> length = store.GetMemoLength("NOTE");
+      rows.push_back(store.GetDisplay("NAME") + "/" +
+                     std::to_string(length.ok() ? length.value() : 0));
+      EXPECT_TRUE(store.Skip(1).ok());
+    }
+    (void)scope.Finish();
+    return rows;
   }
 };
 
+const std::vector<std::string> kRowsBefore = {"ANNA/700", "BERT/700", "CARL/700"};
+const std::vector<std::string> kRowsAfter = {"BRIGITTE/1500", "CARL/700", "DORA/5"};
+
 TEST_F(JournalTest, RollbackLeavesEveryFileAsItWasAndEveryObjectReadsIt) {
   MakeFiles(dir_);
-  DbfTable table;
-  ASSERT_TRUE(table.Init(dir_.file("CUST")).ok());
-  ASSERT_TRUE(table.Open().ok());
-  BlockFile first(dir_.file("CUST.NDX"));
-  BlockFile second(dir_.file("CUST2.NDX"));
-  ASSERT_TRUE(first.Reset(1).ok());
-  ASSERT_TRUE(second.Reset(1).ok());
   const FileSnapshot before = FileSnapshot::Of(dir_.path());
+  StatusOr<std::unique_ptr<TableStore>> store = Open();
+  ASSERT_TRUE(store.ok());
+  BinaryColumnFile binary;
+  binary.Assign(user_, dir_.file("CUST.DBF"));
+  ASSERT_TRUE(Call(user_, [&] { return binary.ReadHeader(); }).ok());
+  const std::uint64_t generation = store.value()->file_generation();
 
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  ASSERT_TRUE(table.JoinTransaction(journal).ok());
-  ASSERT_TRUE(first.JoinTransaction(journal).ok());
-  ASSERT_TRUE(second.JoinTransaction(journal).ok());
-  EXPECT_EQ(journal.file_count(), 3);
-  const std::uint64_t generation = first.file_generation();
-  MakeChanges(table, first, second);
-
-  // Inside the transaction the changes are seen, and only there.
+  Begin();
+  // Over two calls, as a program makes them.
+  ASSERT_TRUE(Call(user_, [&] { return MakeChanges(*store.value(), binary); }).ok());
+  // The session sees its changes; no file holds them; another session sees
+  // what the files hold.
+  EXPECT_EQ(Rows(*store.value()), kRowsAfter);
   EXPECT_EQ(FileSnapshot::Of(dir_.path()), before);
-  StatusOr<std::uint32_t> count = table.RecordCount();
-  ASSERT_TRUE(count.ok());
-  EXPECT_EQ(count.value(), 4u);
-  ASSERT_TRUE(table.GoRecord(2).ok());
-  EXPECT_EQ(table.GetRaw("NAME"), "BRIGITTE");
-  EXPECT_EQ(ReadThrough(first, 510, 10), "nnPAGE one");
-  EXPECT_EQ(ReadThrough(second, 0, 7), std::string("0123xy\0", 7));
-  StatusOr<std::uint64_t> size = second.FileSize();
-  ASSERT_TRUE(size.ok());
-  EXPECT_EQ(size.value(), 6u);
+  const QXUSER other = DB_INIT("OTHER", 0);
+  ASSERT_NE(other, 0);
+  {
+    CallScope scope(other);
+    BlockFile data(dir_.file("CUST.DBF"));
+    ASSERT_TRUE(data.Reset(1).ok());
+    StatusOr<std::uint64_t> size = data.FileSize();
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value(), test::ReadFile(dir_.file("CUST.DBF")).size());
+    // And it may not write while this session's transaction holds them.
+    EXPECT_FALSE(data.WriteAt(0, std::vector<std::uint8_t>{3}).ok());
+    EXPECT_EQ(data.status_code(), kStatusLocked);
+  }
+  DB_EXIT(other);
 
-  journal.Rollback();
-  for (BlockFile* file : std::vector<BlockFile*>{&table, &first, &second})
-    file->LeaveTransaction();
+  ASSERT_TRUE(End(false).ok());
   const FileSnapshot after = FileSnapshot::Of(dir_.path());
   EXPECT_EQ(after, before) << FileSnapshot::Diff(before, after);
-  EXPECT_FALSE(journal.active());
-  EXPECT_NE(first.file_generation(), generation);
-
-  // Each object reads the file as it is, through its own handle again.
-  EXPECT_FALSE(table.in_transaction());
-  ASSERT_TRUE(table.GoRecord(4).ok());
-  EXPECT_TRUE(table.at_end());
-  ASSERT_TRUE(table.GoRecord(2).ok());
-  EXPECT_EQ(table.GetRaw("NAME"), "BERT    ");
-  EXPECT_EQ(table.known_count(), 3u);
-  EXPECT_EQ(ReadThrough(first, 510, 10), "nnnnnnnnnn");
-  EXPECT_EQ(ReadThrough(second, 0, 10), "0123456789");
-  ASSERT_TRUE(table.Close().ok());
+  EXPECT_NE(store.value()->file_generation(), generation);
+  EXPECT_EQ(Rows(*store.value()), kRowsBefore);
+  ASSERT_TRUE(Call(user_, [&] { return binary.ReadHeader(); }).ok());
+  EXPECT_EQ(binary.auto_key(), 7);
+  ASSERT_TRUE(Call(user_, [&] { return store.value()->Close(); }).ok());
   EXPECT_EQ(FileSnapshot::Of(dir_.path()), before);
   EXPECT_EQ(TakeWarnings(), "");
 }
 
 TEST_F(JournalTest, CommitWritesTheSameBytesAsTheChangesWithoutATransaction) {
   test::TempDir direct;
+  MakeFiles(dir_);
   MakeFiles(direct);
   {
-    DbfTable table;
-    ASSERT_TRUE(table.Init(direct.file("CUST")).ok());
-    ASSERT_TRUE(table.Open().ok());
-    BlockFile first(direct.file("CUST.NDX"));
-    BlockFile second(direct.file("CUST2.NDX"));
-    ASSERT_TRUE(first.Reset(1).ok());
-    ASSERT_TRUE(second.Reset(1).ok());
-    MakeChanges(table, first, second);
-    ASSERT_TRUE(table.Close().ok());
+    // Outside any call the changes go to the files at once.
+    StatusOr<std::unique_ptr<TableStore>> store =
+        TableStore::OpenTable(direct.file("CUST"), IndexFormat::kNdx);
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE(store.value()->OpenIndexes(direct.file("CUST")).ok());
+    BinaryColumnFile binary;
+    binary.Assign(user_, direct.file("CUST.DBF"));
+    ASSERT_TRUE(binary.ReadHeader().ok());
+    ASSERT_TRUE(MakeChanges(*store.value(), binary).ok());
+    ASSERT_TRUE(store.value()->WriteHeader().ok());
+    ASSERT_TRUE(store.value()->Close().ok());
   }
-  const FileSnapshot expected = FileSnapshot::Of(direct.path());
-
-  MakeFiles(dir_);
-  DbfTable table;
-  ASSERT_TRUE(table.Init(dir_.file("CUST")).ok());
-  ASSERT_TRUE(table.Open().ok());
-  BlockFile first(dir_.file("CUST.NDX"));
-  BlockFile second(dir_.file("CUST2.NDX"));
-  ASSERT_TRUE(first.Reset(1).ok());
-  ASSERT_TRUE(second.Reset(1).ok());
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  for (BlockFile* file : std::vector<BlockFile*>{&table, &first, &second}) {
-    ASSERT_TRUE(file->JoinTransaction(journal).ok());
-  }
-  MakeChanges(table, first, second);
-  ASSERT_TRUE(journal.Commit().ok()) << journal.message();
-  EXPECT_FALSE(table.in_transaction());
-  ASSERT_TRUE(table.Close().ok());
+  StatusOr<std::unique_ptr<TableStore>> store = Open();
+  ASSERT_TRUE(store.ok());
+  BinaryColumnFile binary;
+  binary.Assign(user_, dir_.file("CUST.DBF"));
+  Begin();
+  ASSERT_TRUE(Call(user_, [&] { return binary.ReadHeader(); }).ok());
+  ASSERT_TRUE(Call(user_, [&] { return MakeChanges(*store.value(), binary); }).ok());
+  ASSERT_TRUE(End(true).ok());
+  EXPECT_FALSE(JournalOf(session()).active());
+  ASSERT_TRUE(Call(user_, [&] { return store.value()->Close(); }).ok());
   const FileSnapshot committed = FileSnapshot::Of(dir_.path());
-  EXPECT_EQ(committed, expected) << FileSnapshot::Diff(expected, committed);
-  EXPECT_EQ(ReadThrough(first, 512, 4), "PAGE");
+  const FileSnapshot model = FileSnapshot::Of(direct.path());
+  EXPECT_EQ(committed, model) << FileSnapshot::Diff(model, committed);
+  EXPECT_EQ(test::CheckNdx(dir_.file("CUST.NDX")).problem, "");
 }
 
-TEST_F(JournalTest, TheSameFileUnderAnotherSpellingIsTheSameFileNumber) {
-  test::WriteFile(Path("A.NDX"), "abc");
-  BlockFile upper(Path("A.NDX"));
-  BlockFile lower(Path("a.ndx"));
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  StatusOr<int> one = journal.Enrol(upper.name(), upper);
-  StatusOr<int> two = journal.Enrol(Path("a.NDX"), lower);
-  ASSERT_TRUE(one.ok() && two.ok());
-  EXPECT_EQ(one.value(), two.value());
-  EXPECT_EQ(journal.file_count(), 1);
-  journal.Rollback();
+// A call that fails inside the session's transaction takes back what it
+// changed and nothing the calls before it changed.
+TEST_F(JournalTest, AFailedCallTakesBackItsOwnChangesOnly) {
+  MakeFiles(dir_);
+  StatusOr<std::unique_ptr<TableStore>> store = Open();
+  ASSERT_TRUE(store.ok());
+  Begin();
+  ASSERT_TRUE(Call(user_, [&] {
+                QUIL_RETURN_IF_ERROR(store.value()->GoRecord(3));
+                QUIL_RETURN_IF_ERROR(store.value()->PutRaw("NAME", "CLARA"));
+                QUIL_RETURN_IF_ERROR(store.value()->PutMemoText("NOTE", std::string(2000, 'x')));
+                return store.value()->WriteRecord(3);
+              }).ok());
+  EXPECT_FALSE(Call(user_, [&]() -> Status {
+                 store.value()->BlankRecord();
+                 QUIL_RETURN_IF_ERROR(store.value()->PutRaw("NAME", "EMIL"));
+                 QUIL_RETURN_IF_ERROR(store.value()->PutMemoText("NOTE", std::string(900, 'e')));
+                 QUIL_RETURN_IF_ERROR(store.value()->AppendRecord());
+                 QUIL_RETURN_IF_ERROR(store.value()->GoRecord(1));
+                 QUIL_RETURN_IF_ERROR(store.value()->DeleteCurrent());
+                 return Status::InvalidInput("the call fails after its writes");
+               }).ok());
+  EXPECT_EQ(Rows(*store.value()), (std::vector<std::string>{"ANNA/700", "BERT/700", "CLARA/2000"}));
+  ASSERT_TRUE(End(true).ok());
+  ASSERT_TRUE(Call(user_, [&] { return store.value()->Close(); }).ok());
+  store = Open();
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ(Rows(*store.value()), (std::vector<std::string>{"ANNA/700", "BERT/700", "CLARA/2000"}));
+  EXPECT_EQ(test::CheckNdx(dir_.file("CUST.NDX")).problem, "");
 }
 
-TEST_F(JournalTest, TheJournalRefusesWithItsOwnMessages) {
-  test::WriteFile(Path("A.NDX"), "abc");
-  BlockFile file(Path("A.NDX"));
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  struct Case {
-    const char* what;
-    std::function<Status()> call;
-    std::string message;
-  };
-  std::vector<std::uint8_t> buffer(4);
-  std::uint64_t arrived = 0;
-  const Case kCases[] = {
-      {"empty name", [&] { return journal.Enrol("", file).status(); },
-       "Empty file name in transaction."},
-      {"missing file", [&] { return journal.Enrol(Path("NONE.NDX"), file).status(); },
-       "File \"" + Path("NONE.NDX") + "\" does not exist. Transaction has been rolled back."},
-      {"file number 0", [&] { return journal.Seek(0, 0); }, "Transaction file handle is invalid."},
-      {"file number past the last", [&] { return journal.Read(1, buffer, &arrived); },
-       "Transaction file handle is invalid."},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    const Status s = c.call();
-    EXPECT_EQ(s.message(), c.message);
-    EXPECT_EQ(journal.message(), c.message);
-  }
-  journal.Rollback();
-}
-
-TEST_F(JournalTest, AFileThatCannotJoinReportsTheJournalsMessageThenTransactionError) {
-  BlockFile file(Path("NONE.NDX"));
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  EXPECT_EQ(file.JoinTransaction(journal).code(), StatusCode::kReported);
-  EXPECT_EQ(file.status_code(), 999);
-  EXPECT_FALSE(file.in_transaction());
-  EXPECT_EQ(TakeWarnings(), Entries({"File \"" + Path("NONE.NDX") +
-                                         "\" does not exist. Transaction has been rolled back.",
-                                     "Transaction error."}));
-  journal.Rollback();
-}
-
-TEST_F(JournalTest, TheTwoHundredAndFiftyFirstFileIsRefused) {
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  std::vector<std::unique_ptr<BlockFile>> files;
-  for (int i = 0; i <= Journal::kMaxFiles; ++i) {
-    const std::string name = Path("F" + std::to_string(i) + ".NDX");
-    test::WriteFile(name, "x");
-    files.push_back(std::make_unique<BlockFile>(name));
-    StatusOr<int> number = journal.Enrol(name, *files.back());
-    if (i < Journal::kMaxFiles) {
-      ASSERT_TRUE(number.ok()) << i;
-      EXPECT_EQ(number.value(), i + 1);
-    } else {
-      EXPECT_EQ(number.status().message(), "Maximum number of files in transaction.");
-    }
-  }
-  journal.Rollback();
-}
-
-TEST_F(JournalTest, MemoryTheJournalNeedsIsCheckedFirst) {
-  test::WriteFile(Path("A.NDX"), "");
-  Journal& journal = JournalOf(session());
-  SetFreeSpaceCap(1000);
-  EXPECT_EQ(journal.Begin().message(), "Out of memory.");
-  EXPECT_FALSE(journal.active());
-  SetFreeSpaceCap(0);
-
-  ASSERT_TRUE(journal.Begin().ok());
-  BlockFile file(Path("A.NDX"));
-  ASSERT_TRUE(file.JoinTransaction(journal).ok());
-  const std::vector<std::uint8_t> almost_a_block(Journal::kDataBlockLimit - 10, 'a');
-  ASSERT_TRUE(file.WriteAt(0, almost_a_block).ok());
-  test::MessageBoxRecorder boxes;
-  SetFreeSpaceCap(60000);  // No room for a second data block.
-  EXPECT_EQ(file.WriteAt(kCurrentPosition, Bytes("0123456789")).code(), StatusCode::kReported);
-  SetFreeSpaceCap(0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Out of memory");
-  EXPECT_EQ(boxes.boxes()[0].caption, "Error");
-  EXPECT_EQ(boxes.boxes()[0].flags, MB_TASKMODAL | MB_ICONSTOP);
-  EXPECT_EQ(TakeWarnings(), Entries({"Out of memory.", "Transaction error."}));
-  EXPECT_FALSE(file.journal_ok());
-  journal.Rollback();
-  EXPECT_EQ(test::ReadFile(Path("A.NDX")), "");
-}
-
-TEST_F(JournalTest, AWriteLongerThanADataBlockIsKeptWhole) {
-  test::WriteFile(Path("A.NDX"), "");
-  BlockFile file(Path("A.NDX"));
-  ASSERT_TRUE(file.Reset(1).ok());
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  ASSERT_TRUE(file.JoinTransaction(journal).ok());
-  std::vector<std::uint8_t> long_write(200000);
-  for (std::size_t i = 0; i < long_write.size(); ++i) {
-    long_write[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-  }
-  ASSERT_TRUE(file.WriteAt(0, long_write).ok());
-  std::vector<std::uint8_t> back(long_write.size());
-  ASSERT_TRUE(file.ReadAt(0, back).ok());
-  EXPECT_EQ(back, long_write);
-  ASSERT_TRUE(journal.Commit().ok());
-  const std::string on_disk = test::ReadFile(Path("A.NDX"));
-  EXPECT_EQ(std::vector<std::uint8_t>(on_disk.begin(), on_disk.end()), long_write);
-}
-
-// Many overlapping writes and cuts: every read in between sees what the same
-// changes made to a plain buffer, and commit leaves that buffer on disk.
-TEST_F(JournalTest, ReadsSeeOverlappingWritesAndCutsInTheOrderMade) {
-  std::string model(3000, '.');
-  for (std::size_t i = 0; i < model.size(); ++i)
-    model[i] = static_cast<char>('a' + i % 26);
-  test::WriteFile(Path("A.NDX"), model);
-  BlockFile file(Path("A.NDX"));
-  ASSERT_TRUE(file.Reset(1).ok());
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  ASSERT_TRUE(file.JoinTransaction(journal).ok());
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](std::uint32_t below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % below;
-  };
-  for (int step = 0; step < 600; ++step) {
-    SCOPED_TRACE(step);
-    if (next(10) == 0) {
-      const std::size_t at = next(static_cast<std::uint32_t>(model.size()) + 1);
-      ASSERT_TRUE(file.Truncate(static_cast<std::int64_t>(at)).ok());
-      model.resize(at);
-    } else {
-      const std::size_t at = next(4000);
-      const std::string bytes(next(300) + 1, static_cast<char>('A' + step % 26));
-      ASSERT_TRUE(file.WriteAt(static_cast<std::int64_t>(at), Bytes(bytes)).ok());
-      if (model.size() < at) model.resize(at, '\0');
-      model.replace(at, std::min(bytes.size(), model.size() - at), bytes);
-      if (model.size() < at + bytes.size()) model.append(bytes.substr(model.size() - at));
-    }
-    if (model.empty()) continue;
-    const std::size_t from = next(static_cast<std::uint32_t>(model.size()));
-    const std::size_t count = next(static_cast<std::uint32_t>(model.size() - from)) + 1;
-    ASSERT_EQ(ReadThrough(file, static_cast<std::int64_t>(from), count), model.substr(from, count));
-  }
-  ASSERT_TRUE(journal.Commit().ok());
-  EXPECT_EQ(test::ReadFile(Path("A.NDX")), model);
-}
-
-TEST_F(JournalTest, AnObjectDestroyedDuringTheTransactionIsForgotten) {
-  test::WriteFile(Path("A.NDX"), "abcd");
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
+// Whatever write of a commit fails (the log's, or a reservation of space
+// for the files): the commit says so, no file has changed, and the
+// transaction is still there to be committed again -- which then writes
+// exactly what the changes make.
+TEST_F(JournalTest, ACommitFailingAtAnyWriteChangesNoFileAndCanBeMadeAgain) {
+  test::TempDir model_dir;
+  MakeFiles(model_dir);
   {
-    BlockFile file(Path("A.NDX"));
-    ASSERT_TRUE(file.Reset(1).ok());
-    ASSERT_TRUE(file.JoinTransaction(journal).ok());
-    ASSERT_TRUE(file.WriteAt(1, Bytes("XY")).ok());
+    StatusOr<std::unique_ptr<TableStore>> store =
+        TableStore::OpenTable(model_dir.file("CUST"), IndexFormat::kNdx);
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE(store.value()->OpenIndexes(model_dir.file("CUST")).ok());
+    BinaryColumnFile binary;
+    binary.Assign(user_, model_dir.file("CUST.DBF"));
+    ASSERT_TRUE(binary.ReadHeader().ok());
+    ASSERT_TRUE(MakeChanges(*store.value(), binary).ok());
+    ASSERT_TRUE(store.value()->WriteHeader().ok());
+    ASSERT_TRUE(store.value()->Close().ok());
   }
-  ASSERT_TRUE(journal.Commit().ok());  // The changes stay the journal's.
-  EXPECT_EQ(test::ReadFile(Path("A.NDX")), "aXYd");
+  const FileSnapshot model = FileSnapshot::Of(model_dir.path());
+  struct Fault {
+    const char* name;
+    FileOp op;
+  };
+  for (const Fault fault : {Fault{"write", FileOp::kWrite}, Fault{"flush", FileOp::kFlush},
+                            Fault{"reserve", FileOp::kReserve}}) {
+    for (int fail_at = 1;; ++fail_at) {
+      SCOPED_TRACE(std::string(fault.name) + " " + std::to_string(fail_at));
+      test::TempDir dir;
+      MakeFiles(dir);
+      const FileSnapshot before = FileSnapshot::Of(dir.path());
+      StatusOr<std::unique_ptr<TableStore>> store = [&] {
+        CallScope scope(user_);
+        StatusOr<std::unique_ptr<TableStore>> opened =
+            TableStore::OpenTable(dir.file("CUST"), IndexFormat::kNdx);
+        if (opened.ok()) {
+          EXPECT_TRUE(opened.value()->OpenIndexes(dir.file("CUST")).ok());
+        }
+        EXPECT_TRUE(scope.Finish().ok());
+        return opened;
+      }();
+      ASSERT_TRUE(store.ok());
+      BinaryColumnFile binary;
+      binary.Assign(user_, dir.file("CUST.DBF"));
+      Begin();
+      ASSERT_TRUE(Call(user_, [&] { return binary.ReadHeader(); }).ok());
+      ASSERT_TRUE(Call(user_, [&] { return MakeChanges(*store.value(), binary); }).ok());
+      bool fired = false;
+      {
+        test::ScopedFileFault failing(fault.op, fail_at, kDosDiskWriteError);
+        const Status committed = End(true);
+        fired = failing.fired();
+        if (!committed.ok()) {
+          // Before the commit point: nothing written, nothing lost.
+          EXPECT_TRUE(JournalOf(session()).active());
+          const FileSnapshot after = FileSnapshot::Of(dir.path());
+          EXPECT_TRUE(after == before) << FileSnapshot::Diff(before, after);
+          EXPECT_NE(JournalOf(session()).message().find("the transaction is still in progress"),
+                    std::string::npos)
+              << JournalOf(session()).message();
+        }
+        // After it the commit stands; what the failed write missed, the
+        // next call finishes from the log before it reads.
+      }
+      if (JournalOf(session()).active()) {
+        ASSERT_TRUE(End(true).ok());
+      }
+      EXPECT_EQ(Rows(*store.value()), kRowsAfter);
+      ASSERT_TRUE(Call(user_, [&] { return store.value()->Close(); }).ok());
+      const FileSnapshot committed = FileSnapshot::Of(dir.path());
+      EXPECT_TRUE(committed == model) << FileSnapshot::Diff(model, committed);
+      (void)TakeWarnings();
+      if (!fired) break;
+    }
+  }
+}
+
+TEST_F(JournalTest, BeginNeedsItsMemory) {
+  SetFreeSpaceCap(Journal::kBeginMemory - 1);
+  EXPECT_FALSE(JournalOf(session()).Begin().ok());
+  EXPECT_EQ(JournalOf(session()).message(), msg::kTxOutOfMemory);
+  SetFreeSpaceCap(0);
+  EXPECT_TRUE(JournalOf(session()).Begin().ok());
+  JournalOf(session()).Rollback();
 }
 
 TEST_F(JournalTest, EndingTheSessionRollsItsTransactionBack) {
   test::WriteFile(Path("A.NDX"), "abcd");
   const QXUSER other = DB_INIT("OTHER", 0);
   ASSERT_NE(other, 0);
-  BlockFile file(Path("A.NDX"));
-  ASSERT_TRUE(file.Reset(1).ok());
   {
     frame::Session* session = frame::FindSession(other);
-    Journal& journal = JournalOf(*session);
-    ASSERT_TRUE(journal.Begin().ok());
+    ASSERT_TRUE(JournalOf(*session).Begin().ok());
     session->set_in_transaction(true);
-    ASSERT_TRUE(file.JoinTransaction(journal).ok());
-    ASSERT_TRUE(file.WriteAt(0, Bytes("ZZ")).ok());
+    BlockFile file(Path("A.NDX"));
+    ASSERT_TRUE(Call(other, [&] {
+                  QUIL_RETURN_IF_ERROR(file.Reset(1));
+                  QUIL_RETURN_IF_ERROR(file.WriteAt(0, std::vector<std::uint8_t>{'Z', 'Z'}));
+                  return file.Close();
+                }).ok());
+    EXPECT_TRUE(SessionHasChanges(other));
   }
   DB_EXIT(other);
-  EXPECT_FALSE(file.in_transaction());
+  EXPECT_FALSE(SessionHasChanges(other));
   EXPECT_EQ(test::ReadFile(Path("A.NDX")), "abcd");
-  EXPECT_EQ(ReadThrough(file, 0, 4), "abcd");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "storage/key_sorter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/api/test_hooks.h"
+#include "storage/block_file.h"
 #include "tests/engine/storage/file_fixture.h"
 
 namespace quil::storage {
@@ -144,6 +146,25 @@ TEST_F(KeySorterTest, SpillBlocksComeBackThroughTheFreeList) {
     EXPECT_EQ(Drain(*second).size(), KeySorter::RunCapacity(10) * 4);
   }
   EXPECT_EQ(spill.value()->free_count(), free_blocks);
+}
+
+// The spill file lies in the current directory but is nobody's data: its
+// blocks never go through a commit log, so no log appears where the
+// process happens to run (a source tree, a user's home).
+TEST_F(KeySorterTest, SpillingInsideACallLeavesNoCommitLogInTheCurrentDirectory) {
+  const std::filesystem::path log = std::filesystem::current_path() / ".qxlog";
+  std::filesystem::remove(log);
+  {
+    CallScope call;
+    KeySorter sorter(10, KeySorter::Order::kAscending);
+    for (std::size_t i = 0; i < KeySorter::RunCapacity(10) * 3; ++i) {
+      ASSERT_TRUE(sorter.Add(static_cast<std::uint32_t>(i + 1), std::to_string(i)).ok());
+    }
+    EXPECT_EQ(sorter.spilled_runs(), 2u);
+    EXPECT_EQ(Drain(sorter).size(), KeySorter::RunCapacity(10) * 3);
+    ASSERT_TRUE(call.Finish().ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 TEST_F(KeySorterTest, TheSpillFileIsNamedFromTheClockWithExtensionCPx) {

@@ -228,18 +228,18 @@ TEST_F(NdxTest, ALeafThatLosesItsLastEntryStaysInTheFileAndLeavesItsParent) {
   const std::string before = Bytes();
   ASSERT_TRUE(index->UpdateKeyForRecord(85, NumberText(85, 4), NumberText(1, 4), false).ok());
   const std::string after = Bytes();
-  EXPECT_EQ(after.size(), before.size());  // No page was added.
-  EXPECT_EQ(KeysIn(Page(after, 3)), 0);    // The emptied leaf, still in the file.
-  EXPECT_EQ(KeysIn(Page(after, 4)), 1);    // The root lost the entry for it.
+  EXPECT_EQ(after.size(), before.size());      // No page was added.
+  EXPECT_EQ(Page(after, 3), Page(before, 3));  // The emptied leaf: unreachable, not reused.
+  EXPECT_EQ(KeysIn(Page(after, 4)), 1);        // The root lost the entry for it.
   const test::IndexWalk walk = CheckNdx(File());
   EXPECT_EQ(walk.problem, "");
   EXPECT_EQ(walk.entries.size(), 84u);
   EXPECT_EQ(Forward(*index)[1], 85u);
 }
 
-// The path to a branch page with one child is spliced out, so the tree
-// keeps no such page after deletions either.
-TEST_F(NdxTest, DeletingDownToOneChildSplicesTheBranchPageOut) {
+// A root left with one child gives way to it: the whole tree loses a level,
+// so every leaf keeps one depth.
+TEST_F(NdxTest, ARootLeftWithOneChildGivesWayToIt) {
   auto index = MakeNdx(KeyOf('C', 4));
   std::vector<std::pair<std::uint32_t, std::string>> rows;
   for (int i = 1; i <= 84; ++i)

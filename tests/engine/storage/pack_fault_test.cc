@@ -1,7 +1,9 @@
-// Pack failing at every write in turn, with writes going to the file at once
-// and held in a call scope: whatever write fails, the pack says so, the data
-// file stays readable, and every live row is still in it (rows moved before
-// the failure may be there twice; none is lost).
+// Pack failing at every write in turn, outside any call (writes go to the
+// files at once) and inside one (its changes are a transaction): whatever
+// write fails, the pack says so and the data and index files are byte for
+// byte as they were, with no temporary file left; a pack that succeeds
+// keeps exactly the live rows, and the index holds them.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ TEST_F(PackFaultTest, APackFailingAtAnyWriteLosesNoLiveRow) {
         ASSERT_TRUE(store->CreateIndex(Path("A"), "NAME").ok());
         ASSERT_TRUE(filling.Finish().ok());
       }
+      const std::string data_before = test::ReadFile(Path("T.DBF"));
+      const std::string index_before = test::ReadFile(Path("A.NDX"));
       bool fired = false;
       Status packed;
       {
@@ -80,8 +84,16 @@ TEST_F(PackFaultTest, APackFailingAtAnyWriteLosesNoLiveRow) {
         EXPECT_EQ(present.size(), live.size());
         EXPECT_EQ(Checked(IndexFormat::kNdx, "A").size(), live.size());
       } else {
-        EXPECT_NE((warnings + packed.message()).find("Disk write error"), std::string::npos)
-            << warnings << " / " << packed.message();
+        const std::string said = warnings + packed.message();
+        EXPECT_TRUE(said.find("Disk write error") != std::string::npos ||
+                    said.find("disk full") != std::string::npos)
+            << "said: " << said;
+        EXPECT_TRUE(test::ReadFile(Path("T.DBF")) == data_before) << "the data file changed";
+        EXPECT_TRUE(test::ReadFile(Path("A.NDX")) == index_before) << "the index changed";
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+          EXPECT_EQ(entry.path().filename().string().find(".qxn."), std::string::npos)
+              << entry.path();
+        }
       }
       if (!fired) {
         EXPECT_TRUE(packed.ok()) << warnings;

@@ -1,6 +1,7 @@
-// The page cache under BlockFile and the flush point of a call: what a
-// scope holds back, what every object of the process sees, what it costs in
-// system calls, and what a failed write-back leaves behind.
+// The page cache under BlockFile and the transaction of a call: what a
+// scope holds back, commits and takes back, what every object of the
+// process sees, what it costs in system calls, and changes that outgrow the
+// cache. (Other processes' commits: tests/engine/durability.)
 #include "storage/page_cache.h"
 
 #include <string>
@@ -10,7 +11,6 @@
 
 #include "storage/block_file.h"
 #include "tests/engine/storage/file_fixture.h"
-#include "tests/support/fault_files.h"
 
 namespace quil::storage {
 namespace {
@@ -93,52 +93,56 @@ TEST_F(PageCacheTest, RepeatedReadsInAndAcrossCallsCostNoSystemRead) {
   }
 }
 
-TEST_F(PageCacheTest, AFileChangedByAnotherProgramIsReadAgainInTheNextCall) {
-  test::WriteFile(Path("T.DAT"), "old bytes");
+TEST_F(PageCacheTest, AScopeThatEndsWithoutFinishingTakesItsChangesBack) {
+  test::WriteFile(Path("T.DAT"), std::string(9000, '.'));
   BlockFile file(Path("T.DAT"));
   ASSERT_TRUE(file.Reset(1).ok());
-  std::uint64_t generation = 0;
+  const std::uint64_t generation = file.file_generation();
   {
-    CallScope scope;
-    EXPECT_EQ(ReadThrough(file, 0, 9), "old bytes");
-    generation = file.file_generation();
+    CallScope scope(user_);  // The call fails: it never finishes.
+    ASSERT_TRUE(file.WriteAt(8998, Bytes("ABCD")).ok());
+    ASSERT_TRUE(file.Truncate(5000).ok());
+    ASSERT_TRUE(file.WriteAt(0, Bytes("HEAD")).ok());
+    EXPECT_EQ(ReadThrough(file, 0, 4), "HEAD");
   }
-  test::WriteFile(Path("T.DAT"), "new bytes!");
-  {
-    CallScope scope;
-    EXPECT_EQ(ReadThrough(file, 0, 10), "new bytes!");
-    EXPECT_NE(file.file_generation(), generation);
-  }
+  EXPECT_EQ(test::ReadFile(Path("T.DAT")), std::string(9000, '.'));
+  EXPECT_NE(file.file_generation(), generation);
+  CallScope next_call;
+  EXPECT_EQ(ReadThrough(file, 0, 4), "....");
+  StatusOr<std::uint64_t> size = file.FileSize();
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value(), 9000u);
 }
 
-TEST_F(PageCacheTest, HeldPagesReachTheFilesInTheOrderOfTheirLastChange) {
-  // A record far into the file first, then the header that counts it: a
-  // write-back that fails half way must not leave a header counting a record
-  // that is not there.
-  test::WriteFile(Path("T.DAT"), std::string(10000, '.'));
-  BlockFile file(Path("T.DAT"));
-  ASSERT_TRUE(file.Reset(1).ok());
-  CallScope scope(user_);
-  ASSERT_TRUE(file.WriteAt(9000, Bytes("RECORD")).ok());
-  ASSERT_TRUE(file.WriteAt(0, Bytes("HEADER")).ok());
-  test::ScopedWriteFault fault(2);
-  EXPECT_EQ(scope.Finish().code(), StatusCode::kReported);
-  EXPECT_TRUE(fault.fired());
-  const std::string on_disk = test::ReadFile(Path("T.DAT"));
-  EXPECT_EQ(on_disk.substr(9000, 6), "RECORD");
-  EXPECT_EQ(on_disk.substr(0, 6), "......");
-  EXPECT_EQ(TakeWarnings(), "Disk write error");
-  // What was not written is gone from the cache too: reads show the file.
-  EXPECT_EQ(ReadThrough(file, 0, 6), "......");
+TEST_F(PageCacheTest, AFileClosedInsideACallKeepsItsChangesForTheCommit) {
+  test::WriteFile(Path("T.DAT"), "abcdef");
+  {
+    CallScope scope;
+    {
+      BlockFile file(Path("T.DAT"));
+      ASSERT_TRUE(file.Reset(1).ok());
+      ASSERT_TRUE(file.WriteAt(2, Bytes("XY")).ok());
+      ASSERT_TRUE(file.Close().ok());
+    }
+    EXPECT_EQ(test::ReadFile(Path("T.DAT")), "abcdef");
+    BlockFile again(Path("T.DAT"));
+    ASSERT_TRUE(again.Reset(1).ok());
+    EXPECT_EQ(ReadThrough(again, 0, 6), "abXYef");  // The call sees its change.
+    ASSERT_TRUE(scope.Finish().ok());
+  }
+  EXPECT_EQ(test::ReadFile(Path("T.DAT")), "abXYef");
 }
 
-TEST_F(PageCacheTest, ClosingTheLastHandleWritesItsHeldPagesBack) {
-  BlockFile file(Path("T.DAT"));
+// A file made anew (an index build's, a pack's) is written at once: nothing
+// of it waits for a commit.
+TEST_F(PageCacheTest, AFileMadeAnewInACallIsWrittenAtOnce) {
   CallScope scope;
+  BlockFile file(Path("T.DAT"));
   ASSERT_TRUE(file.Rewrite(1).ok());
   ASSERT_TRUE(file.WriteAt(0, Bytes("kept")).ok());
-  EXPECT_EQ(test::ReadFile(Path("T.DAT")), "");
+  EXPECT_EQ(test::ReadFile(Path("T.DAT")), "kept");
   ASSERT_TRUE(file.Close().ok());
+  ASSERT_TRUE(scope.Finish().ok());
   EXPECT_EQ(test::ReadFile(Path("T.DAT")), "kept");
 }
 
@@ -160,16 +164,27 @@ TEST_F(PageCacheTest, ASmallCacheStillAnswersEveryReadRight) {
                   std::string(1, static_cast<char>('a' + page)));
       }
     }
-    // Held pages beyond half of the cache are written back early.
-    for (int page = 0; page < 6; ++page) {
+    // Changed pages beyond half of the cache spill to the commit log; the
+    // file itself waits for the commit, and reads still see every change.
+    const std::uint64_t spilled = CacheCounters().spilled_pages;
+    for (int page = 0; page < 12; ++page) {
       ASSERT_TRUE(file.WriteAt(page * 4096, Bytes("#")).ok());
     }
-    EXPECT_EQ(test::ReadFile(Path("T.DAT"))[0], '#');
+    EXPECT_GT(CacheCounters().spilled_pages, spilled);
+    EXPECT_EQ(test::ReadFile(Path("T.DAT")), contents);
+    for (int page = 0; page < 20; ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_EQ(ReadThrough(file, page * 4096, 2),
+                std::string(1, page < 12 ? '#' : static_cast<char>('a' + page)) +
+                    static_cast<char>('a' + page));
+    }
+    ASSERT_TRUE(scope.Finish().ok());
   }
   SetPageCacheCapacity(capacity);
   const std::string on_disk = test::ReadFile(Path("T.DAT"));
-  for (int page = 0; page < 6; ++page)
-    EXPECT_EQ(on_disk[static_cast<std::size_t>(page) * 4096], '#');
+  for (int page = 0; page < 20; ++page) {
+    EXPECT_EQ(on_disk[static_cast<std::size_t>(page) * 4096], page < 12 ? '#' : 'a' + page);
+  }
 }
 
 TEST_F(PageCacheTest, TruncateInAScopeCutsWhatIsHeldAndTheFile) {

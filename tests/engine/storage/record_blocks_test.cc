@@ -108,33 +108,51 @@ TEST_F(RecordBlocksTest, WritesDuringAWalkAreSeen) {
 TEST_F(RecordBlocksTest, ATransactionSeesItsOwnRowsAndNotThemAfterARollback) {
   Journal& journal = JournalOf(session());
   ASSERT_TRUE(journal.Begin().ok());
+  session().set_in_transaction(true);
   ASSERT_TRUE(store_->JoinJournal(journal).ok());
-  ASSERT_TRUE(store_->GoRecord(5).ok());
-  ASSERT_TRUE(store_->PutRaw("NAME", "TX").ok());
-  ASSERT_TRUE(store_->RewriteCurrent().ok());
-  Append(*store_, "ADDED");
-  std::vector<std::string> names = Walk(*store_);
-  ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows + 1));
-  EXPECT_EQ(names[4], "TX");
-  EXPECT_EQ(names.back(), "ADDED");
-  journal.Rollback();
+  // The transaction's changes are made by calls, as the exports make them.
+  const auto call = [&](auto&& work) {
+    CallScope scope(user_);
+    work();
+    EXPECT_TRUE(scope.Finish().ok()) << TakeWarnings();
+  };
+  call([&] {
+    ASSERT_TRUE(store_->GoRecord(5).ok());
+    ASSERT_TRUE(store_->PutRaw("NAME", "TX").ok());
+    ASSERT_TRUE(store_->RewriteCurrent().ok());
+    Append(*store_, "ADDED");
+  });
+  call([&] {
+    const std::vector<std::string> names = Walk(*store_);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows + 1));
+    EXPECT_EQ(names[4], "TX");
+    EXPECT_EQ(names.back(), "ADDED");
+  });
+  call([&] {
+    journal.Rollback();
+    session().set_in_transaction(false);
+  });
   store_->LeaveJournal();
-  names = Walk(*store_);
-  ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows));
-  EXPECT_EQ(names[4], "4");
+  call([&] {
+    const std::vector<std::string> names = Walk(*store_);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(names[4], "4");
+  });
   EXPECT_EQ(TakeWarnings(), "");
 }
 
-// Another program changes the file between two calls: the next call reads
-// the record again, though the block the last call read holds it -- inside
-// calls the page cache notices the change, outside them nothing is kept
-// from one walk to the next.
+// Another program's commit between two calls: the next call reads the
+// record again, though the block the last call read holds it. Inside
+// calls, a call that finds the directory's change counter moved drops
+// every page no transaction holds (as DropCleanPages does here), which
+// makes the file a new generation; outside them nothing is kept from one
+// walk to the next.
 TEST_F(RecordBlocksTest, AnotherProgramsChangeBetweenCallsIsSeen) {
   for (const bool in_calls : {true, false}) {
     SCOPED_TRACE(in_calls ? "inside calls" : "outside calls");
     // The NAME of record `to`, walked to from record `from` in one call.
     const auto walk = [&](int from, int to) {
-      std::unique_ptr<CallScope> call = in_calls ? std::make_unique<CallScope>() : nullptr;
+      std::unique_ptr<CallScope> call = in_calls ? std::make_unique<CallScope>(user_) : nullptr;
       ReadAhead ahead(*store_);
       EXPECT_TRUE(store_->GoRecord(from).ok());
       while (store_->current_record() < to)
@@ -144,11 +162,10 @@ TEST_F(RecordBlocksTest, AnotherProgramsChangeBetweenCallsIsSeen) {
     ASSERT_EQ(walk(1, 5), "4");  // The block holds records 5 to 8 now.
     std::string bytes = test::ReadFile(Path("T.DBF"));
     const std::size_t sixth = store_->header_length() + 5 * store_->record_length() + 1;
-    bytes.replace(sixth, 6, in_calls ? "LATER " : "5     ");
-    // Inside calls the page cache tells a change by the size or the time
-    // stamp; an appended record changes the size.
-    if (in_calls) bytes.insert(bytes.size() - 1, std::string(store_->record_length(), ' '));
+    const std::string name = in_calls ? "LATER " : "5     ";
+    bytes.replace(sixth, 6, name);
     test::WriteFile(Path("T.DBF"), bytes);
+    if (in_calls) DropCleanPages();
     EXPECT_EQ(walk(5, 6), in_calls ? "LATER" : "5");
   }
 }

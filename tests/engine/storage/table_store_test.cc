@@ -640,6 +640,33 @@ TEST_F(TableStoreTest, ReadCacheServesRecordsFromOneReadUntilAWrite) {
 
 class TableStoreTransactionTest : public IndexSlotsTest {
  protected:
+  // The session's transaction, as DB_BEGINWORK begins it; its changes are
+  // made by calls (Call), and it ends as DB_COMMITWORK or DB_ROLLBACKWORK
+  // end it.
+  void Begin(TableStore& store) {
+    ASSERT_TRUE(JournalOf(session()).Begin().ok());
+    session().set_in_transaction(true);
+    ASSERT_TRUE(store.JoinJournal(JournalOf(session())).ok());
+  }
+  template <typename Work>
+  void Call(Work&& work) {
+    CallScope scope(user_);
+    work();
+    ASSERT_TRUE(scope.Finish().ok());
+  }
+  Status End(bool commit) {
+    CallScope scope(user_);
+    Status outcome;
+    if (commit) {
+      outcome = JournalOf(session()).Commit();
+    } else {
+      JournalOf(session()).Rollback();
+    }
+    session().set_in_transaction(false);
+    EXPECT_TRUE(scope.Finish().ok());
+    return outcome;
+  }
+
   // Appends two rows, changes a key, deletes a row.
   void MakeChanges(TableStore& store) {
     Append(store, "ABE", "WIEN", 10);
@@ -665,16 +692,14 @@ TEST_F(TableStoreTransactionTest, RollbackLeavesTheFilesAsTheyWereAndTheStoreRea
     const FileSnapshot before = FileSnapshot::Of(dir_.path());
     const std::vector<std::int32_t> by_name = Forward(*store);
 
-    Journal& journal = JournalOf(session());
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(store->JoinJournal(journal).ok());
-    MakeChanges(*store);
+    Begin(*store);
+    Call([&] { MakeChanges(*store); });
     // Inside, the changes are seen.
     StatusOr<std::uint32_t> inside = store->RecordCount();
     ASSERT_TRUE(inside.ok());
     EXPECT_EQ(inside.value(), 9u);
     EXPECT_EQ(Forward(*store), (std::vector<std::int32_t>{8, 2, 4, 1, 6, 7, 3, 9}));
-    journal.Rollback();
+    ASSERT_TRUE(End(false).ok());
     store->LeaveJournal();
     EXPECT_EQ(TakeWarnings(), "");
 
@@ -705,13 +730,13 @@ TEST_F(TableStoreTransactionTest, ClosingAfterARollbackWritesNothing) {
   ASSERT_TRUE(store->OpenIndexes(Path("A") + "," + Path("B")).ok());
   SetVirtualLocalDateTime(2024, 3, 6, 9, 0, 0);
   const FileSnapshot before = FileSnapshot::Of(dir_.path());
-  Journal& journal = JournalOf(session());
-  ASSERT_TRUE(journal.Begin().ok());
-  ASSERT_TRUE(store->JoinJournal(journal).ok());
-  ASSERT_TRUE(store->GoToRow(2).ok());
-  ASSERT_TRUE(store->PutRaw("CITY", "KIEL").ok());
-  ASSERT_TRUE(store->RewriteCurrent().ok());  // A rewrite alone: no header write of its own.
-  journal.Rollback();
+  Begin(*store);
+  Call([&] {
+    ASSERT_TRUE(store->GoToRow(2).ok());
+    ASSERT_TRUE(store->PutRaw("CITY", "KIEL").ok());
+    ASSERT_TRUE(store->RewriteCurrent().ok());
+  });
+  ASSERT_TRUE(End(false).ok());
   store->LeaveJournal();
   ASSERT_TRUE(store->Close().ok());
   store.reset();
@@ -728,27 +753,27 @@ TEST_F(TableStoreTransactionTest, TwoStoresOnTheSameFilesInOneTransactionSeeEach
     std::unique_ptr<TableStore> first = StoreWithTwoIndexFiles(format);
     std::unique_ptr<TableStore> second = OpenStore(format);
     ASSERT_TRUE(second->OpenIndexes(Path("A") + "," + Path("B")).ok());
-    Journal& journal = JournalOf(session());
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(first->JoinJournal(journal).ok());
-    ASSERT_TRUE(second->JoinJournal(journal).ok());
+    Begin(*first);
+    ASSERT_TRUE(second->JoinJournal(JournalOf(session())).ok());
     std::vector<std::uint32_t> expected_a = {2, 4, 3, 1, 5, 6, 7};
     for (int i = 0; i < 150; ++i) {
       TableStore& store = i % 2 == 0 ? *first : *second;
       // Names after every name so far: each goes to the end of index A.
       char name[8];
       std::snprintf(name, sizeof name, "X%04d", i);
-      Append(store, name, "OSLO", i);
+      Call([&] { Append(store, name, "OSLO", i); });
       expected_a.push_back(static_cast<std::uint32_t>(8 + i));
     }
-    ASSERT_TRUE(second->GoToRow(2).ok());
-    ASSERT_TRUE(second->PutRaw("NAME", "ZZZ").ok());
-    ASSERT_TRUE(second->RewriteCurrent().ok());
+    Call([&] {
+      ASSERT_TRUE(second->GoToRow(2).ok());
+      ASSERT_TRUE(second->PutRaw("NAME", "ZZZ").ok());
+      ASSERT_TRUE(second->RewriteCurrent().ok());
+    });
     expected_a.erase(expected_a.begin());
     expected_a.push_back(2);
     ASSERT_TRUE(first->SetOrder(1).ok());
     EXPECT_EQ(Forward(*first), std::vector<std::int32_t>(expected_a.begin(), expected_a.end()));
-    ASSERT_TRUE(journal.Commit().ok()) << journal.message();
+    ASSERT_TRUE(End(true).ok()) << JournalOf(session()).message();
     first->LeaveJournal();
     second->LeaveJournal();
     EXPECT_EQ(TakeWarnings(), "");
@@ -761,11 +786,9 @@ TEST_F(TableStoreTransactionTest, CommitWritesTheChangesAndIndependentReadersAcc
   for (IndexFormat format : kFormats) {
     SCOPED_TRACE(FormatName(format));
     std::unique_ptr<TableStore> store = StoreWithTwoIndexFiles(format);
-    Journal& journal = JournalOf(session());
-    ASSERT_TRUE(journal.Begin().ok());
-    ASSERT_TRUE(store->JoinJournal(journal).ok());
-    MakeChanges(*store);
-    ASSERT_TRUE(journal.Commit().ok()) << journal.message();
+    Begin(*store);
+    Call([&] { MakeChanges(*store); });
+    ASSERT_TRUE(End(true).ok()) << JournalOf(session()).message();
     store->LeaveJournal();
     EXPECT_EQ(TakeWarnings(), "");
 

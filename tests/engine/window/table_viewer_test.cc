@@ -546,8 +546,11 @@ TEST_F(ViewerTest, LoadsAskedForWhileALoadRunsAreRefusedAndTheRowsStayWhole) {
     g_during_report = nullptr;
     EXPECT_EQ(nested, (std::vector<LRESULT>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(page_meanwhile, (Strings{"M1", "M2", "M3", "M4"}));
-    EXPECT_NE(g_report_text.find("QUIL_GetTextBounded_Pos"), std::string::npos)
-        << "the box came while a row was being read: " << g_report_text;
+    // The load's first read of the files fails: the check of the
+    // directory's commit log that its first call makes, or the read of a
+    // row's memo.
+    EXPECT_NE(g_report_text.find("Disk read error"), std::string::npos)
+        << "the box came while the load read the files: " << g_report_text;
     if (destroy) {
       EXPECT_FALSE(IsWindow(viewer_));
     } else {

@@ -173,21 +173,44 @@ TEST(IndexFileReader, EachBrokenNdxRuleIsTheFirstProblem) {
 }
 
 // Leaves at two depths still make a tree every key is found in; the engine
-// never writes one, so the rule is asked for.
+// never writes one, so the rule is asked for, in both formats.
 TEST(IndexFileReader, LeavesAtTwoDepthsBreakOnlyTheOneDepthRule) {
-  const std::string bytes = Ndx({{{0, 1, "AAAA"}, {0, 2, "BBBB"}},
-                                 {{0, 3, "CCCC"}, {0, 4, "DDDD"}},
-                                 {{0, 5, "EEEE"}},
-                                 {{2, 0, "DDDD"}, {3, 0, ""}},
-                                 {{1, 0, "BBBB"}, {4, 0, ""}}},
-                                5);
-  const IndexTree plain = ReadIndex(FileBytes(bytes), IndexFormat::kNdx);
-  EXPECT_EQ(plain.problems, std::vector<std::string>{});
-  EXPECT_EQ(Records(plain), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
-  const IndexTree strict = ReadIndex(FileBytes(bytes), IndexFormat::kNdx, {.one_leaf_depth = true});
-  EXPECT_EQ(strict.problems,
-            (std::vector<std::string>{"leaf page 2 lies at depth 2, other leaves at 1",
-                                      "leaf page 3 lies at depth 2, other leaves at 1"}));
+  struct Case {
+    const char* name;
+    IndexFormat format;
+    std::string bytes;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {"NDX",
+       IndexFormat::kNdx,
+       Ndx({{{0, 1, "AAAA"}, {0, 2, "BBBB"}},
+            {{0, 3, "CCCC"}, {0, 4, "DDDD"}},
+            {{0, 5, "EEEE"}},
+            {{2, 0, "DDDD"}, {3, 0, ""}},
+            {{1, 0, "BBBB"}, {4, 0, ""}}},
+           5),
+       {"leaf page 2 lies at depth 2, other leaves at 1",
+        "leaf page 3 lies at depth 2, other leaves at 1"}},
+      {"NTX",
+       IndexFormat::kNtx,
+       Ntx({{{0, 1, "AAAA"}},
+            {{0, 3, "CCCC"}},
+            {{0, 5, "EEEE"}},
+            {{2048, 4, "DDDD"}, {3072, 0, ""}},
+            {{1024, 2, "BBBB"}, {4096, 0, ""}}},
+           5120),
+       {"leaf the page at 2048 lies at depth 2, other leaves at 1",
+        "leaf the page at 3072 lies at depth 2, other leaves at 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IndexTree plain = ReadIndex(FileBytes(c.bytes), c.format);
+    EXPECT_EQ(plain.problems, std::vector<std::string>{});
+    EXPECT_EQ(Records(plain), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    const IndexTree strict = ReadIndex(FileBytes(c.bytes), c.format, {.one_leaf_depth = true});
+    EXPECT_EQ(strict.problems, c.problems);
+  }
 }
 
 TEST(IndexFileReader, AHealthyNtxTreeReadsInOrderWithoutProblems) {

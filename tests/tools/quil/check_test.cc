@@ -177,7 +177,26 @@ std::vector<std::string> MissingIndexEntry(const fs::path& directory) {
     record = GetU32(b, leaf + 4 + (keys - 1) * GetU16(b, 18) + 4);
     PutU16(b, leaf, keys - 1);
   });
-  return {"HWARE001.NDX: table \"hware\": live record " + std::to_string(record) + " has no entry"};
+  const std::string dbf = ReadFile(FileIn(directory, "HWARE.DBF"));
+  const std::size_t live = (dbf.size() - GetU16(dbf, 8)) / GetU16(dbf, 10);
+  return {"HWARE001.NDX: table \"hware\": live record " + std::to_string(record) + " has no entry",
+          "HWARE001.NDX: table \"hware\": the index reaches " + std::to_string(live - 1) +
+              " of the " + std::to_string(live) + " live records of the data file"};
+}
+
+// Two live rows with one primary key value, as an import that an index did
+// not see could leave them.
+std::vector<std::string> DuplicatePrimaryKey(const fs::path& directory) {
+  std::string name;
+  Edit(FileIn(directory, "HWARE.DBF"), [&name](std::string& b) {
+    name = FieldBytes(b, 1, "HWARE_NAME");
+    b.replace(FieldOffset(b, 2, "HWARE_NAME"), name.size(), name);
+  });
+  name.erase(name.find_last_not_of(' ') + 1);
+  return {
+      "HWARE.DBF: table \"hware\": live records 1 and 2 hold the same primary key "
+      "(HWARE_NAME = \"" +
+      name + "\")"};
 }
 
 // A row whose indexed column changed behind the index's back.
@@ -211,6 +230,7 @@ TEST(QuilCheck, FindsEachCorruptionOfTheFiles) {
       {"NDX keys out of order", "srvca11.SC", NdxKeysOutOfOrder},
       {"NTX keys out of order", "summona.sc", NtxKeysOutOfOrder},
       {"missing index entry", "srvca11.SC", MissingIndexEntry},
+      {"duplicate primary key", "srvca11.SC", DuplicatePrimaryKey},
       {"key not the expression's", "srvca11.SC", KeyNotFromExpression},
       {"AutoKey counter behind the data", "srvca11.SC", AutoKeyCounterBehind},
       {"missing index file", "srvca11.SC", MissingIndexFile},

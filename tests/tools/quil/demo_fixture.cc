@@ -30,13 +30,16 @@ const std::filesystem::path& DemoDatabase() {
 
 void CopyDemoDatabase(const std::filesystem::path& directory) {
   std::filesystem::create_directories(directory);
-  for (const auto& entry : std::filesystem::directory_iterator(DemoDatabase()))
+  for (const auto& entry : std::filesystem::directory_iterator(DemoDatabase())) {
+    if (entry.path().filename() == ".qxlog") continue;  // The commit log stays behind.
     std::filesystem::copy_file(entry.path(), directory / entry.path().filename());
+  }
 }
 
 FileStates FileStates::Of(const std::filesystem::path& directory) {
   FileStates states;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename() == ".qxlog") continue;  // The engine's commit log.
     states.files[entry.path().filename().string()] = {ReadFile(entry.path()),
                                                       entry.last_write_time()};
   }

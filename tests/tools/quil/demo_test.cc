@@ -204,11 +204,13 @@ TEST(QuilDemo, FullSchemaIsTheSchemaTextInData) {
   }
 }
 
-// Every file of a directory; the date of last update in a data file's
-// header is the day it was written, so it is left out.
+// Every file of a directory but the commit log (its salt is new in every
+// run); the date of last update in a data file's header is the day it was
+// written, so it is left out.
 std::map<std::string, std::string> FilesWithoutUpdateDates(const fs::path& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().filename() == ".qxlog") continue;
     std::string bytes = ReadFile(entry.path());
     if (entry.path().extension() == ".DBF" || entry.path().extension() == ".dbf")
       bytes.replace(1, 3, "---");

@@ -186,6 +186,13 @@ TEST_F(QuilCommandTest, TablesCountsLiveAndDeletedRowsAndListsIndexFiles) {
   QuilOk("pack shop.sc Customer");
   EXPECT_NE(QuilOk("tables shop.sc").find("Customer  base  CUST.DBF       2        0"),
             std::string::npos);
+  // The counts are the data file's: a primary-key index that lost its
+  // entries (its root leaf says it holds none) hides no row.
+  std::string index = ReadFile(File("CUST001.NDX"));
+  index[512] = index[513] = '\0';
+  WriteFile(File("CUST001.NDX"), index);
+  EXPECT_NE(QuilOk("tables shop.sc").find("Customer  base  CUST.DBF       2        0"),
+            std::string::npos);
 }
 
 TEST_F(QuilCommandTest, ShowPrintsRowsInTheChosenFormOrderAndCondition) {

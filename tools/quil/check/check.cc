@@ -26,6 +26,7 @@ CheckResult CheckCatalog(const std::string& catalog_file, const std::string& tab
     Findings findings(&result.findings, &result.fault_count, entry.name);
     DataFile data;
     if (!CheckDataFile(entry, catalog.directory, &data, &findings)) continue;
+    CheckPrimaryKey(entry, data, &findings);
     CheckMemoFile(entry, catalog.directory, data, &findings);
     CheckBinaryFile(entry, catalog.directory, data, &findings);
     CheckIndexFiles(entry, catalog.directory, data, &findings);

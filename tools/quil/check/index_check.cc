@@ -170,10 +170,21 @@ class IndexCheck {
     // A deleted row keeps its entry until the table is packed, but one that
     // lost it is never reached through the index anyway: only live rows must
     // be there.
+    uint32_t live = 0;
+    uint32_t reached = 0;
     for (uint32_t record = 1; record <= data_.record_count; ++record) {
-      if (!data_.Deleted(record) && seen.find(record) == seen.end())
+      if (data_.Deleted(record)) continue;
+      ++live;
+      if (seen.find(record) != seen.end()) {
+        ++reached;
+      } else {
         Add("live record " + std::to_string(record) + " has no entry");
+      }
     }
+    // What a walk in this index's order would count as the table's rows.
+    if (reached != live)
+      Add("the index reaches " + std::to_string(reached) + " of the " + std::to_string(live) +
+          " live records of the data file");
   }
 
   const CompiledKey& key() const { return key_; }

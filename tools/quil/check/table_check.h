@@ -106,9 +106,13 @@ void CheckMemoFile(const CatalogTable& table, const std::string& directory, cons
 void CheckBinaryFile(const CatalogTable& table, const std::string& directory, const DataFile& data,
                      Findings* findings);
 
+// The primary key: no two live records hold the same value.
+void CheckPrimaryKey(const CatalogTable& table, const DataFile& data, Findings* findings);
+
 // Every index file of the table: header against the key expression, the
 // tree's layout and key order, every record once with the key its
-// expression gives.
+// expression gives, and as many live records reached as the data file
+// holds.
 void CheckIndexFiles(const CatalogTable& table, const std::string& directory, const DataFile& data,
                      Findings* findings);
 

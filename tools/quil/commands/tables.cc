@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../catalog.h"
 #include "../command.h"
 #include "../text.h"
 #include "../text_table.h"
+#include "dbcheck/files.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -50,14 +52,33 @@ struct Counts {
   std::int32_t records = -1;
 };
 
-bool CountRows(QXUSER user, QXTABLE table, bool base, Counts* counts) {
+// A derived table's rows are what its cursor yields.
+bool CountDerivedRows(QXUSER user, QXTABLE table, Counts* counts) {
   std::uint8_t found = 0;
   if (DB_GETFIRSTROW(user, table, &found) == 0) return false;
   while (found != 0) {
     ++counts->live;
     if (DB_GETNEXTROW(user, table, &found) == 0) return false;
   }
-  return !base || DB_GETNUMROWS(user, table, &counts->records) != 0;
+  return true;
+}
+
+// A base table's rows are the data file's records, counted from its bytes,
+// so that a damaged index cannot hide rows: the engine counts the records
+// from the file size (after the catalog opening has finished any
+// interrupted commit), the deletion flags say which are live.
+bool CountBaseRows(QXUSER user, QXTABLE table, const std::string& data_file, Counts* counts) {
+  if (DB_GETNUMROWS(user, table, &counts->records) == 0) return false;
+  const std::optional<dbcheck::FileBytes> bytes = dbcheck::ReadWholeFile(data_file);
+  if (!bytes || !bytes->Has(0, 12)) return false;
+  const std::size_t header = bytes->U16(8);
+  const std::size_t length = bytes->U16(10);
+  if (length == 0) return false;
+  for (std::int32_t record = 0; record < counts->records; ++record) {
+    const std::size_t at = header + static_cast<std::size_t>(record) * length;
+    if (bytes->Has(at, length) && bytes->U8(at) != '*') ++counts->live;
+  }
+  return true;
 }
 
 int RunTables(const TablesOptions& options) {
@@ -77,14 +98,18 @@ int RunTables(const TablesOptions& options) {
     const TableScope handle(catalog.user(), table.name);
     if (!handle) return kExitEngineFailure;
     Counts counts;
-    if (!CountRows(catalog.user(), handle.handle(), !table.derived, &counts))
-      return kExitEngineFailure;
     if (table.derived) {
+      if (!CountDerivedRows(catalog.user(), handle.handle(), &counts)) return kExitEngineFailure;
       out.rows.push_back({table.name, "derived", "-", std::to_string(counts.live), "-", "-"});
       continue;
     }
     const std::string index_name =
         facts && i < facts->tables.size() ? facts->tables[i].index_name : "";
+    const std::optional<std::string> data_file = dbcheck::FindFile(directory, table.file_name);
+    if (!data_file || !CountBaseRows(catalog.user(), handle.handle(), *data_file, &counts)) {
+      PrintError("Cannot read the data file \"" + table.file_name + "\".");
+      return kExitEngineFailure;
+    }
     out.rows.push_back({table.name, "base", table.file_name, std::to_string(counts.live),
                         std::to_string(counts.records - counts.live),
                         index_name.empty() ? "" : IndexFiles(directory, index_name)});
