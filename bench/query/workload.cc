@@ -43,7 +43,7 @@ void Check(int result, const char* what) {
 
 // Writes catalog "W" with table WORK into `directory` and opens it once, so
 // that its empty data and index files exist; leaves it unloaded.
-void WriteEmptyTable(const fs::path& directory) {
+void WriteEmptyTable(const fs::path& directory, Indexes indexes) {
   const QXUSER user = BenchSession();
   const std::string file = (directory / kCatalogFile).string();
   const QXCATALOG catalog = DB_CREATECATALOG(user, kCatalog, file.c_str());
@@ -57,20 +57,25 @@ void WriteEmptyTable(const fs::path& directory) {
   Check(DB_DEFINECOLUMN(user, def, "QTY", QXType_Numeric, 8, 0, "", 4), "QTY");
   Check(DB_DEFINECOLUMN(user, def, "DUE", QXType_Date, 8, 0, "", 5), "DUE");
   Check(DB_DEFINEPK(user, def, "KEY"), "DB_DEFINEPK");
-  Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
+  if (indexes == Indexes::kKeyAndCode) Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
   Check(DB_WRITECATALOG(user, catalog), "DB_WRITECATALOG");
   Check(DB_LOADCATALOG(user, kCatalog, file.c_str()), "DB_LOADCATALOG");
   Check(DB_OPENCATALOG(user, kCatalog), "DB_OPENCATALOG");
   Check(DB_UNLOADCATALOG(user, kCatalog), "DB_UNLOADCATALOG");
 }
 
-const fs::path& EmptySource() {
-  static const fs::path directory = [] {
+const fs::path& EmptySource(Indexes indexes) {
+  static const fs::path both = [] {
     const fs::path d = Scratch("source_empty");
-    WriteEmptyTable(d);
+    WriteEmptyTable(d, Indexes::kKeyAndCode);
     return d;
   }();
-  return directory;
+  static const fs::path key_only = [] {
+    const fs::path d = Scratch("source_empty_key_only");
+    WriteEmptyTable(d, Indexes::kKeyOnly);
+    return d;
+  }();
+  return indexes == Indexes::kKeyAndCode ? both : key_only;
 }
 
 const fs::path& FilledSource() {
@@ -116,12 +121,16 @@ const std::vector<WorkloadRow>& WorkloadRows() {
   static const std::vector<WorkloadRow> rows = [] {
     std::vector<WorkloadRow> out;
     out.reserve(kWorkloadRows);
-    std::uint64_t x = 88172645463325252u;
+    RowStream stream;
     for (int i = 0; i < kWorkloadRows; ++i)
-      out.push_back(MakeRow(i, x));
+      out.push_back(stream.Next());
     return out;
   }();
   return rows;
+}
+
+WorkloadRow RowStream::Next() {
+  return MakeRow(next_index_++, state_);
 }
 
 std::string AddRowExpression(const WorkloadRow& row) {
@@ -134,9 +143,10 @@ std::string AddRowExpression(const WorkloadRow& row) {
 
 // ---- EngineWorkload ------------------------------------------------------------------
 
-EngineWorkload::EngineWorkload(const fs::path& directory, bool filled)
+EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, Indexes indexes)
     : directory_(directory), user_(BenchSession()) {
-  CopyInto(filled ? FilledSource() : EmptySource(), directory_);
+  Require(!filled || indexes == Indexes::kKeyAndCode, "a filled table with both indexes");
+  CopyInto(filled ? FilledSource() : EmptySource(indexes), directory_);
   const std::string file = (directory_ / kCatalogFile).string();
   Check(DB_LOADCATALOG(user_, kCatalog, file.c_str()), "DB_LOADCATALOG");
   Check(DB_OPENCATALOG(user_, kCatalog), "DB_OPENCATALOG");
@@ -162,7 +172,8 @@ std::int32_t EngineWorkload::RowCount() const {
 
 // ---- SqliteWorkload ------------------------------------------------------------------
 
-SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled) {
+SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Indexes indexes) {
+  Require(!filled || indexes == Indexes::kKeyAndCode, "a filled database with both indexes");
   const fs::path file = directory / kSqliteFile;
   if (filled) fs::copy_file(FilledSqliteSource() / kSqliteFile, file);
   Require(sqlite3_open(file.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
@@ -170,8 +181,8 @@ SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled) {
   if (!filled) {
     Exec(
         "CREATE TABLE work(key INTEGER, code TEXT, name TEXT, qty INTEGER, due TEXT);"
-        "CREATE UNIQUE INDEX work_key ON work(key);"
-        "CREATE INDEX work_code ON work(code);");
+        "CREATE UNIQUE INDEX work_key ON work(key);");
+    if (indexes == Indexes::kKeyAndCode) Exec("CREATE INDEX work_code ON work(code);");
   }
 }
 
@@ -216,12 +227,14 @@ std::int64_t SqliteWorkload::RowCount() const {
   return rows;
 }
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled) {
-  return std::make_unique<EngineWorkload>(Scratch(name), filled);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled,
+                                                   Indexes indexes) {
+  return std::make_unique<EngineWorkload>(Scratch(name), filled, indexes);
 }
 
-std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled) {
-  return std::make_unique<SqliteWorkload>(Scratch(name), filled);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled,
+                                                   Indexes indexes) {
+  return std::make_unique<SqliteWorkload>(Scratch(name), filled, indexes);
 }
 
 }  // namespace quil::bench

@@ -13,6 +13,10 @@
 // rows); QTY uniform in [-50000, 49999] (QTY >= 40000 holds for about 10 %
 // of the rows); DUE a date of 1990 to 1999 as YYYYMMDD.
 //
+// A table can also be made with the primary key's index only (Indexes::
+// kKeyOnly: no index on CODE in the engine, no work_code in SQLite); such a
+// table is always made empty.
+//
 // Each benchmark works on a table of its own: MakeEngineWorkload and
 // MakeSqliteWorkload make a fresh one in a fresh directory, empty or with
 // every row. A filled engine table is copied from files made once per run
@@ -38,6 +42,9 @@ namespace quil::bench {
 
 inline constexpr int kWorkloadRows = 200'000;
 
+// The indexes a workload table keeps up.
+enum class Indexes { kKeyAndCode, kKeyOnly };
+
 struct WorkloadRow {
   std::int32_t key = 0;
   std::string code;  // 10 characters.
@@ -48,6 +55,19 @@ struct WorkloadRow {
 
 // The rows, generated once.
 const std::vector<WorkloadRow>& WorkloadRows();
+
+// The same rows one at a time, for loads larger than kWorkloadRows that
+// should not hold every row in memory: the i-th row returned equals
+// WorkloadRows()[i] while i is below kWorkloadRows, and KEY keeps counting
+// past it.
+class RowStream {
+ public:
+  WorkloadRow Next();
+
+ private:
+  int next_index_ = 0;
+  std::uint64_t state_ = 88172645463325252u;
+};
 
 // The key of the i-th of a run of changes (i below kWorkloadRows): spread
 // over the table, each key once.
@@ -63,7 +83,8 @@ std::string AddRowExpression(const WorkloadRow& row);
 // catalog unloaded when destroyed.
 class EngineWorkload {
  public:
-  EngineWorkload(const std::filesystem::path& directory, bool filled);
+  EngineWorkload(const std::filesystem::path& directory, bool filled,
+                 Indexes indexes = Indexes::kKeyAndCode);
   ~EngineWorkload();
   EngineWorkload(const EngineWorkload&) = delete;
   EngineWorkload& operator=(const EngineWorkload&) = delete;
@@ -87,7 +108,8 @@ class EngineWorkload {
 // Pragmas: synchronous OFF, journal_mode DELETE.
 class SqliteWorkload {
  public:
-  SqliteWorkload(const std::filesystem::path& directory, bool filled);
+  SqliteWorkload(const std::filesystem::path& directory, bool filled,
+                 Indexes indexes = Indexes::kKeyAndCode);
   ~SqliteWorkload();
   SqliteWorkload(const SqliteWorkload&) = delete;
   SqliteWorkload& operator=(const SqliteWorkload&) = delete;
@@ -106,7 +128,9 @@ class SqliteWorkload {
   sqlite3* db_ = nullptr;
 };
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled);
-std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled,
+                                                   Indexes indexes = Indexes::kKeyAndCode);
+std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled,
+                                                   Indexes indexes = Indexes::kKeyAndCode);
 
 }  // namespace quil::bench
