@@ -458,9 +458,10 @@ void BM_PeakMemoryLoad_sqlite(benchmark::State& state) {
 
 }  // namespace
 
-// First, while the parent holds the least for the children to start from.
-BENCHMARK(BM_PeakMemoryLoad_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeakMemoryLoad_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+// First, while the parent holds the least for the children to start from;
+// on real time, since the parent's own CPU time is only the fork and wait.
+BENCHMARK(BM_PeakMemoryLoad_engine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeakMemoryLoad_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Pack_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Pack_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPerCall_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
