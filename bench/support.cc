@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace quil::bench {
 
@@ -20,16 +22,47 @@ void Check(const Status& status) {
   std::abort();
 }
 
-std::filesystem::path Scratch(const std::string& name) {
-  static const std::filesystem::path root = [] {
+namespace {
+
+bool KeepScratch() {
+  const char* keep = std::getenv("QUIL_BENCH_KEEP");
+  return keep != nullptr && std::string_view(keep) == "1";
+}
+
+// The run's scratch directory, made on construction and removed by the
+// destructor, which runs at normal exit as a function-local static's does.
+class ScratchRoot {
+ public:
+  ScratchRoot() {
     // Under TMPDIR when it is set, so that runs side by side keep apart.
     const char* tmpdir = std::getenv("TMPDIR");
     std::string dir =
         std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/qbench.XXXXXX";
     Require(mkdtemp(dir.data()) != nullptr, "mkdtemp");
-    return std::filesystem::path(dir);
-  }();
-  const std::filesystem::path dir = root / name;
+    path_ = dir;
+  }
+  ~ScratchRoot() {
+    if (KeepScratch()) {
+      std::fprintf(stderr, "bench: scratch kept in %s\n", path_.c_str());
+      return;
+    }
+    std::error_code ignored;  // Nothing is left to report a failure to.
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::filesystem::path Scratch(const std::string& name) {
+  static const ScratchRoot root;
+  const std::filesystem::path dir = root.path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -25,8 +25,11 @@ void Require(bool ok, const char* what);
 void Check(const Status& status);
 
 // A fresh, empty directory `name` below this run's scratch directory
-// ($TMPDIR/qbench.XXXXXX, /tmp without TMPDIR; made on first use and left
-// for a person to look at).
+// ($TMPDIR/qbench.XXXXXX, /tmp without TMPDIR; made on first use). The
+// scratch directory and all below it are removed when the program ends
+// normally (return from main or exit()), because a run leaves hundreds of
+// megabytes there; set QUIL_BENCH_KEEP=1 to keep it for a person to look at.
+// A run that aborts leaves it, and so does a child that ends with _exit().
 std::filesystem::path Scratch(const std::string& name);
 
 // xorshift64 on `state`: the same sequence on every run and machine, so the

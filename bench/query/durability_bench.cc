@@ -20,10 +20,21 @@
 //   DeleteOneTransaction   18,000 such deletes in one transaction.
 //   Pack               DB_PACK after 10 % of the rows were deleted, against
 //                      VACUUM tuned.
+//   LoadKeyOnlyOneTransaction  the 200,000 rows in one transaction into a
+//                      table with the primary key's index only;
+//                      LoadKeyOnlyOneTransactionRelaxed the same relaxed.
+//   PeakMemoryLoad     1,000,000 rows in one transaction (both indexes),
+//                      each side in a child process of its own; the counter
+//                      peak_bytes is the child's peak resident size (VmHWM),
+//                      start_bytes its resident size when it began.
 //
 // Every iteration starts from a fresh copy of the table, made outside the
 // timing.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,19 +42,25 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include "bench/query/workload.h"
 
 namespace {
 
 using quil::bench::EngineWorkload;
+using quil::bench::Indexes;
 using quil::bench::kWorkloadRows;
 using quil::bench::MakeEngineWorkload;
 using quil::bench::MakeSqliteWorkload;
 using quil::bench::Require;
 using quil::bench::RewrittenCode;
+using quil::bench::RowStream;
+using quil::bench::Scratch;
 using quil::bench::SpreadKey;
 using quil::bench::SqliteWorkload;
+using quil::bench::Sync;
+using quil::bench::WorkloadRow;
 using quil::bench::WorkloadRows;
 
 constexpr int kPerCallRows = 20'000;
@@ -55,10 +72,12 @@ enum class Mode { kPerCall, kOneTransaction };
 
 // Runs `work` on a fresh engine table per iteration.
 void TimeEngine(benchmark::State& state, bool filled, bool durable, int items,
-                const std::function<void(EngineWorkload&)>& work) {
+                const std::function<void(EngineWorkload&)>& work,
+                Indexes indexes = Indexes::kKeyAndCode) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<EngineWorkload> table = MakeEngineWorkload("durability_engine", filled);
+    std::unique_ptr<EngineWorkload> table =
+        MakeEngineWorkload("durability_engine", filled, kWorkloadRows, indexes);
     Require(QUIL_SETDURABILITY(table->user(), durable ? 1 : 0) == 1, "QUIL_SETDURABILITY");
     state.ResumeTiming();
     work(*table);
@@ -70,10 +89,12 @@ void TimeEngine(benchmark::State& state, bool filled, bool durable, int items,
 }
 
 void TimeSqlite(benchmark::State& state, bool filled, bool durable, int items,
-                const std::function<void(SqliteWorkload&)>& work) {
+                const std::function<void(SqliteWorkload&)>& work,
+                Indexes indexes = Indexes::kKeyAndCode) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<SqliteWorkload> db = MakeSqliteWorkload("durability_sqlite", filled);
+    std::unique_ptr<SqliteWorkload> db =
+        MakeSqliteWorkload("durability_sqlite", filled, Sync::kOff, kWorkloadRows, indexes);
     db->Exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
     state.ResumeTiming();
     work(*db);
@@ -149,19 +170,21 @@ void SqliteInTransaction(SqliteWorkload& db, Mode mode, const char* sql,
   if (mode == Mode::kOneTransaction) db.Exec("COMMIT");
 }
 
+// Binds `row` to INSERT INTO work VALUES(?, ?, ?, ?, ?); the texts are not
+// copied, so `row` must outlive the step.
+void BindRow(sqlite3_stmt* insert, const WorkloadRow& row) {
+  sqlite3_bind_int(insert, 1, row.key);
+  sqlite3_bind_text(insert, 2, row.code.data(), static_cast<int>(row.code.size()), SQLITE_STATIC);
+  sqlite3_bind_text(insert, 3, row.name.data(), static_cast<int>(row.name.size()), SQLITE_STATIC);
+  sqlite3_bind_int(insert, 4, row.qty);
+  sqlite3_bind_text(insert, 5, row.due.data(), static_cast<int>(row.due.size()), SQLITE_STATIC);
+}
+
 void SqliteLoad(SqliteWorkload& db, int rows, Mode mode) {
   SqliteInTransaction(
       db, mode, "INSERT INTO work VALUES(?, ?, ?, ?, ?)",
       [](sqlite3_stmt* insert, int i) {
-        const quil::bench::WorkloadRow& row = WorkloadRows()[static_cast<std::size_t>(i)];
-        sqlite3_bind_int(insert, 1, row.key);
-        sqlite3_bind_text(insert, 2, row.code.data(), static_cast<int>(row.code.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, row.name.data(), static_cast<int>(row.name.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, row.qty);
-        sqlite3_bind_text(insert, 5, row.due.data(), static_cast<int>(row.due.size()),
-                          SQLITE_STATIC);
+        BindRow(insert, WorkloadRows()[static_cast<std::size_t>(i)]);
       },
       rows);
 }
@@ -287,8 +310,160 @@ void BM_Pack_sqlite(benchmark::State& state) {
   }
 }
 
+// ---- The load with the primary key's index only ------------------------------------
+
+void BM_LoadKeyOnlyOneTransaction_engine(benchmark::State& state) {
+  TimeEngine(
+      state, false, true, kWorkloadRows,
+      [](EngineWorkload& t) { EngineLoad(t, kWorkloadRows, Mode::kOneTransaction); },
+      Indexes::kKeyOnly);
+}
+void BM_LoadKeyOnlyOneTransaction_sqlite(benchmark::State& state) {
+  TimeSqlite(
+      state, false, true, kWorkloadRows,
+      [](SqliteWorkload& db) { SqliteLoad(db, kWorkloadRows, Mode::kOneTransaction); },
+      Indexes::kKeyOnly);
+}
+
+void BM_LoadKeyOnlyOneTransactionRelaxed_engine(benchmark::State& state) {
+  TimeEngine(
+      state, false, false, kWorkloadRows,
+      [](EngineWorkload& t) { EngineLoad(t, kWorkloadRows, Mode::kOneTransaction); },
+      Indexes::kKeyOnly);
+}
+void BM_LoadKeyOnlyOneTransactionRelaxed_sqlite(benchmark::State& state) {
+  TimeSqlite(
+      state, false, false, kWorkloadRows,
+      [](SqliteWorkload& db) { SqliteLoad(db, kWorkloadRows, Mode::kOneTransaction); },
+      Indexes::kKeyOnly);
+}
+
+// ---- Peak memory of a million-row load --------------------------------------------
+//
+// Each side loads in a child of its own, so that neither sees the other's
+// heap, nor the rows and caches the parent holds from earlier benchmarks
+// except as its starting size. The child resets its high-water mark first
+// (clear_refs 5; start_bytes says what it began with, the pages it shares
+// with the parent), streams the rows instead of holding them, and reports
+// its VmHWM through a pipe. It ends with _exit so that the parent's exit
+// handlers (the scratch directory's removal among them) run only in the
+// parent.
+
+constexpr int kPeakRows = 1'000'000;
+
+struct ChildMemory {
+  std::uint64_t start_bytes = 0;
+  std::uint64_t peak_bytes = 0;
+};
+
+// The value of `field` ("VmRSS", "VmHWM") in /proc/self/status, in bytes.
+std::uint64_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    return std::stoull(line.substr(field.size() + 1)) * 1024;  // Given in kB.
+  }
+  Require(false, "reading /proc/self/status");
+  return 0;
+}
+
+// Sets VmHWM back to the present resident size.
+void ResetPeak() {
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  clear_refs << "5";
+  clear_refs.close();
+  Require(clear_refs.good(), "resetting the peak resident size");
+}
+
+// Runs `load` in a child and returns its memory; ends the run when the child
+// fails.
+ChildMemory MeasureInChild(const std::function<void()>& load) {
+  int fds[2];
+  Require(pipe(fds) == 0, "pipe");
+  std::fflush(nullptr);  // Nothing buffered may be written twice.
+  const pid_t child = fork();
+  Require(child >= 0, "fork");
+  if (child == 0) {
+    close(fds[0]);
+    ResetPeak();
+    ChildMemory memory;
+    memory.start_bytes = StatusBytes("VmRSS");
+    load();
+    memory.peak_bytes = StatusBytes("VmHWM");
+    const bool sent = write(fds[1], &memory, sizeof memory) == sizeof memory;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  ChildMemory memory;
+  const bool received = read(fds[0], &memory, sizeof memory) == sizeof memory;
+  close(fds[0]);
+  int status = 0;
+  Require(waitpid(child, &status, 0) == child, "waitpid");
+  Require(received && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the child's load");
+  return memory;
+}
+
+void ReportMemory(benchmark::State& state, const ChildMemory& memory) {
+  state.counters["peak_bytes"] = static_cast<double>(memory.peak_bytes);
+  state.counters["start_bytes"] = static_cast<double>(memory.start_bytes);
+  state.SetItemsProcessed(state.iterations() * kPeakRows);
+}
+
+void BM_PeakMemoryLoad_engine(benchmark::State& state) {
+  ChildMemory memory;
+  for (auto _ : state) {
+    const std::filesystem::path dir = Scratch("peak_engine");
+    memory = MeasureInChild([&] {
+      EngineWorkload table(dir, false);
+      Require(QUIL_SETDURABILITY(table.user(), 1) == 1, "QUIL_SETDURABILITY");
+      RowStream rows;
+      Require(DB_BEGINWORK(table.user()) == 1, "DB_BEGINWORK");
+      for (int i = 0; i < kPeakRows; ++i) {
+        const std::string set = quil::bench::AddRowExpression(rows.Next());
+        Require(DB_ADDROW(table.user(), table.table(), set.c_str()) == 1, "DB_ADDROW");
+      }
+      Require(DB_COMMITWORK(table.user()) == 1, "DB_COMMITWORK");
+      Require(table.RowCount() == kPeakRows, "the million-row load");
+    });
+    state.PauseTiming();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+  }
+  ReportMemory(state, memory);
+}
+
+void BM_PeakMemoryLoad_sqlite(benchmark::State& state) {
+  ChildMemory memory;
+  for (auto _ : state) {
+    const std::filesystem::path dir = Scratch("peak_sqlite");
+    memory = MeasureInChild([&] {
+      SqliteWorkload db(dir, false);
+      db.Exec("PRAGMA synchronous=FULL");
+      RowStream rows;
+      WorkloadRow row;
+      SqliteInTransaction(
+          db, Mode::kOneTransaction, "INSERT INTO work VALUES(?, ?, ?, ?, ?)",
+          [&](sqlite3_stmt* insert, int) {
+            row = rows.Next();
+            BindRow(insert, row);
+          },
+          kPeakRows);
+      Require(db.RowCount() == kPeakRows, "the million-row load");
+    });
+    state.PauseTiming();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+  }
+  ReportMemory(state, memory);
+}
+
 }  // namespace
 
+// First, while the parent holds the least for the children to start from;
+// on real time, since the parent's own CPU time is only the fork and wait.
+BENCHMARK(BM_PeakMemoryLoad_engine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeakMemoryLoad_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Pack_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Pack_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPerCall_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -305,3 +480,7 @@ BENCHMARK(BM_DeletePerCall_engine)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_DeletePerCall_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeleteOneTransaction_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeleteOneTransaction_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadKeyOnlyOneTransaction_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadKeyOnlyOneTransaction_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadKeyOnlyOneTransactionRelaxed_engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadKeyOnlyOneTransactionRelaxed_sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -62,9 +62,9 @@ void Check(int result, const char* what) {
 }
 
 // Writes the catalog of the workload of `rows` rows ("W" or "WL") with table
-// WORK into `directory` and opens it once, so that its empty data and index
-// files exist; leaves it unloaded.
-void WriteEmptyTable(const fs::path& directory, int rows) {
+// WORK and `indexes` into `directory` and opens it once, so that its empty
+// data and index files exist; leaves it unloaded.
+void WriteEmptyTable(const fs::path& directory, int rows, Indexes indexes) {
   const QXUSER user = BenchSession();
   const char* name = CatalogFor(rows);
   const std::string file = (directory / CatalogFileFor(rows)).string();
@@ -79,20 +79,25 @@ void WriteEmptyTable(const fs::path& directory, int rows) {
   Check(DB_DEFINECOLUMN(user, def, "QTY", QXType_Numeric, 8, 0, "", 4), "QTY");
   Check(DB_DEFINECOLUMN(user, def, "DUE", QXType_Date, 8, 0, "", 5), "DUE");
   Check(DB_DEFINEPK(user, def, "KEY"), "DB_DEFINEPK");
-  Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
+  if (indexes == Indexes::kKeyAndCode) Check(DB_DEFINEINDEX(user, def, "CODE"), "DB_DEFINEINDEX");
   Check(DB_WRITECATALOG(user, catalog), "DB_WRITECATALOG");
   Check(DB_LOADCATALOG(user, name, file.c_str()), "DB_LOADCATALOG");
   Check(DB_OPENCATALOG(user, name), "DB_OPENCATALOG");
   Check(DB_UNLOADCATALOG(user, name), "DB_UNLOADCATALOG");
 }
 
-const fs::path& EmptySource() {
-  static const fs::path directory = [] {
+const fs::path& EmptySource(Indexes indexes) {
+  static const fs::path both = [] {
     const fs::path d = Scratch("source_empty");
-    WriteEmptyTable(d, kWorkloadRows);
+    WriteEmptyTable(d, kWorkloadRows, Indexes::kKeyAndCode);
     return d;
   }();
-  return directory;
+  static const fs::path key_only = [] {
+    const fs::path d = Scratch("source_empty_key_only");
+    WriteEmptyTable(d, kWorkloadRows, Indexes::kKeyOnly);
+    return d;
+  }();
+  return indexes == Indexes::kKeyAndCode ? both : key_only;
 }
 
 // A record of WORK as the data file stores it: the deletion flag, then
@@ -142,7 +147,7 @@ const fs::path& FilledSource() {
 const fs::path& LargeFilledSource() {
   static const fs::path directory = [] {
     const fs::path d = Scratch("source_large");
-    WriteEmptyTable(d, kLargeWorkloadRows);
+    WriteEmptyTable(d, kLargeWorkloadRows, Indexes::kKeyAndCode);
     WriteRows(d, kLargeWorkloadRows);
     const std::string file = (d / CatalogFileFor(kLargeWorkloadRows)).string();
     Check(DB_LOADCATALOG(BenchSession(), kLargeCatalog, file.c_str()), "DB_LOADCATALOG");
@@ -170,9 +175,13 @@ void CopyInto(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each) {
-  std::uint64_t x = 88172645463325252u;
+  RowStream stream;
   for (int i = 0; i < count; ++i)
-    each(MakeRow(i, x));
+    each(stream.Next());
+}
+
+WorkloadRow RowStream::Next() {
+  return MakeRow(next_index_++, state_);
 }
 
 std::int32_t SpreadKey(int i) {
@@ -205,10 +214,11 @@ std::string AddRowExpression(const WorkloadRow& row) {
 
 // ---- EngineWorkload ------------------------------------------------------------------
 
-EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows)
+EngineWorkload::EngineWorkload(const fs::path& directory, bool filled, int rows, Indexes indexes)
     : directory_(directory), user_(BenchSession()), catalog_(CatalogFor(rows)) {
   Require(rows == kWorkloadRows || (filled && rows == kLargeWorkloadRows), "a workload size");
-  CopyInto(!filled                 ? EmptySource()
+  Require(!filled || indexes == Indexes::kKeyAndCode, "a filled table with both indexes");
+  CopyInto(!filled                 ? EmptySource(indexes)
            : rows == kWorkloadRows ? FilledSource()
                                    : LargeFilledSource(),
            directory_);
@@ -237,7 +247,9 @@ std::int32_t EngineWorkload::RowCount() const {
 
 // ---- SqliteWorkload ------------------------------------------------------------------
 
-SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Sync sync, int rows) {
+SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Sync sync, int rows,
+                               Indexes indexes) {
+  Require(!filled || indexes == Indexes::kKeyAndCode, "a filled database with both indexes");
   const fs::path file = directory / kSqliteFile;
   if (filled) fs::copy_file(FilledSqliteSource(rows) / kSqliteFile, file);
   Require(sqlite3_open(file.c_str(), &db_) == SQLITE_OK, "sqlite3_open");
@@ -245,8 +257,8 @@ SqliteWorkload::SqliteWorkload(const fs::path& directory, bool filled, Sync sync
   if (!filled) {
     Exec(
         "CREATE TABLE work(key INTEGER, code TEXT, name TEXT, qty INTEGER, due TEXT);"
-        "CREATE UNIQUE INDEX work_key ON work(key);"
-        "CREATE INDEX work_code ON work(code);");
+        "CREATE UNIQUE INDEX work_key ON work(key);");
+    if (indexes == Indexes::kKeyAndCode) Exec("CREATE INDEX work_code ON work(code);");
   }
 }
 
@@ -291,13 +303,14 @@ std::int64_t SqliteWorkload::RowCount() const {
   return rows;
 }
 
-std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled, int rows) {
-  return std::make_unique<EngineWorkload>(Scratch(name), filled, rows);
+std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled, int rows,
+                                                   Indexes indexes) {
+  return std::make_unique<EngineWorkload>(Scratch(name), filled, rows, indexes);
 }
 
 std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled, Sync sync,
-                                                   int rows) {
-  return std::make_unique<SqliteWorkload>(Scratch(name), filled, sync, rows);
+                                                   int rows, Indexes indexes) {
+  return std::make_unique<SqliteWorkload>(Scratch(name), filled, sync, rows, indexes);
 }
 
 }  // namespace quil::bench

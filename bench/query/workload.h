@@ -49,6 +49,9 @@ namespace quil::bench {
 inline constexpr int kWorkloadRows = 200'000;
 inline constexpr int kLargeWorkloadRows = 1'000'000;
 
+// The indexes a workload table keeps up.
+enum class Indexes { kKeyAndCode, kKeyOnly };
+
 struct WorkloadRow {
   std::int32_t key = 0;
   std::string code;  // 10 characters.
@@ -62,6 +65,19 @@ const std::vector<WorkloadRow>& WorkloadRows();
 // The first `count` rows, generated one at a time (the large workload is
 // not kept in memory).
 void ForEachWorkloadRow(int count, const std::function<void(const WorkloadRow&)>& each);
+
+// The same rows one at a time, for loads larger than kWorkloadRows that
+// should not hold every row in memory: the i-th row returned equals
+// WorkloadRows()[i] while i is below kWorkloadRows, and KEY keeps counting
+// past it.
+class RowStream {
+ public:
+  WorkloadRow Next();
+
+ private:
+  int next_index_ = 0;
+  std::uint64_t state_ = 88172645463325252u;
+};
 
 // The key of the i-th of a run of changes (i below kWorkloadRows): spread
 // over the table, each key once.
@@ -78,7 +94,9 @@ std::string AddRowExpression(const WorkloadRow& row);
 class EngineWorkload {
  public:
   // `rows` is kWorkloadRows or kLargeWorkloadRows (filled tables only).
-  EngineWorkload(const std::filesystem::path& directory, bool filled, int rows = kWorkloadRows);
+  // A table that is not filled may keep the key's index only.
+  EngineWorkload(const std::filesystem::path& directory, bool filled, int rows = kWorkloadRows,
+                 Indexes indexes = Indexes::kKeyAndCode);
   ~EngineWorkload();
   EngineWorkload(const EngineWorkload&) = delete;
   EngineWorkload& operator=(const EngineWorkload&) = delete;
@@ -104,7 +122,7 @@ class EngineWorkload {
 class SqliteWorkload {
  public:
   SqliteWorkload(const std::filesystem::path& directory, bool filled, Sync sync = Sync::kOff,
-                 int rows = kWorkloadRows);
+                 int rows = kWorkloadRows, Indexes indexes = Indexes::kKeyAndCode);
   ~SqliteWorkload();
   SqliteWorkload(const SqliteWorkload&) = delete;
   SqliteWorkload& operator=(const SqliteWorkload&) = delete;
@@ -124,9 +142,10 @@ class SqliteWorkload {
 };
 
 std::unique_ptr<EngineWorkload> MakeEngineWorkload(const std::string& name, bool filled,
-                                                   int rows = kWorkloadRows);
+                                                   int rows = kWorkloadRows,
+                                                   Indexes indexes = Indexes::kKeyAndCode);
 std::unique_ptr<SqliteWorkload> MakeSqliteWorkload(const std::string& name, bool filled,
-                                                   Sync sync = Sync::kOff,
-                                                   int rows = kWorkloadRows);
+                                                   Sync sync = Sync::kOff, int rows = kWorkloadRows,
+                                                   Indexes indexes = Indexes::kKeyAndCode);
 
 }  // namespace quil::bench

@@ -95,14 +95,15 @@ int ExportCsv(QXUSER user, QXTABLE table, const ExportOptions& options) {
     file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
     return static_cast<bool>(file);
   };
-  const std::optional<long> rows = file ? WriteCsv(user, table, write) : std::nullopt;
+  const std::optional<long> written = file ? WriteCsv(user, table, write) : std::nullopt;
   file.close();
   if (!file) {
     PrintError("quil export: cannot write \"" + options.file + "\".\n");
     return kExitEngineFailure;
   }
-  if (!rows) return kExitEngineFailure;
-  PrintOut("Wrote " + std::to_string(*rows) + (*rows == 1 ? " row" : " rows") + " of \"" +
+  if (!written.has_value()) return kExitEngineFailure;
+  const long rows = written.value_or(0);  // value_or: the optimiser cannot see the test above.
+  PrintOut("Wrote " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " of \"" +
            options.table + "\" to \"" + options.file + "\".\n");
   return kExitOk;
 }
