@@ -15,7 +15,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/x11_session.h"
+#include "tests/support/x11_test.h"
 
 namespace quil::test {
 namespace {
@@ -24,37 +24,25 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kWait(15000);
 
-class ClientOnX11 : public testing::TestWithParam<bool> {
+class ClientOnX11 : public XSessionTest {
  protected:
+  ClientOnX11() : XSessionTest("client_") {}
+
   void SetUp() override {
-    XSession::Options options;
-    options.window_manager = GetParam();
-    XStart start = XSession::Start(options);
-    if (start.server_unavailable) GTEST_SKIP() << start.why;
-    ASSERT_TRUE(start.session) << start.why;
-    x_ = std::move(start.session);
-    ASSERT_TRUE(x_->MovePointerAway());
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const CommandRun made =
         RunCommand(ShellQuoted(QUIL_PROGRAM) + " demo " + ShellQuoted(folder_.dir()) + " 2>&1");
     ASSERT_EQ(made.status, 0) << made.out;
     // Started in the desk's folder, as the README says.
     client_ = &x_->Launch("/bin/sh", {"-c", "cd " + ShellQuoted(folder_.dir()) + " && exec " +
                                                 ShellQuoted(QUIL_SUMMONA)});
+    Watch(client_, "the client");
     window_ = x_->WaitForWindow("^Summona$");
     ASSERT_FALSE(window_.empty()) << "no client window; it wrote:\n" << client_->Output();
   }
 
-  void TearDown() override {
-    if (x_ != nullptr && HasFailure()) {
-      x_->Screenshot(TestOutputPath("x11/client_" + std::string(GetParam() ? "openbox" : "no_wm") +
-                                    "_failed.png"));
-      std::cerr << "--- the client wrote:\n" << client_->Output();
-    }
-    x_.reset();
-  }
-
   TempDir folder_;
-  std::unique_ptr<XSession> x_;
   XProgram* client_ = nullptr;
   std::string window_;
 };

@@ -20,7 +20,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/pdf_pages.h"
 #include "tests/support/process.h"
-#include "tests/support/x11_session.h"
+#include "tests/support/x11_test.h"
 
 namespace quil::test {
 namespace {
@@ -40,16 +40,11 @@ std::string Quil(const std::string& args) {
   return run.out;
 }
 
-class DeskOnX11 : public testing::TestWithParam<bool> {
+class DeskOnX11 : public XSessionTest {
  protected:
   void SetUp() override {
-    XSession::Options options;
-    options.window_manager = GetParam();
-    XStart start = XSession::Start(options);
-    if (start.server_unavailable) GTEST_SKIP() << start.why;
-    ASSERT_TRUE(start.session) << start.why;
-    x_ = std::move(start.session);
-    ASSERT_TRUE(x_->MovePointerAway());
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     demo_ = x_->ScratchFile("demo");
     Quil("demo " + ShellQuoted(demo_));
     Quil("do " + ShellQuoted(demo_ + "/srvca11.SC") + " " + ShellQuoted("DELETE history"));
@@ -61,23 +56,11 @@ class DeskOnX11 : public testing::TestWithParam<bool> {
         "/bin/sh",
         {"-c", "cd " + ShellQuoted(demo_) + " && exec " + ShellQuoted(QUIL_DESK_PROGRAM)},
         {"QUIL_PRINT_DIR=" + print_dir_, "CUPS_SERVER=" + x_->ScratchFile("no-cups")});
+    Watch(desk_, "the desk");
     window_ = x_->WaitForWindow(kMain);
     ASSERT_FALSE(window_.empty()) << "no desk window; the desk "
                                   << (desk_->Running() ? "runs" : "has ended") << " and wrote:\n"
                                   << desk_->Output();
-  }
-
-  void TearDown() override {
-    if (x_ != nullptr && HasFailure()) {
-      x_->Screenshot(TestOutputPath("x11/" + Name() + "_failed.png"));
-      std::cerr << "--- the desk wrote:\n" << desk_->Output();
-    }
-    x_.reset();
-  }
-
-  std::string Name() const {
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    return test.substr(0, test.find('/')) + (GetParam() ? "_openbox" : "_no_wm");
   }
 
   // Keys one after the other, as xdotool names them.
@@ -99,7 +82,6 @@ class DeskOnX11 : public testing::TestWithParam<bool> {
     ASSERT_TRUE(x_->WaitForFocus(window)) << "the keys did not come back from the box";
   }
 
-  std::unique_ptr<XSession> x_;
   XProgram* desk_ = nullptr;
   std::string demo_;
   std::string print_dir_;

@@ -19,7 +19,7 @@
 
 #include "tests/support/headless.h"
 #include "tests/support/process.h"
-#include "tests/support/x11_session.h"
+#include "tests/support/x11_test.h"
 
 namespace quil::test {
 namespace {
@@ -39,31 +39,16 @@ std::string Quil(const std::string& args) {
   return run.out;
 }
 
-class IntakeOnX11 : public testing::TestWithParam<bool> {
+class IntakeOnX11 : public XSessionTest {
  protected:
+  IntakeOnX11() : XSessionTest("intake_") {}
+
   void SetUp() override {
-    XSession::Options options;
-    options.window_manager = GetParam();
-    XStart start = XSession::Start(options);
-    if (start.server_unavailable) GTEST_SKIP() << start.why;
-    ASSERT_TRUE(start.session) << start.why;
-    x_ = std::move(start.session);
-    ASSERT_TRUE(x_->MovePointerAway());
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     demo_ = x_->ScratchFile("demo");
     Quil("demo " + ShellQuoted(demo_));
     Quil("do " + ShellQuoted(Catalog()) + " " + ShellQuoted("DELETE later"));
-  }
-
-  void TearDown() override {
-    if (x_ != nullptr && HasFailure()) {
-      const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-      x_->Screenshot(TestOutputPath("x11/intake_" + test.substr(0, test.find('/')) +
-                                    (GetParam() ? "_openbox" : "_no_wm") + "_failed.png"));
-      for (XProgram* program : {client_, desk_}) {
-        if (program != nullptr) std::cerr << "--- it wrote:\n" << program->Output();
-      }
-    }
-    x_.reset();
   }
 
   std::string Catalog() const { return demo_ + "/srvca11.SC"; }
@@ -80,6 +65,7 @@ class IntakeOnX11 : public testing::TestWithParam<bool> {
   void SendFromClient(const std::string& first_line, const std::string& second_line,
                       const std::string& from, bool with_category) {
     client_ = &LaunchIn(QUIL_SUMMONA);
+    Watch(client_, "the client");
     const std::string window = x_->WaitForWindow(kClient);
     ASSERT_FALSE(window.empty()) << "no client window";
     ASSERT_TRUE(x_->WaitForFocus(window)) << "the client never took the keys";
@@ -110,6 +96,7 @@ class IntakeOnX11 : public testing::TestWithParam<bool> {
   // has the keys.
   void StartDeskUntilTheDialog() {
     desk_ = &LaunchIn(QUIL_DESK_PROGRAM, {"QUIL_DESK_POLL_MS=500"});
+    Watch(desk_, "the desk");
     main_ = x_->WaitForWindow(kMain);
     ASSERT_FALSE(main_.empty()) << "no desk window";
     const std::string dialog = x_->WaitForWindow(kHelpRequest);
@@ -134,7 +121,6 @@ class IntakeOnX11 : public testing::TestWithParam<bool> {
     EXPECT_EQ(desk_->WaitForExit(kWait), 0) << "the desk did not end";
   }
 
-  std::unique_ptr<XSession> x_;
   std::string demo_;
   XProgram* client_ = nullptr;
   XProgram* desk_ = nullptr;

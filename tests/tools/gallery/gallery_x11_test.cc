@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/headless.h"
-#include "tests/support/x11_session.h"
+#include "tests/support/x11_test.h"
 
 namespace quil::test {
 namespace {
@@ -28,36 +28,18 @@ using testing::StartsWith;
 
 constexpr milliseconds kWait(15000);
 
-class GalleryOnX11 : public testing::TestWithParam<bool> {
+class GalleryOnX11 : public XSessionTest {
  protected:
   void SetUp() override {
-    XSession::Options options;
-    options.window_manager = GetParam();
-    XStart start = XSession::Start(options);
-    if (start.server_unavailable) GTEST_SKIP() << start.why;
-    ASSERT_TRUE(start.session) << start.why;
-    x_ = std::move(start.session);
-    ASSERT_TRUE(x_->MovePointerAway());
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     gallery_ = &x_->Launch(QUIL_GALLERY_PROGRAM);
+    Watch(gallery_, "the gallery");
     window_ = x_->WaitForWindow("^Quil Gallery$");
     ASSERT_FALSE(window_.empty()) << "no gallery window on " << x_->display() << "; the gallery "
                                   << (gallery_->Running() ? "runs" : "has ended") << " and wrote:\n"
                                   << gallery_->Output();
     ASSERT_EQ(gallery_->WaitForLine("READY", kWait), "READY") << gallery_->Output();
-  }
-
-  void TearDown() override {
-    if (x_ != nullptr && HasFailure()) {
-      x_->Screenshot(TestOutputPath("x11/" + Name() + "_failed.png"));
-      std::cerr << "--- the gallery wrote:\n" << gallery_->Output();
-    }
-    x_.reset();
-  }
-
-  // The test's name without its parameter, and the window manager.
-  std::string Name() const {
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    return test.substr(0, test.find('/')) + (GetParam() ? "_openbox" : "_no_wm");
   }
 
   // Submit by its Alt+letter, and what the gallery says it submitted.
@@ -66,7 +48,6 @@ class GalleryOnX11 : public testing::TestWithParam<bool> {
     return gallery_->WaitForLine("SUBMIT", kWait);
   }
 
-  std::unique_ptr<XSession> x_;
   XProgram* gallery_ = nullptr;
   std::string window_;
 };
