@@ -69,6 +69,21 @@ TEST(QuilShow, RowsReadBeforeAFaultArePrintedAheadOfItsCause) {
   EXPECT_EQ(CountLines(run.out.substr(0, cause)), 5u) << run.out;
 }
 
+// export --csv writes beside the target and renames over it when done: a
+// fault part-way leaves the file that was there as it was, and no
+// temporary behind.
+TEST(QuilExport, ACsvExportThatFailsPartWayLeavesTheOldFile) {
+  TempDir dir;
+  MakeNotes(dir, 5, 4);
+  WriteFile(dir.path() / "out.csv", "kept\n");
+  const QuilRun run =
+      RunQuil("export " + dir.file("notes.sc") + " notes " + dir.file("out.csv") + " --csv");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("quil: Storage fault"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(dir.path() / "out.csv"), "kept\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.csv.~quil"));
+}
+
 // The rows before the fault as each form prints them. The table form sizes
 // its columns from the rows it read: its text column is as wide as the
 // longest text read ("note 500" when more than 500 were read).

@@ -125,6 +125,7 @@ TEST_F(TransferTest, CsvIsARoundTripForEveryColumnType) {
             "1,Bolt,12.5,19930327,T,\"two, \"\"quoted\"\"\",00ff10\r\n"
             "4,  lead,\"\",\"\",F,,\r\n"
             "9,\"\",-3.0,20000229,F,,6869\r\n");
+  EXPECT_FALSE(std::filesystem::exists(File("out.csv.~quil")));  // Renamed into place.
   std::filesystem::create_directory(File("copy"));
   QuilOk("create copy/kit.sc --from -", kKitSchema);
   EXPECT_EQ(QuilOk("import copy/kit.sc Parts out.csv --csv"), "Added 3 rows to \"Parts\".\n");

@@ -4,11 +4,13 @@
 // columns included.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../catalog.h"
@@ -89,15 +91,41 @@ int ExportCsv(QXUSER user, QXTABLE table, const ExportOptions& options) {
                ? kExitOk
                : kExitEngineFailure;
   }
-  std::ofstream file(Utf8FromAnsi(options.file), std::ios::binary | std::ios::trunc);
-  const auto write = [&file](const std::string& text) {
-    const std::string utf8 = Utf8FromAnsi(text);
-    file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-    return static_cast<bool>(file);
-  };
-  const std::optional<long> written = file ? WriteCsv(user, table, write) : std::nullopt;
-  file.close();
-  if (!file) {
+  // Written beside the target under another name and renamed over it once
+  // complete: a failure part-way leaves an existing file as it was, and no
+  // other program reads half a file.
+  const std::filesystem::path target(Utf8FromAnsi(options.file));
+  std::error_code unknown;
+  const std::filesystem::file_status status = std::filesystem::status(target, unknown);
+  if (std::filesystem::is_directory(status) ||
+      (std::filesystem::exists(status) &&
+       (status.permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none)) {
+    PrintError("quil export: cannot write \"" + options.file + "\".\n");
+    return kExitEngineFailure;
+  }
+  std::filesystem::path temporary = target;
+  temporary += ".~quil";
+  std::optional<long> written;
+  bool complete = false;
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    const auto write = [&file](const std::string& text) {
+      const std::string utf8 = Utf8FromAnsi(text);
+      file.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+      return static_cast<bool>(file);
+    };
+    if (file) written = WriteCsv(user, table, write);
+    file.close();
+    complete = static_cast<bool>(file);
+  }
+  std::error_code renamed;
+  if (complete && written.has_value()) std::filesystem::rename(temporary, target, renamed);
+  if (!complete || !written.has_value() || renamed) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+  if (!complete || renamed) {
     PrintError("quil export: cannot write \"" + options.file + "\".\n");
     return kExitEngineFailure;
   }
