@@ -7,6 +7,8 @@
 // history and no longer among the open requests. And a request is searched
 // for, printed as the search's match through the screen's print dialog to a
 // PDF file, and read back from the file with pdftotext.
+#include "tests/desk/desk_x11.h"
+
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -27,18 +29,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait(15000);
-constexpr char kMain[] = "^Servica Ver 1.1$";
-constexpr char kBox[] = "^Servica$";
 constexpr char kHistory[] = "^Servica: History$";
 constexpr char kSearch[] = "^Servica: Search$";
 constexpr char kPrintDialog[] = "^Print";
-
-std::string Quil(const std::string& args) {
-  const CommandRun run = RunCommand(ShellQuoted(QUIL_PROGRAM) + " " + args + " 2>&1");
-  EXPECT_EQ(run.status, 0) << args << "\n" << run.out;
-  return run.out;
-}
 
 class DeskOnX11 : public XSessionTest {
  protected:

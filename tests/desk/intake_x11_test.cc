@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/desk/desk_x11.h"
 #include "tests/support/headless.h"
 #include "tests/support/process.h"
 #include "tests/support/x11_test.h"
@@ -26,18 +27,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait(15000);
-constexpr char kMain[] = "^Servica Ver 1.1$";
-constexpr char kBox[] = "^Servica$";
 constexpr char kHelpRequest[] = "^Servica: Help Request$";
 constexpr char kClient[] = "^Summona$";
 constexpr char kSent[] = "^Summona: Send$";
-
-std::string Quil(const std::string& args) {
-  const CommandRun run = RunCommand(ShellQuoted(QUIL_PROGRAM) + " " + args + " 2>&1");
-  EXPECT_EQ(run.status, 0) << args << "\n" << run.out;
-  return run.out;
-}
 
 class IntakeOnX11 : public XSessionTest {
  protected:
