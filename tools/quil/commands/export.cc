@@ -19,6 +19,7 @@
 #include "../table_columns.h"
 #include "../text_records.h"
 #include "../text_table.h"
+#include "../transfer_options.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -34,20 +35,11 @@ constexpr const char* kDescription =
     "default. Dates are written as YYYYMMDD. `quil import --csv` reads the CSV back into\n"
     "an empty table with the same rows, AutoKey values and all.";
 
-struct ExportOptions {
-  std::string catalog;
-  std::string table;
-  std::string file;
-  bool delimited = false;
-  std::string delimiter;
-  bool csv = false;
-};
+using ExportOptions = TransferOptions;
 
-// The delimiter character: "," for --delimited alone; 0 for fixed widths.
+// The delimiter as the engine's export takes it: 0 for fixed widths.
 std::int16_t Delimiter(const ExportOptions& options) {
-  if (!options.delimiter.empty())
-    return static_cast<std::int16_t>(static_cast<unsigned char>(DelimiterNamed(options.delimiter)));
-  return options.delimited ? std::int16_t{','} : std::int16_t{0};
+  return static_cast<std::int16_t>(static_cast<unsigned char>(options.DelimiterChar()));
 }
 
 // The CSV of every row, to `write` (false: stop); the number of rows, or
@@ -172,16 +164,8 @@ void RegisterExport(CLI::App& app) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command = app.add_subcommand("export", "Write a table's rows to a text file");
   command->footer(kDescription);
-  command->add_option("CATALOG", options->catalog, "The catalog file")->required();
-  command->add_option("TABLE", options->table, "The table")->required();
-  command->add_option("FILE", options->file, "The text file; - for standard output")->required();
-  command->add_flag("--delimited", options->delimited, "Fields separated by \",\"");
-  command
-      ->add_option("--delimiter", options->delimiter,
-                   "Fields separated by this character (\\t or tab for a tab)")
-      ->check(DelimiterProblem);
-  command->add_flag("--csv", options->csv,
-                    "CSV with a first line of column names, every column type included");
+  AddTransferOptions(*command, *options, "The text file; - for standard output",
+                     "CSV with a first line of column names, every column type included");
   command->callback([options] { SetExitStatus(RunExport(*options)); });
 }
 

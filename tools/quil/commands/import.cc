@@ -16,6 +16,7 @@
 #include "../table_columns.h"
 #include "../text.h"
 #include "../text_records.h"
+#include "../transfer_options.h"
 #include "platform/platform.h"
 
 namespace quil::cli {
@@ -34,23 +35,12 @@ constexpr const char* kDescription =
     "cause), and then none is added. Otherwise all are, in one transaction -- inside the\n"
     "transaction in progress when the shell has one.";
 
-struct ImportOptions {
-  std::string catalog;
-  std::string table;
-  std::string file;
-  bool delimited = false;
-  std::string delimiter;
-  bool csv = false;
+struct ImportOptions : TransferOptions {
   bool skip_header = false;
   std::string date_format;
 };
 
 // The delimiter character: "," for --delimited alone; 0 for fixed widths.
-char Delimiter(const ImportOptions& options) {
-  if (!options.delimiter.empty()) return DelimiterNamed(options.delimiter);
-  return options.delimited ? ',' : '\0';
-}
-
 // The session's default date picture for one import; the shell's later
 // commands find the default again.
 class DateFormatScope {
@@ -171,7 +161,7 @@ std::string AsAnsi(std::string bytes) {
 void ReadLines(std::istream& in, const ImportOptions& options, const std::string& picture,
                Importer& importer, ProgressLine& progress) {
   RecordReader reader(in);
-  const char delimiter = Delimiter(options);
+  const char delimiter = options.DelimiterChar();
   const std::vector<std::size_t> widths = FieldWidths(importer.columns(), picture);
   std::string line;
   if (options.skip_header) reader.NextLine(&line);
@@ -326,16 +316,8 @@ void RegisterImport(CLI::App& app) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand("import", "Add rows to a table from a text file");
   command->footer(kDescription);
-  command->add_option("CATALOG", options->catalog, "The catalog file")->required();
-  command->add_option("TABLE", options->table, "The table")->required();
-  command->add_option("FILE", options->file, "The text file; - for standard input")->required();
-  command->add_flag("--delimited", options->delimited, "Fields separated by \",\"");
-  command
-      ->add_option("--delimiter", options->delimiter,
-                   "Fields separated by this character (\\t or tab for a tab)")
-      ->check(DelimiterProblem);
-  command->add_flag("--csv", options->csv,
-                    "CSV with a first line naming the columns (as show --format csv writes)");
+  AddTransferOptions(*command, *options, "The text file; - for standard input",
+                     "CSV with a first line naming the columns (as show --format csv writes)");
   command->add_flag("--skip-header", options->skip_header,
                     "Pass over the first line (fixed and delimited layouts)");
   command->add_option("--date-format", options->date_format,
